@@ -1,0 +1,104 @@
+#include "app/colours.h"
+
+#include <array>
+#include <cctype>
+#include <optional>
+#include <string>
+
+#include "book/book_image.h"
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/dos_services.h"
+#include "screen/adapter.h"
+
+namespace tome {
+
+namespace {
+
+struct Scheme {
+  uint8_t normal, code6, code16, code3, status;
+};
+
+constexpr std::array<Scheme, ColourSchemeCount> Schemes = {{
+    {0x07, 0x0E, 0x0A, 0x0F, 0x70},  // 0, on a colour display
+    {0, 0, 0, 0, 0},                 // 1, the book's own
+    {0x07, 0x0C, 0x0E, 0x0A, 0x40},
+    {0x07, 0x0E, 0x0F, 0x03, 0x80},
+    {0x07, 0x0F, 0x0E, 0x03, 0x1E},
+    {0x0F, 0x0E, 0x0B, 0x0A, 0x4F},
+    {0x02, 0x03, 0x0E, 0x0F, 0x80},
+    {0x0E, 0x0F, 0x0A, 0x0B, 0x1F},
+    {0x03, 0x0F, 0x0E, 0x04, 0x90},
+    {0x03, 0x0F, 0x02, 0x04, 0x30},
+    {0x1F, 0x1E, 0x1A, 0x1C, 0x90},
+    {0x1F, 0x1E, 0x1A, 0x13, 0x70},
+    {0x1F, 0x1E, 0x1A, 0x1B, 0x30},
+    {0x1E, 0x1F, 0x1B, 0x17, 0x70},
+    {0x1A, 0x1F, 0x1E, 0x1B, 0x90},
+    {0x9F, 0x9E, 0x9A, 0x9B, 0x70},
+    {0x5E, 0x5F, 0x5A, 0x5B, 0x40},
+    {0x8F, 0x8E, 0x8A, 0x8B, 0x70},
+    {0xF0, 0xF1, 0xF4, 0xF2, 0x70},
+}};
+
+constexpr Scheme MonochromeDefault = {0x07, 0x0E, 0x0E, 0x0E, 0x70};
+
+// The run-time's reading of a whole number: leading blanks, an optional sign,
+// decimal digits or "$" and hexadecimal digits, nothing after them.
+std::optional<long> ParseNumber(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  bool hex = i < text.size() && text[i] == '$';
+  if (hex) ++i;
+  if (i == text.size()) return std::nullopt;
+  long value = 0;
+  for (; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    int digit;
+    if (std::isdigit(c)) {
+      digit = c - '0';
+    } else if (hex && std::isxdigit(c)) {
+      digit = std::tolower(c) - 'a' + 10;
+    } else {
+      return std::nullopt;
+    }
+    value = value * (hex ? 16 : 10) + digit;
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+void LoadColourScheme(uint8_t scheme) {
+  Scheme s;
+  if (scheme == 0 && !IsColourDisplay()) {
+    s = MonochromeDefault;
+  } else if (scheme == 1) {
+    s = {BookColours(1), BookColours(2), BookColours(3), BookColours(4), BookColours(0)};
+  } else {
+    s = Schemes[scheme < ColourSchemeCount ? scheme : 0];
+  }
+  NormalAttr = s.normal;
+  Highlight6Attr = s.code6;
+  Highlight16Attr = s.code16;
+  Highlight3Attr = s.code3;
+  StatusAttr = s.status;
+}
+
+void ChoosePromptAttr() { PromptAttr = ColourScheme() == 4 || ColourScheme() == 7 ? 0x0F : 0x1F; }
+
+void InitColours() {
+  LoadColourScheme(IsColourDisplay() ? ColourScheme() : 0);
+  if (ParamCount() != 1) return;
+  std::optional<long> n = ParseNumber(ParamStr(1).substr(0, 6));
+  if (!n || *n < 0 || *n > ColourSchemeCount - 1) {
+    ConsoleWriteLine("");
+    ConsoleWriteLine("Valid colours 0.." + std::to_string(ColourSchemeCount - 1));
+    EndProcess(0);
+  }
+  LoadColourScheme(static_cast<uint8_t>(*n));
+}
+
+}  // namespace tome

@@ -1,0 +1,21 @@
+// The reader's entry: find the book in our own executable, then run on the terminal.
+#include <cstdio>
+#include <memory>
+
+#include "app/start_up.h"
+#include "book/bound_book.h"
+#include "platform/dos_services.h"
+#include "platform/machine.h"
+#include "platform/terminal/terminal_backend.h"
+
+int main(int argc, char** argv) {
+  tome::BoundBook loaded = tome::LoadBoundBook("/proc/self/exe");
+  if (loaded != tome::BoundBook::Loaded) {
+    std::fprintf(stderr, "tome: %s\n", tome::BoundBookProblem(loaded).data());
+    return 1;
+  }
+  tome::CommandLine.assign(argv + 1, argv + argc);
+  std::unique_ptr<tome::Backend> backend = tome::MakeTerminalBackend();
+  tome::StartMachine(*backend);
+  tome::ProgramEntry();
+}

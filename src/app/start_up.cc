@@ -1,0 +1,106 @@
+#include "app/start_up.h"
+
+#include <sstream>
+
+#include "app/colours.h"
+#include "app/command_loop.h"
+#include "app/status_rows.h"
+#include "book/book_image.h"
+#include "book/line_access.h"
+#include "book/page.h"
+#include "book/view_state.h"
+#include "input/keys.h"
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/dos_services.h"
+#include "platform/video_bios.h"
+#include "screen/adapter.h"
+#include "screen/cursor.h"
+#include "screen/fills.h"
+
+namespace tome {
+
+void ProgramEntry() {
+  ScreenInit();
+  WindowsInit();
+  DetectDisplay();
+  RunReader();
+  EndProcess(0);
+}
+
+void RunReader() {
+  StartReader();
+  CommandLoop();
+  ShutDown();
+}
+
+void InitScreen() {
+  if (VideoModeNow() > 7) SetVideoMode(3);
+  ScreenRows = RowsMinusOne() + 1;
+  ConsoleFullWindow();
+  if (!IsColourDisplay()) {
+    DisplayClass = 1;
+  } else {
+    DisplayClass = HasEgaOrVga() ? 3 : 2;
+  }
+  BlinkOff(DisplayClass);
+  CursorOff();
+}
+
+void FindHelpFile() {
+  HelpFound = false;
+  HelpPath.Clear();
+  std::string dirs = "." + std::string(1, ':') + GetEnv("PATH");
+  std::istringstream list(dirs);
+  for (std::string dir; std::getline(list, dir, ':');) {
+    if (dir.empty()) continue;
+    std::string candidate = dir + "/HELP.DOC";
+    if (!FileExists(candidate)) continue;
+    std::string full = FullPath(candidate);
+    // A path longer than the field holds could not be opened again.
+    if (full.size() > String80::MaxLength()) continue;
+    HelpFound = true;
+    HelpPath = String80(full);
+    return;
+  }
+}
+
+void StartReader() {
+  StartAttr = ConsoleAttr;
+  InitScreen();
+  SavedTopLine = 0;
+  SelectFirstStore();
+  InitColours();
+  LineCount = HeaderLineCount();
+  ColumnOffset = 0;
+  SetNormalAttr();
+  if (IsColourDisplay()) {
+    FoundAttr = 0x30;
+    ChoosePromptAttr();
+  } else {
+    FoundAttr = 0x70;
+    PromptAttr = 0x0F;
+  }
+  MarkAttr = 0x70;
+  if ((MarkAttr & 0xF0) == (NormalAttr & 0xF0)) MarkAttr = 0x07;
+  FindHelpFile();
+  FillArea(1, 1, 80, ScreenRows, 7, 0, ' ');
+  CursorOff();
+  TopLine = 1;
+  MarkOn = MarkFollows = false;
+  CurrentSection = 0;
+  MarginString.Clear();
+  MarginString.Append(' ', LeftMargin());
+  ShowStatusLine();
+  ShowPage();
+}
+
+void ShutDown() {
+  BlinkOn(DisplayClass);
+  CursorOn();
+  ConsoleAttr = StartAttr;
+  ConsoleFullWindow();
+  ConsoleClear();
+}
+
+}  // namespace tome

@@ -1,0 +1,94 @@
+#include "app/status_rows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/colours.h"
+#include "app/start_up.h"
+#include "book/book_image.h"
+#include "book/view_state.h"
+#include "input/prompts.h"
+#include "screen/direct_write.h"
+
+namespace tome {
+
+namespace {
+
+constexpr char UpArrow = 24;
+constexpr char DownArrow = 25;
+constexpr char SectionSign = 21;
+
+int TitleLength() { return static_cast<int>(BookTitle().size()); }
+int NameRight() { return HelpFound ? 60 : 65; }
+
+std::string_view TrimTrailingBlanks(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+std::string NumberText(long value, int width) {
+  std::string s = std::to_string(value);
+  if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), ' ');
+  return s;
+}
+
+void ShowStatusLine() {
+  std::string words;
+  if (MenuEntryCount() > 0) {
+    if (HelpFound) words = " F1, ";
+    words += "<M>enu, <I>nfo ";
+  } else {
+    words = " <H>elp, <I>nfo ";
+  }
+  std::string top(BookTitle());
+  top.append(std::max<int>(0, 80 - static_cast<int>(words.size()) - TitleLength()), ' ');
+  PutString(1, 1, StatusAttr, top + words);
+
+  std::string bottom = " L: ";
+  bottom.append(10, ' ');
+  bottom += {UpArrow, '/', DownArrow, ',', ' '};
+  bottom += "PgUp/Dn,Hm,End, <F>ind, <R>epeat, <P>rint, <T>o file, <Q>uit ";
+  WriteCentred(1, 80, ScreenRows, StatusAttr, bottom);
+  ShowPosition();
+}
+
+void ShowPosition() {
+  int n = LineCount;
+  int last = std::min(TopLine + ScreenRows - 3, n);
+  // A book without lines has nothing left to read.
+  long percent = n > 0 ? std::lround(static_cast<double>(last) / n * 100.0) : 100;
+  PutString(4, ScreenRows, StatusAttr, NumberText(last, 5) + NumberText(percent, 4) + "%");
+  int entries = MenuEntryCount();
+  if (entries == 0) return;
+  int shown = entries;
+  for (int i = 1; i <= entries - 1; ++i) {
+    if (SectionStarts(i + 1) > TopLine) {
+      shown = i;
+      break;
+    }
+  }
+  ShowSectionName(shown);
+}
+
+void ShowSectionName(int entry) {
+  std::string_view name = TrimTrailingBlanks(MenuEntries(entry));
+  int length = static_cast<int>(name.size());
+  int left = TitleLength() + 3;
+  int right = NameRight();
+  if (length + left >= right - 1 && TitleLength() >= 10) left = TitleLength() + 2;
+  int pos = left + (right - left) / 2 - length / 2;
+  if (pos - 1 > TitleLength()) {
+    PutString(TitleLength() + 1, 1, StatusAttr, std::string(pos - 1 - TitleLength(), ' '));
+  }
+  if (right - 1 >= pos + length) {
+    PutString(pos + length, 1, StatusAttr, std::string(right - pos - length, ' '));
+  }
+  std::string text{SectionSign, '-'};
+  text += name;
+  WriteCentred(left, right, 1, StatusAttr, text);
+}
+
+}  // namespace tome

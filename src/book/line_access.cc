@@ -1,0 +1,119 @@
+#include "book/line_access.h"
+
+#include "app/colours.h"
+#include "app/start_up.h"
+
+namespace tome {
+
+unsigned SelectStore(unsigned line) {
+  CurrentStore = &BookImage[line <= FirstStoreLines() ? FirstStoreOffset : SecondStoreOffset];
+  return line;
+}
+
+void SelectFirstStore() { CurrentStore = &BookImage[FirstStoreOffset]; }
+
+void ClassifyLine(unsigned pos) {
+  uint8_t b = StoreByte(pos);
+  EscCellLine = b == 27;
+  NulCellLine = b == 0;
+  IsCellLine = EscCellLine || NulCellLine;
+}
+
+void ClearLineKinds() { EscCellLine = NulCellLine = IsCellLine = false; }
+
+bool IsEscapePair(unsigned pos) { return StoreByte(pos) == 0 && StoreByte(pos + 1) == 0; }
+
+uint8_t ReadEscapedByte(unsigned& pos) {
+  uint8_t digit = StoreByte(pos + 2);
+  // An escape cut by the line end must not step over it.
+  if (digit == LineEnd) {
+    pos += 2;
+    RunBytes += 2;
+    return 0;
+  }
+  pos += 3;
+  RunBytes += 3;
+  switch (digit) {
+    case '1':
+      return 9;
+    case '2':
+      return 10;
+    case '3':
+      return 13;
+    case '4':
+      return 26;
+    case '5':
+      return 27;
+    default:
+      return 0;
+  }
+}
+
+namespace {
+
+uint8_t ReadRunByte(unsigned& pos) {
+  if (IsEscapePair(pos)) return ReadEscapedByte(pos);
+  uint8_t b = StoreByte(pos);
+  ++pos;
+  ++RunBytes;
+  return b;
+}
+
+}  // namespace
+
+void ReadCellRun(unsigned& pos) {
+  RunBytes = 0;
+  if (StoreByte(pos) == LineEnd) return;
+  RunAttr = EscCellLine ? ReadRunByte(pos) : NormalAttr;
+  // A run cut short by the line end fills no cells.
+  if (StoreByte(pos) == LineEnd) {
+    RunCount = 0;
+    return;
+  }
+  RunChar = ReadRunByte(pos);
+  if (StoreByte(pos) == LineEnd) {
+    RunCount = 0;
+    return;
+  }
+  RunCount = ReadRunByte(pos);
+}
+
+bool IsColourCode(uint8_t c) {
+  return c == 3 || c == 4 || c == 5 || c == 6 || c == 16 || c == 17;
+}
+
+bool IsDictionaryCode(uint8_t c) { return c >= 127 && c <= 254; }
+
+unsigned LineStart(unsigned line) {
+  SelectStore(line);
+  return LineIndex(static_cast<int>(line));
+}
+
+void GetLineText(unsigned line, String255& s, bool keepCodes) {
+  s.Clear();
+  if (line > static_cast<unsigned>(LineCount) || line == 0) return;
+  unsigned pos = LineStart(line);
+  ClassifyLine(pos);
+  if (IsCellLine) {
+    ++pos;
+    while (StoreByte(pos) != LineEnd && !s.Full()) {
+      ReadCellRun(pos);
+      s.Append(PrintableChar(RunChar), RunCount);
+    }
+    return;
+  }
+  bool packed = PackedText();
+  UnpackedLine = packed && StoreByte(pos) == 1;
+  if (UnpackedLine) ++pos;
+  for (uint8_t c; (c = StoreByte(pos)) != LineEnd && !s.Full(); ++pos) {
+    if (c == 9) {
+      s.Append(' ', 8);
+    } else if (packed && !UnpackedLine && IsDictionaryCode(c)) {
+      s.Append(DictionaryEntry(c - 127));
+    } else if (keepCodes || !IsColourCode(c)) {
+      s.Push(c);
+    }
+  }
+}
+
+}  // namespace tome

@@ -1,0 +1,54 @@
+// Finding a line by its number, telling its kind, reading the runs of a cell
+// line, and turning a line into plain text. Lines are decoded straight from the
+// image every time.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/short_string.h"
+
+namespace tome {
+
+inline constexpr uint8_t LineEnd = 13;
+
+// The store SelectStore made current.
+inline const uint8_t* CurrentStore = nullptr;
+
+// Kind of the line classified last.
+inline bool EscCellLine = false;
+inline bool NulCellLine = false;
+inline bool IsCellLine = false;
+// The text line being read is stored plain (first byte 1 in a packed book).
+inline bool UnpackedLine = false;
+
+// The cell run read last.
+inline uint8_t RunAttr = 0;
+inline uint8_t RunChar = 0;
+inline uint8_t RunCount = 0;
+inline uint8_t RunBytes = 0;
+
+// Positions are offsets into the current store. A position outside the store
+// reads as a line end, so no line can lead a reader out of its store.
+inline uint8_t StoreByte(unsigned pos);
+
+unsigned SelectStore(unsigned line);
+void SelectFirstStore();
+void ClassifyLine(unsigned pos);
+bool IsEscapePair(unsigned pos);
+uint8_t ReadEscapedByte(unsigned& pos);
+void ReadCellRun(unsigned& pos);
+inline uint8_t PrintableChar(uint8_t c) { return c >= 32 ? c : ' '; }
+bool IsColourCode(uint8_t c);
+bool IsDictionaryCode(uint8_t c);
+// Position of line's first byte in its store (selecting that store).
+unsigned LineStart(unsigned line);
+void GetLineText(unsigned line, String255& s, bool keepCodes);
+void ClearLineKinds();
+
+}  // namespace tome
+
+#include "book/book_image.h"
+
+namespace tome {
+inline uint8_t StoreByte(unsigned pos) { return pos < StoreSize ? CurrentStore[pos] : LineEnd; }
+}  // namespace tome

@@ -1,0 +1,27 @@
+#include "platform/backend.h"
+
+#include <cstdlib>
+
+#include "platform/console.h"
+#include "platform/keyboard.h"
+
+namespace tome {
+
+void EndProcess(int code) {
+  ActiveBackend->Leave();
+  ActiveBackend->Exit(code);
+  std::_Exit(code);  // a backend's Exit never returns; this holds the promise regardless
+}
+
+void CtrlBreak() {
+  DiscardKeys();
+  ActiveBackend->Leave();
+  ActiveBackend->ConsoleText("^C\r\n");
+  EndProcess(255);
+}
+
+void CheckBreak() {
+  if (ActiveBackend->BreakRequested()) CtrlBreak();
+}
+
+}  // namespace tome

@@ -1,0 +1,22 @@
+// DOS's process and file services that the reader uses: its command line, the
+// environment, and finding a file along a directory list.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tome {
+
+// The command-line parameters after the program name.
+inline std::vector<std::string> CommandLine;
+
+int ParamCount();
+// 1-based; empty when there is no such parameter.
+std::string ParamStr(int i);
+std::string GetEnv(const char* name);
+bool FileExists(const std::string& path);
+// The path made absolute against the current directory.
+std::string FullPath(const std::string& path);
+
+}  // namespace tome

@@ -1,0 +1,29 @@
+// The keyboard BIOS and the DOS idle call. Keys the backend delivers wait here,
+// in order, until the reader reads them.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "platform/backend.h"
+
+namespace tome {
+
+inline std::deque<KeyEvent> KeyBuffer;
+// How often the reader has given the system idle time (INT 28h).
+inline uint64_t IdleCalls = 0;
+
+void QueueKey(KeyEvent key);
+void IdleCall();
+// INT 16h AH=01h: a key is waiting. Shows the screen first, as every wait does.
+bool KeyWaiting();
+// Sleeps until a key arrives, where the PC would spin on INT 16h AH=01h.
+void WaitForKey();
+// INT 16h AH=00h: waits for a key and takes it.
+KeyEvent ReadKey();
+void DiscardKeys();
+// Milliseconds, for pauses and for spacing out presents.
+void PauseMs(int ms);
+uint64_t ClockMs();
+
+}  // namespace tome

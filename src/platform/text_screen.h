@@ -1,0 +1,31 @@
+// The text screen: 80 columns of (character, attribute) cells, the model of the
+// PC's video memory. Writes land here; a backend shows it when the reader waits.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace tome {
+
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = 0x07;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+inline constexpr int ScreenColumns = 80;
+// The BIOS keeps rows minus one in a byte.
+inline constexpr int MaxScreenRows = 256;
+inline constexpr int ScreenCellCount = ScreenColumns * MaxScreenRows;
+
+inline std::array<Cell, ScreenCellCount> TextScreen{};
+
+// Cell at 0-based cell index; stores past the end of the screen are dropped.
+inline void StoreCell(int index, Cell c) {
+  if (index >= 0 && index < ScreenCellCount) TextScreen[index] = c;
+}
+inline Cell LoadCell(int index) {
+  return index >= 0 && index < ScreenCellCount ? TextScreen[index] : Cell{};
+}
+
+}  // namespace tome

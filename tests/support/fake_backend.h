@@ -1,0 +1,64 @@
+// The backend tests drive: scripted keys, a settable clock and size, and a
+// record of what the reader asked of its display.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace tome {
+
+// Thrown when the reader waits for a key the script does not have.
+struct OutOfKeys {};
+// Thrown where the process would end.
+struct ProcessEnded {
+  int code;
+};
+
+// In a key script, this stands for Ctrl+Break (a terminating signal).
+inline constexpr KeyEvent BreakEvent{0, 0};
+
+inline KeyEvent Key(char c) { return {static_cast<uint8_t>(c), 0}; }
+inline KeyEvent Ext(uint8_t scan) { return {0, scan}; }
+
+struct ScrollCall {
+  int firstRow, lastRow;
+  bool insertAtTop;
+  friend bool operator==(const ScrollCall&, const ScrollCall&) = default;
+};
+
+class FakeBackend : public Backend {
+ public:
+  std::deque<KeyEvent> script;
+  TerminalSize size{80, 25};
+  int colours = 256;
+  uint64_t now = 0;
+
+  std::string consoleText;
+  std::vector<ScrollCall> scrolls;
+  int presents = 0;
+  int bells = 0;
+  bool left = false;
+
+  void Present() override { ++presents; }
+  void WaitForKeys(int timeoutMs) override;
+  bool BreakRequested() override { return breakRequested_; }
+  void ScrollRows(int firstRow, int lastRow, bool insertAtTop) override {
+    scrolls.push_back({firstRow, lastRow, insertAtTop});
+  }
+  TerminalSize Size() override { return size; }
+  int ColourCount() override { return colours; }
+  void ConsoleText(std::string_view text) override { consoleText += text; }
+  void Bell() override { ++bells; }
+  void Pause(int ms) override { now += static_cast<uint64_t>(ms); }
+  uint64_t Milliseconds() override { return now; }
+  void Leave() override { left = true; }
+  [[noreturn]] void Exit(int code) override { throw ProcessEnded{code}; }
+
+ private:
+  bool breakRequested_ = false;
+};
+
+}  // namespace tome

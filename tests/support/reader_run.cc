@@ -1,0 +1,71 @@
+#include "support/reader_run.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "app/start_up.h"
+#include "book/book_image.h"
+#include "book/view_state.h"
+#include "input/keys.h"
+#include "platform/dos_services.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/text_screen.h"
+#include "screen/adapter.h"
+#include "screen/cursor.h"
+
+namespace tome {
+
+ReaderRun::ReaderRun(const BookLayout& book, AdapterAnswers adapter, int rows) {
+  ImageOutcome out = WriteImage(book);
+  if (!out.error.empty()) throw std::runtime_error("test book does not fit: " + out.error);
+  std::copy(out.image.begin(), out.image.end(), BookImage.begin());
+  backend.size.rows = rows;
+  DiscardKeys();
+  CommandLine.clear();
+  StartMachine(backend);
+  VideoBios.adapter = adapter;
+  if (adapter.videoMode == 7) BiosSetCursorShape(12, 13, false);
+  ScreenInit();
+  WindowsInit();
+  DetectDisplay();
+}
+
+void ReaderRun::Args(std::vector<std::string> args) { CommandLine = std::move(args); }
+
+void ReaderRun::Keys(std::initializer_list<KeyEvent> keys) {
+  backend.script.insert(backend.script.end(), keys.begin(), keys.end());
+}
+
+void ReaderRun::Keys(const std::vector<KeyEvent>& keys) {
+  backend.script.insert(backend.script.end(), keys.begin(), keys.end());
+}
+
+int ReaderRun::Run() {
+  try {
+    RunReader();
+    EndProcess(0);
+  } catch (const ProcessEnded& e) {
+    return e.code;
+  } catch (const OutOfKeys&) {
+    return -1;
+  }
+}
+
+void ReaderRun::Start() { StartReader(); }
+
+std::string ReaderRun::RowText(int row) const {
+  std::string s;
+  for (int c = 0; c < ScreenColumns; ++c) s.push_back(static_cast<char>(LoadCell((row - 1) * ScreenColumns + c).ch));
+  return s;
+}
+
+uint8_t ReaderRun::AttrAt(int col, int row) const {
+  return LoadCell((row - 1) * ScreenColumns + col - 1).attr;
+}
+
+uint8_t ReaderRun::CharAt(int col, int row) const {
+  return LoadCell((row - 1) * ScreenColumns + col - 1).ch;
+}
+
+}  // namespace tome

@@ -1,0 +1,49 @@
+// Lays a book out as the reader's image: header, two text stores, dictionary.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tome {
+
+// One run of a cell line: `count` cells of `ch` in `attr`.
+struct CellRun {
+  uint8_t attr = 0x07;
+  uint8_t ch = ' ';
+  uint8_t count = 1;
+};
+
+// The stored bytes of a cell line (marker 27 with attributes, 0 without),
+// with 9, 10, 13, 26, 27 and 0 written as escapes.
+std::string EncodeCellLine(const std::vector<CellRun>& runs, bool withAttributes);
+
+// Everything an image holds, in the reader's terms. Lines are their stored
+// bytes without the closing 13.
+struct BookLayout {
+  uint8_t leftMargin = 0;
+  uint8_t colourScheme = 0;
+  std::array<uint8_t, 5> bookColours{0x70, 0x07, 0x0E, 0x0A, 0x0F};  // status, normal, 6, 16, 3
+  std::array<uint8_t, 2> menuColours{0x1F, 0x70};
+  std::string title;
+  std::vector<std::string> headings;
+  uint8_t menuStyle = 1;
+  std::vector<std::string> menuEntries;
+  std::vector<int> sectionStarts;
+  bool packed = false;
+  std::vector<std::string> dictionary;
+  std::vector<std::string> infoLines;
+  std::vector<std::string> lines;
+};
+
+struct ImageOutcome {
+  std::vector<uint8_t> image;
+  // Empty when the layout fits the image; otherwise what does not fit.
+  std::string error;
+};
+
+ImageOutcome WriteImage(const BookLayout& book);
+
+}  // namespace tome
