@@ -1,25 +1,33 @@
 #include "book/book_image.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tome {
 
+void LoadImageBytes(const uint8_t* image) {
+  std::memcpy(BookHeader.data(), image, HeaderSize);
+  std::memcpy(FirstTextStore.data(), image + FirstStoreOffset, StoreSize);
+  std::memcpy(SecondTextStore.data(), image + SecondStoreOffset, StoreSize);
+  std::memcpy(PackDictionary.data(), image + DictionaryOffset, DictionarySize);
+}
+
 std::string_view HeaderString(std::size_t offset, std::size_t capacity) {
-  std::size_t length = std::min<std::size_t>(BookImage[offset], capacity);
-  return {reinterpret_cast<const char*>(&BookImage[offset + 1]), length};
+  std::size_t length = std::min<std::size_t>(BookHeader[offset], capacity);
+  return {reinterpret_cast<const char*>(&BookHeader[offset + 1]), length};
 }
 
 int HeaderLineCount() { return std::min<int>(HeaderWord(header::LineCount), MaxLines); }
-int SectionCount() { return std::min<int>(BookImage[header::SectionCount], MaxSections); }
-int MenuEntryCount() { return std::min<int>(BookImage[header::MenuEntryCount], MaxMenuEntries); }
+int SectionCount() { return std::min<int>(BookHeader[header::SectionCount], MaxSections); }
+int MenuEntryCount() { return std::min<int>(BookHeader[header::MenuEntryCount], MaxMenuEntries); }
 
 uint16_t SectionStarts(int i) { return HeaderWord(header::SectionStartsBase + 2 * i); }
 uint16_t LineIndex(int n) { return HeaderWord(header::LineIndexBase + 2 * n); }
 
 std::string_view DictionaryEntry(int k) {
-  std::size_t at = DictionaryOffset + 7 * static_cast<std::size_t>(k);
-  std::size_t length = std::min<std::size_t>(BookImage[at], 6);
-  return {reinterpret_cast<const char*>(&BookImage[at + 1]), length};
+  std::size_t at = 7 * static_cast<std::size_t>(k);
+  std::size_t length = std::min<std::size_t>(PackDictionary[at], 6);
+  return {reinterpret_cast<const char*>(&PackDictionary[at + 1]), length};
 }
 
 }  // namespace tome

@@ -14,6 +14,7 @@ inline constexpr std::size_t StoreSize = 64512;
 inline constexpr std::size_t DictionarySize = 896;
 inline constexpr std::size_t ImageSize = HeaderSize + 2 * StoreSize + DictionarySize;
 
+// Where the blocks lie in an image file.
 inline constexpr std::size_t FirstStoreOffset = HeaderSize;
 inline constexpr std::size_t SecondStoreOffset = HeaderSize + StoreSize;
 inline constexpr std::size_t DictionaryOffset = HeaderSize + 2 * StoreSize;
@@ -50,25 +51,33 @@ inline constexpr std::size_t MenuTextCapacity = 40;
 inline constexpr std::size_t InfoLineCapacity = 58;
 }  // namespace header
 
-// The image the reader carries; read-only but for the few header bytes the
-// reader changes in memory (colour scheme, menu style, menu entry lengths).
-inline std::array<uint8_t, ImageSize> BookImage{};
+// The image the reader carries, as its four blocks; read-only but for the few
+// header bytes the reader changes in memory (colour scheme, menu style, menu
+// entry lengths). Separate objects, so that no read can pass from one to the next
+// unnoticed by a checking build.
+inline std::array<uint8_t, HeaderSize> BookHeader{};
+inline std::array<uint8_t, StoreSize> FirstTextStore{};
+inline std::array<uint8_t, StoreSize> SecondTextStore{};
+inline std::array<uint8_t, DictionarySize> PackDictionary{};
 
-inline uint8_t& HeaderByte(std::size_t offset) { return BookImage[offset]; }
+// Takes an image laid out as header, first store, second store, dictionary.
+void LoadImageBytes(const uint8_t* image);
+
+inline uint8_t& HeaderByte(std::size_t offset) { return BookHeader[offset]; }
 inline uint16_t HeaderWord(std::size_t offset) {
-  return static_cast<uint16_t>(BookImage[offset] | BookImage[offset + 1] << 8);
+  return static_cast<uint16_t>(BookHeader[offset] | BookHeader[offset + 1] << 8);
 }
 // A string[capacity] field: its length byte, cut to the capacity, and its characters.
 std::string_view HeaderString(std::size_t offset, std::size_t capacity);
 
-inline uint8_t LeftMargin() { return BookImage[header::LeftMargin]; }
-inline uint8_t& ColourScheme() { return BookImage[header::ColourScheme]; }
+inline uint8_t LeftMargin() { return BookHeader[header::LeftMargin]; }
+inline uint8_t& ColourScheme() { return BookHeader[header::ColourScheme]; }
 // 0 status, 1 normal, 2 code 6, 3 code 16, 4 code 3.
-inline uint8_t BookColours(int i) { return BookImage[header::BookColours + i]; }
+inline uint8_t BookColours(int i) { return BookHeader[header::BookColours + i]; }
 inline std::string_view BookTitle() {
   return HeaderString(header::BookTitle, header::TitleCapacity);
 }
-inline bool PackedText() { return BookImage[header::PackedText] != 0; }
+inline bool PackedText() { return BookHeader[header::PackedText] != 0; }
 inline uint16_t FirstStoreLines() { return HeaderWord(header::FirstStoreLines); }
 // The header's counts, kept within what the layout can hold.
 int HeaderLineCount();

@@ -50,10 +50,12 @@ BoundBook LoadBoundBook(const std::string& path) {
       size < static_cast<long>(ImageSize + TrailerSize)) {
     return BoundBook::Damaged;
   }
+  auto image = std::make_unique<uint8_t[]>(ImageSize);
   if (std::fseek(f.get(), size - static_cast<long>(TrailerSize + ImageSize), SEEK_SET) != 0 ||
-      std::fread(BookImage.data(), 1, ImageSize, f.get()) != ImageSize) {
+      std::fread(image.get(), 1, ImageSize, f.get()) != ImageSize) {
     return BoundBook::Unreadable;
   }
+  LoadImageBytes(image.get());
   return BoundBook::Loaded;
 }
 

@@ -17,7 +17,7 @@ std::string MakeTrailer(uint32_t imageLength);
 
 enum class BoundBook { Loaded, NoBook, Damaged, Unreadable };
 
-// Reads the image bound to the executable at path into BookImage.
+// Reads the image bound to the executable at path into the book's blocks.
 BoundBook LoadBoundBook(const std::string& path);
 // The message a reader gives for a book it could not load.
 std::string_view BoundBookProblem(BoundBook result);

@@ -6,11 +6,11 @@
 namespace tome {
 
 unsigned SelectStore(unsigned line) {
-  CurrentStore = &BookImage[line <= FirstStoreLines() ? FirstStoreOffset : SecondStoreOffset];
+  CurrentStore = line <= FirstStoreLines() ? FirstTextStore.data() : SecondTextStore.data();
   return line;
 }
 
-void SelectFirstStore() { CurrentStore = &BookImage[FirstStoreOffset]; }
+void SelectFirstStore() { CurrentStore = FirstTextStore.data(); }
 
 void ClassifyLine(unsigned pos) {
   uint8_t b = StoreByte(pos);

@@ -19,7 +19,7 @@ namespace tome {
 ReaderRun::ReaderRun(const BookLayout& book, AdapterAnswers adapter, int rows) {
   ImageOutcome out = WriteImage(book);
   if (!out.error.empty()) throw std::runtime_error("test book does not fit: " + out.error);
-  std::copy(out.image.begin(), out.image.end(), BookImage.begin());
+  LoadImageBytes(out.image.data());
   backend.size.rows = rows;
   DiscardKeys();
   CommandLine.clear();
