@@ -17,20 +17,29 @@ namespace {
 constexpr uint8_t LeftMarker = 174;   // «
 constexpr uint8_t RightMarker = 175;  // »
 
-// One screen row being drawn; columns from 1, writes outside 1..80 are dropped.
+// The screen row being drawn, written in place; columns from 1, writes outside 1..80 dropped.
 struct RowCells {
-  std::array<Cell, ScreenColumns + 1> cells;
+  Cell* cells;  // cells[0] is column 1
   void Put(int col, uint8_t ch, uint8_t attr) {
-    if (col >= 1 && col <= ScreenColumns) cells[col] = Cell{ch, attr};
+    if (col >= 1 && col <= ScreenColumns) cells[col - 1] = Cell{ch, attr};
   }
   void Fill(int from, int to, uint8_t ch, uint8_t attr) {
-    for (int c = std::max(from, 1); c <= std::min(to, ScreenColumns); ++c) cells[c] = Cell{ch, attr};
-  }
-  void Store(int row) const {
-    int at = (row - 1) * ScreenColumns;
-    for (int c = 1; c <= ScreenColumns; ++c) StoreCell(at + c - 1, cells[c]);
+    for (int c = std::max(from, 1); c <= std::min(to, ScreenColumns); ++c) cells[c - 1] = Cell{ch, attr};
   }
 };
+
+// What a text byte does, before dictionary codes are told apart.
+enum class ByteKind : uint8_t { Character, Colour, Tab, Tilde, FormFeed, End };
+
+constexpr std::array<ByteKind, 256> ByteKinds = [] {
+  std::array<ByteKind, 256> k{};
+  for (uint8_t c : {3, 4, 5, 6, 16, 17}) k[c] = ByteKind::Colour;
+  k[9] = ByteKind::Tab;
+  k['~'] = ByteKind::Tilde;
+  k[12] = ByteKind::FormFeed;
+  k[LineEnd] = ByteKind::End;
+  return k;
+}();
 
 uint8_t HighlightFor(uint8_t code) {
   switch (code) {
@@ -66,14 +75,17 @@ struct LineDrawing {
 
   // Width of a text byte in virtual columns.
   int TextWidth(uint8_t b) {
-    if (IsColourCode(b)) {
-      if (!marked) attr = HighlightFor(b);
-      return 0;
+    switch (ByteKinds[b]) {
+      case ByteKind::Colour:
+        if (!marked) attr = HighlightFor(b);
+        return 0;
+      case ByteKind::Tab:
+        return 8;
+      case ByteKind::Tilde:
+        return 0;
+      default:
+        return IsDictionaryByte(b) ? static_cast<int>(DictionaryEntry(b - 127).size()) : 1;
     }
-    if (b == 9) return 8;
-    if (b == '~') return 0;
-    if (IsDictionaryByte(b)) return static_cast<int>(DictionaryEntry(b - 127).size());
-    return 1;
   }
 
   // A cut character: "»" when anything but the line end follows it.
@@ -93,40 +105,61 @@ struct LineDrawing {
   }
 
   void DrawText() {
-    for (uint8_t b; (b = StoreByte(pos)) != LineEnd; ++pos) {
-      bool followed = StoreByte(pos + 1) != LineEnd;
-      if (IsColourCode(b)) {
-        if (!marked) attr = HighlightFor(b);
-      } else if (b == 9) {
-        if (col <= ScreenColumns) row.Fill(col, col + 7, ' ', attr);
-        col += 8;
-      } else if (IsDictionaryByte(b)) {
-        std::string_view entry = DictionaryEntry(b - 127);
-        int length = static_cast<int>(entry.size());
-        for (int i = 0; i < length; ++i) {
-          if (col > ScreenColumns) return Cut(i + 1 < length || followed);
-          row.Put(col++, static_cast<uint8_t>(entry[i]), attr);
-        }
-      } else if (b == '~') {
-        if (col > ScreenColumns) return Cut(followed);
-      } else {
-        if (col > ScreenColumns) return Cut(followed);
-        row.Put(col++, b == 12 ? ' ' : b, attr);
+    for (;; ++pos) {
+      uint8_t b = StoreByte(pos);
+      ByteKind kind = ByteKinds[b];
+      if (kind == ByteKind::Character && IsDictionaryByte(b)) {
+        if (!DrawEntry(DictionaryEntry(b - 127))) return;
+        continue;
+      }
+      switch (kind) {
+        case ByteKind::End:
+          return;
+        case ByteKind::Colour:
+          if (!marked) attr = HighlightFor(b);
+          break;
+        case ByteKind::Tab:
+          if (col <= ScreenColumns) row.Fill(col, col + 7, ' ', attr);
+          col += 8;
+          break;
+        case ByteKind::Tilde:
+          if (col > ScreenColumns) return Cut(Followed());
+          break;
+        case ByteKind::FormFeed:
+        case ByteKind::Character:
+          if (col > ScreenColumns) return Cut(Followed());
+          row.cells[col++ - 1] = Cell{kind == ByteKind::FormFeed ? uint8_t(' ') : b, attr};
+          break;
       }
     }
+  }
+
+  bool Followed() const { return StoreByte(pos + 1) != LineEnd; }
+
+  // Draws a dictionary entry; false when it cut the line.
+  bool DrawEntry(std::string_view entry) {
+    int length = static_cast<int>(entry.size());
+    for (int i = 0; i < length; ++i) {
+      if (col > ScreenColumns) {
+        Cut(i + 1 < length || Followed());
+        return false;
+      }
+      row.cells[col++ - 1] = Cell{static_cast<uint8_t>(entry[i]), attr};
+    }
+    return true;
   }
 };
 
 }  // namespace
 
 void ShowLine(int line, int row) {
-  RowCells cells;
+  if (row < 1 || row > MaxScreenRows) return;
+  RowCells cells{&TextScreen[(row - 1) * ScreenColumns]};
   bool marked = MarkOn && MarkFirst <= line && line <= MarkLast;
   uint8_t base = marked ? MarkAttr : NormalAttr;
   LineDrawing d{cells, marked, base, base, PackedText()};
   if (line < 1 || line > LineCount) {
-    cells.Fill(1, ScreenColumns, ' ', d.attr);
-    return cells.Store(row);
+    return cells.Fill(1, ScreenColumns, ' ', d.attr);
   }
   d.pos = LineStart(static_cast<unsigned>(line));
   UnpackedLine = d.packed && StoreByte(d.pos) == 1;
@@ -177,7 +210,6 @@ void ShowLine(int line, int row) {
   }
   cells.Fill(std::min(d.col, ScreenColumns + 1), ScreenColumns, ' ', d.attr);
   if (ColumnOffset > 0) cells.Put(1, LeftMarker, d.attr);
-  cells.Store(row);
 }
 
 void ShowPage() {
