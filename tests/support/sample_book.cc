@@ -30,6 +30,7 @@ BookLayout SampleBook() {
   b.title = "tome sample book";
   b.leftMargin = 2;
   b.colourScheme = 0;
+  b.bookColours = {0x4F, 0x1F, 0x1E, 0x1A, 0x1B};
   b.packed = true;
   b.dictionary = {"the ", "ing ", "tion", " and ", "book", "read", "line", "er "};
   const std::string c6 = "\x06", c16 = "\x10", c3 = "\x03", end6 = "\x05", end16 = "\x11",

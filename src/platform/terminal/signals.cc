@@ -27,8 +27,8 @@ struct sigaction savedResize;
 
 void Wake() {
   int savedErrno = errno;
-  // A full pipe wakes the waiter just as well; nothing to do on failure.
-  if (write(wakeWrite, "", 1) < 0) errno = savedErrno;
+  // A full pipe wakes the waiter just as well, so a failed write needs nothing.
+  [[maybe_unused]] ssize_t written = write(wakeWrite, "", 1);
   errno = savedErrno;
 }
 

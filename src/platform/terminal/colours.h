@@ -1,0 +1,44 @@
+// How the terminal shows the PC's attribute byte: the palette that the terminal
+// allows, the colour pairs a session sets up for it, and the look of one cell.
+#pragma once
+
+#include <cstdint>
+
+namespace tome {
+
+enum class Palette {
+  Monochrome,  // no colours: the monochrome adapter's meanings, as attributes
+  Ansi8,       // eight colours: a bright foreground is bold, a bright background is dropped
+  Ansi16,      // the terminal's own sixteen colours
+  Vga256,      // the xterm colour-cube entries nearest to the VGA palette
+};
+
+// The richest palette that a terminal with these colour and pair counts can show.
+Palette ChoosePalette(int colours, int pairs);
+// The terminal's colour number for PC colour 0..15 (0..7 for Ansi8).
+int TerminalColour(Palette palette, int pcColour);
+
+struct PairColours {
+  int foreground;
+  int background;
+  friend bool operator==(const PairColours&, const PairColours&) = default;
+};
+// Pairs 0..PairCount-1 cover every foreground and background the palette shows;
+// pair 0 is curses' default pair, which the session sets to attribute 00h's colours.
+int PairCount(Palette palette);
+PairColours ColoursOfPair(Palette palette, int pair);
+
+struct CellLook {
+  int pair = 0;
+  bool bold = false;
+  bool blink = false;
+  bool underline = false;
+  bool reverse = false;
+  bool invisible = false;  // the character shows as a blank
+  friend bool operator==(const CellLook&, const CellLook&) = default;
+};
+// The look of a cell with this attribute; blinking is the BIOS switch that makes
+// bit 7 blink rather than brighten the background.
+CellLook LookOf(uint8_t attr, Palette palette, bool blinking);
+
+}  // namespace tome

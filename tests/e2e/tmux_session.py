@@ -1,0 +1,157 @@
+"""A private tmux server running one shell, for driving the real reader."""
+
+import os
+import re
+import shlex
+import subprocess
+import time
+import uuid
+
+BUILD = os.environ.get("TOME_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
+READER = os.path.abspath(os.path.join(BUILD, "tome"))
+
+SGR = re.compile(r"\x1b\[[0-9;:]*m")
+
+
+class TmuxSession:
+    def __init__(self, term="tmux-256color", width=80, height=25, env=None):
+        self.socket = "tome-e2e-" + uuid.uuid4().hex[:8]
+        self.exit_file = os.path.join("/tmp", self.socket + ".exit")
+        self._tmux("-f", "/dev/null", "new-session", "-d", "-x", str(width), "-y", str(height),
+                   "-e", "PS1=$ ", "bash --norc --noprofile")
+        self._tmux("set", "-sg", "escape-time", "20")
+        self._tmux("set", "-g", "default-terminal", term)
+        self._tmux("set", "-g", "status", "off")
+        # The first window started before default-terminal was set: replace it.
+        self._tmux("respawn-pane", "-k", "-e", "PS1=$ ", "bash --norc --noprofile")
+        self.env = dict(env or {})
+
+    def _tmux(self, *args):
+        return subprocess.run(["tmux", "-L", self.socket] + list(args), check=True,
+                              capture_output=True, text=True).stdout
+
+    def start_reader(self, *args, marker="BEFORE-THE-READER"):
+        """Runs the reader in the shell; its exit code lands in exit_file."""
+        env = " ".join(f"{k}={shlex.quote(v)}" for k, v in self.env.items())
+        cmd = (f"clear; echo {marker}; {env} {shlex.quote(READER)} "
+               + " ".join(shlex.quote(a) for a in args)
+               + f"; echo $? > {self.exit_file}")
+        self.send_line(cmd)
+
+    def send_line(self, text):
+        self._tmux("send-keys", "-l", text)
+        self._tmux("send-keys", "Enter")
+
+    def keys(self, *keys):
+        self._tmux("send-keys", *keys)
+
+    def resize(self, width, height):
+        self._tmux("resize-window", "-x", str(width), "-y", str(height))
+
+    def screen(self, colours=False):
+        args = ["capture-pane", "-p", "-N"]
+        if colours:
+            args.append("-e")
+        return self._tmux(*args)
+
+    def lines(self):
+        return self.screen().split("\n")
+
+    def wait_for(self, predicate, timeout=5.0, what="the screen"):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            text = self.screen()
+            if predicate(text):
+                return text
+            time.sleep(0.05)
+        raise AssertionError(f"timed out waiting for {what}; screen was:\n{self.screen()}")
+
+    def wait_for_text(self, text, timeout=5.0):
+        return self.wait_for(lambda s: text in s, timeout, repr(text))
+
+    def exit_code(self, timeout=5.0):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if os.path.exists(self.exit_file):
+                with open(self.exit_file) as f:
+                    content = f.read().strip()
+                if content:
+                    return int(content)
+            time.sleep(0.05)
+        raise AssertionError("the reader did not end; screen was:\n" + self.screen())
+
+    def reader_pid(self):
+        out = subprocess.run(["pgrep", "-f", "-n", "^" + re.escape(READER)], capture_output=True,
+                             text=True).stdout.strip()
+        return int(out) if out else None
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+        if os.path.exists(self.exit_file):
+            os.remove(self.exit_file)
+
+
+class Style:
+    def __init__(self):
+        self.fg = None  # None: the terminal's default; else a 256-colour index
+        self.bg = None
+        self.bold = self.reverse = self.underline = False
+
+    def copy(self):
+        c = Style()
+        c.__dict__.update(self.__dict__)
+        return c
+
+    def apply(self, params):
+        nums = [int(p) if p else 0 for p in params.replace(":", ";").split(";")] or [0]
+        i = 0
+        while i < len(nums):
+            n = nums[i]
+            if n == 0:
+                self.__init__()
+            elif n == 1:
+                self.bold = True
+            elif n == 4:
+                self.underline = True
+            elif n == 7:
+                self.reverse = True
+            elif n == 22:
+                self.bold = False
+            elif n == 24:
+                self.underline = False
+            elif n == 27:
+                self.reverse = False
+            elif n in (38, 48) and i + 2 < len(nums) and nums[i + 1] == 5:
+                if n == 38:
+                    self.fg = nums[i + 2]
+                else:
+                    self.bg = nums[i + 2]
+                i += 2
+            elif 30 <= n <= 37:
+                self.fg = n - 30
+            elif 90 <= n <= 97:
+                self.fg = n - 90 + 8
+            elif 40 <= n <= 47:
+                self.bg = n - 40
+            elif 100 <= n <= 107:
+                self.bg = n - 100 + 8
+            elif n == 39:
+                self.fg = None
+            elif n == 49:
+                self.bg = None
+            i += 1
+
+
+def styled_cells(line):
+    """The characters of a captured line with the style each is shown in."""
+    out = []
+    style = Style()
+    pos = 0
+    for m in SGR.finditer(line):
+        for ch in line[pos:m.start()]:
+            out.append((ch, style.copy()))
+        style.apply(m.group(0)[2:-1])
+        pos = m.end()
+    for ch in line[pos:]:
+        out.append((ch, style.copy()))
+    return out
