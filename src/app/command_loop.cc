@@ -3,12 +3,15 @@
 #include <string_view>
 
 #include "app/colours.h"
+#include "app/page_view.h"
 #include "app/start_up.h"
 #include "app/status_rows.h"
 #include "book/book_image.h"
+#include "book/moves.h"
 #include "book/page.h"
 #include "input/keys.h"
 #include "input/prompts.h"
+#include "menu/contents_menu.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "screen/adapter.h"
@@ -21,8 +24,46 @@ namespace {
 constexpr uint8_t Enter = 13;
 constexpr uint8_t Esc = 27;
 
+constexpr uint8_t Tab = 9;
+constexpr uint8_t CtrlS = 19;
+
+// Extended keys by their upper-cased scan code; the comments name the keys
+// whose codes give that value.
 void RunExtendedKey(uint8_t key) {
   switch (key) {
+    case scan::Up:  // also Alt+F1
+      LineUp();
+      break;
+    case scan::Down:  // also Alt+F9
+      LineDown();
+      break;
+    case scan::PgUp:  // also Alt+F2
+      PageUp();
+      break;
+    case scan::PgDn:  // also Alt+F10
+      PageDown();
+      break;
+    case scan::Home:
+    case scan::CtrlPgUp:  // also Ctrl+F10
+      GoToFirstLine();
+      break;
+    case scan::End:
+    case UpCase(scan::CtrlPgDn):  // also Shift+F3, Alt+F8
+      GoToLastPage();
+      break;
+    case scan::Left:  // also Alt+F4
+      ColumnLeft();
+      break;
+    case scan::Right:  // also Alt+F6
+      ColumnRight();
+      break;
+    case scan::ShiftTab:
+    case scan::Del:  // also Ctrl+Left
+      ShiftLeft();
+      break;
+    case UpCase(scan::CtrlRight):  // also Shift+F1
+      ShiftRight();
+      break;
     case scan::AltC:
       NextColourScheme();
       break;
@@ -33,8 +74,36 @@ void RunExtendedKey(uint8_t key) {
 
 void RunOrdinaryKey(uint8_t key) {
   switch (key) {
+    case ' ':
+      LineDown();
+      break;
+    case Tab:
+      ShiftRight();
+      break;
+    case '+':
+      NextSection();
+      break;
+    case '-':
+      SectionBack();
+      break;
+    case 'B':
+      ToggleMark();
+      break;
+    case 'S':
+      SavePosition();
+      break;
+    case CtrlS:
+      ReturnToSavedPosition();
+      break;
+    case 'M':
+      if (MenuEntryCount() >= 2) RunMenu();
+      break;
     case Esc:
-      if (MenuEntryCount() < 2) QuitQuestion();
+      if (MenuEntryCount() >= 2) {
+        RunMenu();
+      } else {
+        QuitQuestion();
+      }
       break;
     default:
       break;
@@ -52,13 +121,28 @@ void NextColourScheme() {
   ShowPage();
 }
 
-void QuitQuestion() {
-  constexpr std::string_view Question = "  Quit? (Y/N) Y  ";
+namespace {
+
+constexpr std::string_view Question = "  Quit? (Y/N) Y  ";
+
+void AskToQuit() {
   CursorTo(1, static_cast<uint8_t>(ScreenRows));
   ConsoleAttr = MakeAttr(7, 0);
   FastWriteHere(Question);
   CursorTo(static_cast<uint8_t>(Question.size() - 2), static_cast<uint8_t>(ScreenRows));
   CursorOn();
+}
+
+void RedrawWithQuestion() {
+  RedrawPageView();
+  AskToQuit();
+}
+
+}  // namespace
+
+void QuitQuestion() {
+  ScreenRedrawScope redraw(RedrawWithQuestion);
+  AskToQuit();
   uint8_t key;
   do {
     key = UpCase(GetKey());

@@ -4,12 +4,16 @@
 
 #include "app/colours.h"
 #include "app/command_loop.h"
+#include "app/page_view.h"
 #include "app/status_rows.h"
 #include "book/book_image.h"
 #include "book/line_access.h"
 #include "book/page.h"
 #include "book/view_state.h"
 #include "input/keys.h"
+#include "menu/contents_menu.h"
+#include "menu/menu_table.h"
+#include "platform/keyboard.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/dos_services.h"
@@ -87,12 +91,18 @@ void StartReader() {
   FillArea(1, 1, 80, ScreenRows, 7, 0, ' ');
   CursorOff();
   TopLine = 1;
+  MenuEntry = 1;
   MarkOn = MarkFollows = false;
   CurrentSection = 0;
   MarginString.Clear();
   MarginString.Append(' ', LeftMargin());
-  ShowStatusLine();
-  ShowPage();
+  PrepareMenu();
+  DisplayResizedHook = FitToDisplay;
+  if (MenuEntryCount() >= 2) {
+    RunMenu();
+  } else {
+    RedrawPageView();
+  }
 }
 
 void ShutDown() {

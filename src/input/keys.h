@@ -41,6 +41,6 @@ uint8_t GetKey();
 void DetectDisplay();
 void SetEditCursor();
 // a..z to A..Z; every other code unchanged.
-inline uint8_t UpCase(uint8_t c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+constexpr uint8_t UpCase(uint8_t c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
 
 }  // namespace tome

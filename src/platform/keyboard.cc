@@ -1,6 +1,25 @@
 #include "platform/keyboard.h"
 
+#include "platform/video_bios.h"
+
 namespace tome {
+
+namespace {
+
+uint8_t rowsSeen = 0;
+
+// After every wait: the display may have changed size meanwhile.
+void AfterWait() {
+  CheckBreak();
+  if (RowsMinusOne() != rowsSeen) {
+    rowsSeen = RowsMinusOne();
+    if (DisplayResizedHook) DisplayResizedHook();
+  }
+}
+
+}  // namespace
+
+void NoteDisplayRows() { rowsSeen = RowsMinusOne(); }
 
 void QueueKey(KeyEvent key) { KeyBuffer.push_back(key); }
 
@@ -11,7 +30,7 @@ bool KeyWaiting() {
   if (KeyBuffer.empty()) {
     ActiveBackend->Present();
     ActiveBackend->WaitForKeys(0);
-    CheckBreak();
+    AfterWait();
   }
   return !KeyBuffer.empty();
 }
@@ -21,7 +40,7 @@ void WaitForKey() {
   if (!KeyBuffer.empty()) return;
   ActiveBackend->Present();
   ActiveBackend->WaitForKeys(-1);
-  CheckBreak();
+  AfterWait();
 }
 
 KeyEvent ReadKey() {
@@ -29,7 +48,7 @@ KeyEvent ReadKey() {
   while (KeyBuffer.empty()) {
     ActiveBackend->Present();
     ActiveBackend->WaitForKeys(-1);
-    CheckBreak();
+    AfterWait();
   }
   KeyEvent key = KeyBuffer.front();
   KeyBuffer.pop_front();

@@ -13,6 +13,11 @@ inline std::deque<KeyEvent> KeyBuffer;
 // How often the reader has given the system idle time (INT 28h).
 inline uint64_t IdleCalls = 0;
 
+// Called while the reader waits, when the display's row count has changed.
+inline void (*DisplayResizedHook)() = nullptr;
+
+// The row count the reader has taken in; set at start.
+void NoteDisplayRows();
 void QueueKey(KeyEvent key);
 void IdleCall();
 // INT 16h AH=01h: a key is waiting. Shows the screen first, as every wait does.

@@ -5,6 +5,7 @@
 
 #include "platform/console.h"
 #include "platform/dos_services.h"
+#include "platform/keyboard.h"
 #include "platform/text_screen.h"
 #include "platform/video_bios.h"
 
@@ -40,6 +41,7 @@ void StartMachine(Backend& backend) {
   VideoBios = bios;
   TextScreen.fill(Cell{});
   ConsoleInit();
+  NoteDisplayRows();
 }
 
 }  // namespace tome

@@ -24,4 +24,11 @@ void FillArea(int x1, int y1, int x2, int y2, uint8_t fore, uint8_t back, uint8_
   for (int row = y1; row <= y2; ++row) PutChars(x1, row, line);
 }
 
+void ClearArea(int x1, int y1, int x2, int y2, uint8_t fore, uint8_t back) {
+  if (x2 > 80) x2 = 80;
+  uint8_t attr = MakeAttr(fore, back);
+  String80 line = FillString(' ', x2 - x1 + 1);
+  for (int row = y1; row <= y2; ++row) PutString(x1, row, attr, line);
+}
+
 }  // namespace tome

@@ -1,0 +1,47 @@
+#include "menu/menu_table.h"
+
+#include <algorithm>
+
+#include "book/book_image.h"
+
+namespace tome {
+
+namespace {
+
+std::size_t EntryOffset(int i) { return header::MenuEntriesBase + 41 * static_cast<std::size_t>(i); }
+
+}  // namespace
+
+int HeadingCount() { return std::min<int>(HeaderByte(header::HeadingCount), MaxHeadings); }
+
+std::string_view MenuHeading(int i) {
+  return HeaderString(header::MenuHeadingsBase + 41 * static_cast<std::size_t>(i),
+                      header::MenuTextCapacity);
+}
+
+uint8_t& MenuStyle() { return HeaderByte(header::MenuStyle); }
+
+uint8_t MenuColours(int i) { return HeaderByte(header::MenuColours + i); }
+
+void SetMenuEntryLength(int i, int length) {
+  std::size_t at = EntryOffset(i);
+  length = std::clamp<int>(length, 0, header::MenuTextCapacity);
+  for (int pos = static_cast<int>(MenuEntries(i).size()); pos < length; ++pos) {
+    HeaderByte(at + 1 + pos) = ' ';
+  }
+  HeaderByte(at) = static_cast<uint8_t>(length);
+}
+
+void PrepareMenu() {
+  int n = MenuEntryCount();
+  MenuWidth = 0;
+  for (int i = 1; i <= n; ++i) {
+    std::string_view text = MenuEntries(i);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    SetMenuEntryLength(i, static_cast<int>(text.size()));
+    MenuWidth = std::max(MenuWidth, static_cast<int>(text.size()));
+  }
+  for (int i = 1; i <= n; ++i) SetMenuEntryLength(i, MenuWidth);
+}
+
+}  // namespace tome
