@@ -5,11 +5,19 @@
 namespace tome {
 
 void FakeBackend::WaitForKeys(int timeoutMs) {
+  // Checks run only where the reader really waits for a key.
+  while (timeoutMs < 0 && !script.empty() && script.front().check) {
+    std::function<void()> check = std::move(script.front().check);
+    script.pop_front();
+    Present();
+    check();
+  }
   if (script.empty()) {
     if (timeoutMs < 0) throw OutOfKeys{};
     return;
   }
-  KeyEvent key = script.front();
+  if (script.front().check) return;
+  KeyEvent key = script.front().key;
   script.pop_front();
   if (key == BreakEvent) {
     breakRequested_ = true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,15 @@ struct ScrollCall {
   friend bool operator==(const ScrollCall&, const ScrollCall&) = default;
 };
 
+// One step of a key script: a key, or a check run while the reader waits there.
+struct ScriptStep {
+  KeyEvent key;
+  std::function<void()> check;
+};
+
 class FakeBackend : public Backend {
  public:
-  std::deque<KeyEvent> script;
+  std::deque<ScriptStep> script;
   TerminalSize size{80, 25};
   int colours = 256;
   uint64_t now = 0;

@@ -34,12 +34,14 @@ ReaderRun::ReaderRun(const BookLayout& book, AdapterAnswers adapter, int rows) {
 void ReaderRun::Args(std::vector<std::string> args) { CommandLine = std::move(args); }
 
 void ReaderRun::Keys(std::initializer_list<KeyEvent> keys) {
-  backend.script.insert(backend.script.end(), keys.begin(), keys.end());
+  for (KeyEvent k : keys) backend.script.push_back({k, {}});
 }
 
 void ReaderRun::Keys(const std::vector<KeyEvent>& keys) {
-  backend.script.insert(backend.script.end(), keys.begin(), keys.end());
+  for (KeyEvent k : keys) backend.script.push_back({k, {}});
 }
+
+void ReaderRun::Then(std::function<void()> check) { backend.script.push_back({{}, std::move(check)}); }
 
 int ReaderRun::Run() {
   try {

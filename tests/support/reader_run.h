@@ -23,6 +23,8 @@ class ReaderRun {
   void Args(std::vector<std::string> args);
   void Keys(std::initializer_list<KeyEvent> keys);
   void Keys(const std::vector<KeyEvent>& keys);
+  // A check to run when the reader next waits for a key, after the keys before it.
+  void Then(std::function<void()> check);
 
   // Runs the whole program; the exit code, or -1 when the keys ran out first.
   int Run();
