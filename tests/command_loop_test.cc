@@ -113,11 +113,11 @@ TEST(QuitQuestion, AnswersEndOrReturn) {
   }
 }
 
-TEST(QuitQuestion, NotAskedInABookWithAContentsMenu) {
+TEST(QuitQuestion, EscOpensTheMenuInABookWithOne) {
   ReaderRun run(Book(2));
-  run.Keys({Key(27)});
+  run.Keys({Key(13), Key(27)});
   EXPECT_EQ(run.Run(), -1);
-  EXPECT_NE(run.RowText(25).substr(0, 7), "  Quit?");
+  EXPECT_EQ(run.RowText(25).substr(3, 12), " Select with");
 }
 
 TEST(CtrlBreak, EndsWithCaretCAnd255) {

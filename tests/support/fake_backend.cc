@@ -5,12 +5,12 @@
 namespace tome {
 
 void FakeBackend::WaitForKeys(int timeoutMs) {
-  // Checks run only where the reader really waits for a key.
-  while (timeoutMs < 0 && !script.empty() && script.front().check) {
+  // A check runs where the reader really waits for a key, as one wait of its own.
+  if (timeoutMs < 0 && !script.empty() && script.front().check) {
     std::function<void()> check = std::move(script.front().check);
     script.pop_front();
-    Present();
     check();
+    return;
   }
   if (script.empty()) {
     if (timeoutMs < 0) throw OutOfKeys{};
