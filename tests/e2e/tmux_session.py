@@ -30,10 +30,10 @@ class TmuxSession:
         return subprocess.run(["tmux", "-L", self.socket] + list(args), check=True,
                               capture_output=True, text=True).stdout
 
-    def start_reader(self, *args, marker="BEFORE-THE-READER"):
+    def start_reader(self, *args, marker="BEFORE-THE-READER", reader=READER):
         """Runs the reader in the shell; its exit code lands in exit_file."""
         env = " ".join(f"{k}={shlex.quote(v)}" for k, v in self.env.items())
-        cmd = (f"clear; echo {marker}; {env} {shlex.quote(READER)} "
+        cmd = (f"clear; echo {marker}; {env} {shlex.quote(reader)} "
                + " ".join(shlex.quote(a) for a in args)
                + f"; echo $? > {self.exit_file}")
         self.send_line(cmd)
@@ -80,8 +80,8 @@ class TmuxSession:
             time.sleep(0.05)
         raise AssertionError("the reader did not end; screen was:\n" + self.screen())
 
-    def reader_pid(self):
-        out = subprocess.run(["pgrep", "-f", "-n", "^" + re.escape(READER)], capture_output=True,
+    def reader_pid(self, reader=READER):
+        out = subprocess.run(["pgrep", "-f", "-n", "^" + re.escape(reader)], capture_output=True,
                              text=True).stdout.strip()
         return int(out) if out else None
 
@@ -89,6 +89,16 @@ class TmuxSession:
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
         if os.path.exists(self.exit_file):
             os.remove(self.exit_file)
+
+
+def bind_test_reader(kind, directory):
+    """A reader carrying one of the test books, written into directory."""
+    image = os.path.join(directory, kind + ".img")
+    reader = os.path.join(directory, kind)
+    subprocess.run([os.path.join(BUILD, "make_sample_image"), image, kind], check=True)
+    subprocess.run([os.path.join(BUILD, "tomec"), "--bind", image, "--reader",
+                    os.path.join(BUILD, "tome_unbound"), "-o", reader], check=True)
+    return reader
 
 
 class Style:

@@ -1,14 +1,18 @@
-// Writes the sample book's image, for the build to bind into the reader.
+// Writes the image of one of the test books: "sample" (bound into the reader
+// by the build) or "sectioned" (for the end-to-end tests).
 #include <cstdio>
+#include <string>
 
 #include "support/sample_book.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_sample_image OUT\n");
+  std::string kind = argc == 3 ? argv[2] : "sample";
+  if ((argc != 2 && argc != 3) || (kind != "sample" && kind != "sectioned")) {
+    std::fprintf(stderr, "usage: make_sample_image OUT [sample|sectioned]\n");
     return 2;
   }
-  tome::ImageOutcome out = tome::WriteImage(tome::SampleBook());
+  tome::ImageOutcome out =
+      tome::WriteImage(kind == "sample" ? tome::SampleBook() : tome::SectionedBook());
   if (!out.error.empty()) {
     std::fprintf(stderr, "make_sample_image: %s\n", out.error.c_str());
     return 1;

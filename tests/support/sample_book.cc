@@ -78,4 +78,19 @@ BookLayout SampleBook() {
   return b;
 }
 
+BookLayout SectionedBook() {
+  BookLayout b;
+  b.title = "Sectioned book";
+  b.menuStyle = 2;
+  b.headings = {"A book in three parts"};
+  b.menuEntries = {"Beginning", "Middle", "End"};
+  b.sectionStarts = {1, 101, 201};
+  for (int i = 1; i <= 300; ++i) {
+    std::string part = i <= 100 ? "beginning" : i <= 200 ? "middle" : "end";
+    b.lines.push_back("Line " + std::to_string(i) + " of the " + part + ", " +
+                      std::string(static_cast<std::size_t>(i % 7) * 12, '.') + "|");
+  }
+  return b;
+}
+
 }  // namespace tome

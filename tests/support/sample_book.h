@@ -10,6 +10,8 @@
 namespace tome {
 
 BookLayout SampleBook();
+// A longer book with a contents menu of three sections and headings.
+BookLayout SectionedBook();
 // Replaces dictionary entries in text by their codes, longest entry first.
 std::string PackText(const std::string& text, const std::vector<std::string>& dictionary);
 
