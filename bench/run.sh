@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# All benchmarks: CPU time in-process, then what the terminal receives.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build/tome_bench
+python3 bench/terminal_bench.py --build build
