@@ -3,7 +3,7 @@
 import tempfile
 import unittest
 
-from tmux_session import TmuxSession, bind_test_reader, styled_cells
+from tmux_session import TmuxSession, bind_test_reader, styled_rows
 
 LIGHT_GREY = 145
 
@@ -41,8 +41,8 @@ class Navigation(unittest.TestCase):
 
         s.keys("b", "PageDown")
         s.wait_for(lambda t: self.row(2).startswith("Line 201 "), what="page down")
-        screen = s.screen(colours=True).split("\n")
-        marked = styled_cells(screen[1])[0][1]
+        screen = styled_rows(s.screen(colours=True))
+        marked = screen[1][0][1]
         self.assertEqual(marked.bg, LIGHT_GREY, "the marked block in black on light grey")
         self.assertTrue(self.row(25).startswith(" L:  223  74%"), self.row(25))
 

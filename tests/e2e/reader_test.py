@@ -5,7 +5,7 @@ import signal
 import time
 import unittest
 
-from tmux_session import TmuxSession, styled_cells
+from tmux_session import TmuxSession, styled_rows
 
 # The VGA colours as the 256-colour palette shows them.
 BLACK, BLUE, LIGHT_GREY, YELLOW, WHITE = 16, 19, 145, 227, 231
@@ -17,26 +17,26 @@ class FirstPage(unittest.TestCase):
         self.addCleanup(s.close)
         s.start_reader()
         s.wait_for_text("Welcome to tome")
-        screen = s.screen(colours=True).split("\n")
+        screen = styled_rows(s.screen(colours=True))
         lines = s.lines()
         self.assertTrue(lines[0].startswith("tome sample book"), lines[0])
         self.assertTrue(lines[0].rstrip().endswith("<H>elp, <I>nfo"), lines[0])
         self.assertEqual(lines[1][:32], "╔" + "═" * 30 + "╗")
         self.assertEqual(lines[2][:4], "║   ")
         self.assertTrue(lines[5].startswith("  Welcome to tome, a reader"), lines[5])
-        self.assertIn("┌───┐ │ └───┘", lines[10])
-        self.assertIn("café, naïve, ¿qué?", lines[11])
+        self.assertIn("┌───┐ │ └───┘", lines[11])
+        self.assertIn("café, naïve, ¿qué?", lines[12])
         self.assertEqual(len(lines[16]), 80)
         self.assertEqual(lines[16][79], "»")
         self.assertTrue(lines[24].startswith(" L:   23  40%") and "↑/↓" in lines[24], lines[24])
 
-        cells = styled_cells(screen[5])
+        cells = screen[5]
         text = "".join(ch for ch, _ in cells)
         at = text.index("tome")
         self.assertEqual(cells[at][1].fg, YELLOW)
         self.assertEqual(cells[at][1].bg, BLACK)
         self.assertEqual(cells[at - 2][1].fg, LIGHT_GREY)
-        status = styled_cells(screen[0])[0][1]
+        status = screen[0][0][1]
         self.assertEqual((status.fg, status.bg), (BLACK, LIGHT_GREY))
 
     def test_first_page_under_tmux(self):
@@ -55,9 +55,9 @@ class Keys(unittest.TestCase):
         self.s.start_reader()
         self.s.wait_for_text("Welcome to tome")
         self.s.keys("M-c")
-        self.s.wait_for(lambda _: styled_cells(self.s.screen(colours=True).split("\n")[5])[0][1].bg
-                        == BLUE, what="the book's colours")
-        cell = styled_cells(self.s.screen(colours=True).split("\n")[5])[0][1]
+        self.s.wait_for(lambda _: styled_rows(self.s.screen(colours=True))[5][0][1].bg == BLUE,
+                        what="the book's colours")
+        cell = styled_rows(self.s.screen(colours=True))[5][0][1]
         self.assertEqual((cell.fg, cell.bg), (WHITE, BLUE))
 
     def test_q_quits_with_0_and_the_terminal_comes_back(self):

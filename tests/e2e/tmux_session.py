@@ -152,16 +152,20 @@ class Style:
             i += 1
 
 
-def styled_cells(line):
-    """The characters of a captured line with the style each is shown in."""
-    out = []
+def styled_rows(capture):
+    """The rows of a capture-pane -e capture as (character, style) pairs. tmux sends
+    only changes of style, carried over from one row to the next."""
+    rows = []
     style = Style()
-    pos = 0
-    for m in SGR.finditer(line):
-        for ch in line[pos:m.start()]:
+    for line in capture.split("\n"):
+        out = []
+        pos = 0
+        for m in SGR.finditer(line):
+            for ch in line[pos:m.start()]:
+                out.append((ch, style.copy()))
+            style.apply(m.group(0)[2:-1])
+            pos = m.end()
+        for ch in line[pos:]:
             out.append((ch, style.copy()))
-        style.apply(m.group(0)[2:-1])
-        pos = m.end()
-    for ch in line[pos:]:
-        out.append((ch, style.copy()))
-    return out
+        rows.append(out)
+    return rows
