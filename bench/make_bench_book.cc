@@ -11,22 +11,40 @@
 
 namespace {
 
+// Lines of words drawn by a fixed pseudo-random sequence, so that no two pages
+// look alike, with a highlighted phrase now and then.
 tome::BookLayout ProseBook(int lines) {
   tome::BookLayout b;
   b.title = "Measured book";
   b.packed = true;
   b.dictionary = {"the ", "and ", "ing ", "tion", " of ", "er ", "ed ", " to ", "in", "re"};
-  const std::string sentences[] = {
-      "It was the \x06" "best of times\x05, it was the worst of times, it was the age of wisdom,",
-      "it was the age of foolishness, it was the epoch of belief, it was the epoch of",
-      "incredulity, it was the season of \x10" "Light\x11, it was the season of Darkness, it",
-      "was the spring of hope, it was the winter of despair, we had everything before us,",
-      "we had nothing before us, we were all going direct to Heaven, we were all going",
-      "\tdirect the other way - in short, the period was so far like the present period,",
-      "that some of its noisiest authorities insisted on its being received, for good",
+  const char* words[] = {"it",     "was",    "the",     "best",   "of",      "times",
+                         "worst",  "age",    "wisdom",  "season", "light",   "darkness",
+                         "spring", "hope",   "winter",  "despair", "we",     "had",
+                         "everything", "before", "us", "nothing", "going", "direct",
+                         "heaven", "other",  "way",     "short",  "period", "present"};
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
   };
   for (int i = 0; i < lines; ++i) {
-    b.lines.push_back(tome::PackText(sentences[(i * 3) % 7], b.dictionary));
+    std::string line = next() % 9 == 0 ? "\t" : "";
+    int target = 50 + static_cast<int>(next() % 28);
+    bool highlighted = false;
+    while (static_cast<int>(line.size()) < target) {
+      if (!highlighted && next() % 11 == 0) {
+        line += "\x06";
+        highlighted = true;
+      }
+      line += words[next() % (sizeof words / sizeof *words)];
+      if (highlighted && next() % 3 == 0) {
+        line += "\x05";
+        highlighted = false;
+      }
+      line += next() % 8 == 0 ? ", " : " ";
+    }
+    b.lines.push_back(tome::PackText(line, b.dictionary));
   }
   return b;
 }

@@ -7,7 +7,7 @@ import argparse
 import fcntl
 import os
 import pty
-import resource
+import re
 import select
 import signal
 import statistics
@@ -78,6 +78,25 @@ class PtyProgram:
         os.close(self.master)
 
 
+SGR = re.compile(rb"\x1b\[[0-9;]*m")
+CONTROL = re.compile(rb"\x1b(\[[0-9;?]*[@-~]|[()][0-9A-B]|[=>78])")
+
+
+def breakdown(data):
+    """Bytes of style changes, of other control sequences, and of text."""
+    sgr = sum(len(m) for m in SGR.findall(data))
+    control = sum(len(m.group(0)) for m in CONTROL.finditer(data)) - sgr
+    return sgr, control, len(data) - sgr - control
+
+
+def peak_rss_mb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024.0
+    return float("nan")
+
+
 def visible_chars(lines):
     return sum(len(l.rstrip()) for l in lines)
 
@@ -116,34 +135,28 @@ def main():
         lines = f.read().split("\n")
 
     # The first frame, a present that changes nothing, a new page.
-    starts, firsts, unchanged, newpage = [], [], [], []
+    starts, firsts, unchanged, newpage, peaks = [], [], [], [], []
     for _ in range(args.repeats):
         p = PtyProgram([reader], rows, cols, env)
         data, last = p.read_until_settled(settle=0.3)
         starts.append((last - p.start) * 1000.0)
         firsts.append(len(data))
         unchanged.append(p.key("x")[0])
-        newpage.append(p.key("PgDn")[0])
+        n, _, pgdn = p.key("PgDn")
+        newpage.append(n)
+        p.key("End")
+        peaks.append(peak_rss_mb(p.proc.pid))
         p.close()
     page = rows - 2
-    shown = visible_chars(lines[page - 1:page - 1 + page]) + 2 * 80
     print(f"terminal {cols} x {rows}, TERM=xterm-256color, {args.repeats} runs, medians")
     print(f"first frame: {statistics.median(firsts):.0f} bytes, "
           f"start to first complete frame {statistics.median(starts):.1f} ms")
     print(f"unchanged page redrawn: {statistics.median(unchanged):.0f} bytes")
-    print(f"new page (PgDn): {statistics.median(newpage):.0f} bytes; "
-          f"its visible characters: {visible_chars(lines[page - 1:2 * page - 1])}")
-
-    # Peak memory of a whole run.
-    before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-    p = PtyProgram([reader], rows, cols, env)
-    p.read_until_settled(settle=0.3)
-    os.write(p.master, b"q")
-    p.read_until_settled()
-    p.proc.wait()
-    os.close(p.master)
-    peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-    print(f"peak resident memory: {max(peak, before) / 1024:.1f} MB")
+    sgr, control, text_bytes = breakdown(pgdn)
+    print(f"new page (PgDn): {statistics.median(newpage):.0f} bytes: {text_bytes} of text "
+          f"(UTF-8), {sgr} of colour changes, {control} of cursor moves and erases; "
+          f"the page's visible characters: {visible_chars(lines[page - 1:2 * page - 1])}")
+    print(f"peak resident memory of the reader: {statistics.median(peaks):.1f} MB")
 
     keys = ["Down", "Up", "PgDn", "End"]
     tome_keys = measure_keys([reader], ["PgDn", "Down", "Up", "End"], rows, cols, env, args.repeats)
