@@ -16,7 +16,7 @@ build: $(BUILD)/build.ninja
 run:
 	@scripts/ensure-deps
 	@$(MAKE) --no-print-directory build
-	$(BUILD)/tome
+	cd books/guide && $(CURDIR)/$(BUILD)/tome
 
 # Builds everything and runs every test: unit, end-to-end in tmux, and a short fuzz run.
 test:

@@ -2,10 +2,23 @@
 
 import os
 import signal
-import time
+import tempfile
 import unittest
 
-from tmux_session import TmuxSession, styled_rows
+from tmux_session import TmuxSession, bind_test_reader, styled_rows
+
+_dir = None
+SAMPLE = None
+
+
+def setUpModule():
+    global _dir, SAMPLE
+    _dir = tempfile.TemporaryDirectory()
+    SAMPLE = bind_test_reader("sample", _dir.name)
+
+
+def tearDownModule():
+    _dir.cleanup()
 
 # The VGA colours as the 256-colour palette shows them.
 BLACK, BLUE, LIGHT_GREY, YELLOW, WHITE = 16, 19, 145, 227, 231
@@ -15,7 +28,7 @@ class FirstPage(unittest.TestCase):
     def check_first_page(self, term):
         s = TmuxSession(term=term)
         self.addCleanup(s.close)
-        s.start_reader()
+        s.start_reader(reader=SAMPLE)
         s.wait_for_text("Welcome to tome")
         screen = styled_rows(s.screen(colours=True))
         lines = s.lines()
@@ -52,7 +65,7 @@ class Keys(unittest.TestCase):
         self.addCleanup(self.s.close)
 
     def test_alt_c_cycles_to_the_books_own_colours(self):
-        self.s.start_reader()
+        self.s.start_reader(reader=SAMPLE)
         self.s.wait_for_text("Welcome to tome")
         self.s.keys("M-c")
         self.s.wait_for(lambda _: styled_rows(self.s.screen(colours=True))[5][0][1].bg == BLUE,
@@ -61,7 +74,7 @@ class Keys(unittest.TestCase):
         self.assertEqual((cell.fg, cell.bg), (WHITE, BLUE))
 
     def test_q_quits_with_0_and_the_terminal_comes_back(self):
-        self.s.start_reader()
+        self.s.start_reader(reader=SAMPLE)
         self.s.wait_for_text("Welcome to tome")
         self.s.keys("q")
         self.assertEqual(self.s.exit_code(), 0)
@@ -70,7 +83,7 @@ class Keys(unittest.TestCase):
         self.assertNotIn("Welcome to tome", screen)
 
     def test_esc_asks_and_y_quits(self):
-        self.s.start_reader()
+        self.s.start_reader(reader=SAMPLE)
         self.s.wait_for_text("Welcome to tome")
         self.s.keys("Escape")
         self.s.wait_for_text("Quit? (Y/N) Y")
@@ -82,7 +95,7 @@ class Keys(unittest.TestCase):
         self.assertEqual(self.s.exit_code(), 0)
 
     def test_bad_colour_option_prints_the_message_and_draws_nothing(self):
-        self.s.start_reader("19")
+        self.s.start_reader("19", reader=SAMPLE)
         self.assertEqual(self.s.exit_code(), 0)
         lines = self.s.lines()
         at = next(i for i, l in enumerate(lines) if "BEFORE-THE-READER" in l)
@@ -96,9 +109,9 @@ class Signals(unittest.TestCase):
             with self.subTest(signal=sig.name):
                 s = TmuxSession()
                 self.addCleanup(s.close)
-                s.start_reader()
+                s.start_reader(reader=SAMPLE)
                 s.wait_for_text("Welcome to tome")
-                pid = s.reader_pid()
+                pid = s.reader_pid(SAMPLE)
                 self.assertIsNotNone(pid)
                 os.kill(pid, sig)
                 self.assertEqual(s.exit_code(), 255)
@@ -112,7 +125,7 @@ class Sizes(unittest.TestCase):
     def test_small_terminal_gets_a_notice_and_the_page_comes_back(self):
         s = TmuxSession(width=60, height=20)
         self.addCleanup(s.close)
-        s.start_reader()
+        s.start_reader(reader=SAMPLE)
         s.wait_for_text("80")
         self.assertNotIn("Welcome", s.screen())
         s.resize(80, 25)
@@ -123,7 +136,7 @@ class Sizes(unittest.TestCase):
     def test_every_row_of_a_tall_terminal_is_used(self):
         s = TmuxSession(height=43)
         self.addCleanup(s.close)
-        s.start_reader()
+        s.start_reader(reader=SAMPLE)
         s.wait_for_text("Welcome to tome")
         lines = s.lines()
         self.assertTrue(lines[42].startswith(" L:   41  71%"), lines[42])

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -48,13 +49,53 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
   return true;
 }
 
-std::vector<uint8_t> StripBoundBook(const std::vector<uint8_t>& reader) {
+std::optional<std::vector<uint8_t>> CarriedImage(const std::vector<uint8_t>& reader) {
   std::size_t size = reader.size();
-  if (size < TrailerSize + ImageSize) return reader;
+  if (size < TrailerSize + ImageSize) return std::nullopt;
   const uint8_t* t = &reader[size - TrailerSize];
-  if (std::memcmp(t, TrailerMagic.data(), TrailerMagic.size()) != 0) return reader;
-  if (ReadU32(t + 8) != ImageSize) return reader;
+  if (std::memcmp(t, TrailerMagic.data(), TrailerMagic.size()) != 0) return std::nullopt;
+  if (ReadU32(t + 8) != ImageSize) return std::nullopt;
+  auto end = reader.end() - static_cast<long>(TrailerSize);
+  return std::vector<uint8_t>(end - static_cast<long>(ImageSize), end);
+}
+
+std::vector<uint8_t> StripBoundBook(const std::vector<uint8_t>& reader) {
+  if (!CarriedImage(reader)) return reader;
   return {reader.begin(), reader.end() - static_cast<long>(TrailerSize + ImageSize)};
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, mode_t mode,
+                         std::string& error) {
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    // A device or a pipe, such as /dev/null or /dev/stdout, is written into;
+    // renaming over it would replace it.
+    int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+    bool ok = fd >= 0 && WriteAll(fd, data, bytes.size());
+    if (fd >= 0) ok = ::close(fd) == 0 && ok;
+    if (!ok) error = "cannot write " + path + ": " + std::strerror(errno);
+    return ok;
+  }
+  // Through a symbolic link, the file it names is replaced and the link stays.
+  std::error_code ec;
+  std::string target =
+      std::filesystem::is_symlink(path, ec) ? std::filesystem::canonical(path, ec).string() : path;
+  if (ec) target = path;
+  std::string temp = target + ".tmp-XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    error = "cannot create " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  bool ok = WriteAll(fd, data, bytes.size()) && ::fchmod(fd, mode) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
 }
 
 bool BindReader(const std::string& readerPath, const std::vector<uint8_t>& image,
@@ -67,25 +108,10 @@ bool BindReader(const std::string& readerPath, const std::vector<uint8_t>& image
   std::vector<uint8_t> reader;
   if (!ReadWholeFile(readerPath, reader, error)) return false;
   std::vector<uint8_t> program = StripBoundBook(reader);
-  std::string trailer = MakeTrailer(static_cast<uint32_t>(ImageSize));
-
-  std::string temp = outPath + ".tmp-XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    error = "cannot create " + outPath + ": " + std::strerror(errno);
-    return false;
-  }
-  bool ok = WriteAll(fd, program.data(), program.size()) &&
-            WriteAll(fd, image.data(), image.size()) &&
-            WriteAll(fd, reinterpret_cast<const uint8_t*>(trailer.data()), trailer.size()) &&
-            ::fchmod(fd, 0755) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(temp.c_str(), outPath.c_str()) != 0) {
-    error = "cannot write " + outPath + ": " + std::strerror(errno);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  std::string bound(program.begin(), program.end());
+  bound.append(image.begin(), image.end());
+  bound += MakeTrailer(static_cast<uint32_t>(ImageSize));
+  return WriteFileAtomically(outPath, bound, 0755, error);
 }
 
 }  // namespace tome

@@ -8,7 +8,9 @@ namespace tome {
 
 namespace {
 
-bool NeedsEscape(uint8_t b) { return b == 0 || b == 9 || b == 10 || b == 13 || b == 26 || b == 27; }
+bool NeedsEscape(uint8_t b) {
+  return b == 0 || b == 9 || b == 10 || b == 13 || b == 26 || b == 27;
+}
 
 char EscapeDigit(uint8_t b) {
   switch (b) {
@@ -130,11 +132,13 @@ ImageOutcome WriteImage(const BookLayout& book) {
   for (std::size_t n = 1; n <= book.lines.size(); ++n) {
     const std::string& line = book.lines[n - 1];
     if (used + line.size() + 1 > StoreSize) {
-      if (store == SecondStoreOffset) return {{}, "both text stores are full"};
+      if (store == SecondStoreOffset) return {{}, "both text stores are full", static_cast<int>(n)};
       store = SecondStoreOffset;
       used = 0;
       firstStoreLines = static_cast<unsigned>(n - 1);
-      if (line.size() + 1 > StoreSize) return {{}, "a line longer than a text store"};
+      if (line.size() + 1 > StoreSize) {
+        return {{}, "a line longer than a text store", static_cast<int>(n)};
+      }
     }
     img.Word(header::LineIndexBase + 2 * n, static_cast<unsigned>(used));
     img.Bytes(store + used, line + '\r');

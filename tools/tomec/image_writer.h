@@ -42,6 +42,8 @@ struct ImageOutcome {
   std::vector<uint8_t> image;
   // Empty when the layout fits the image; otherwise what does not fit.
   std::string error;
+  // The book line (from 1) that did not fit in the text stores, or 0.
+  int failedLine = 0;
 };
 
 ImageOutcome WriteImage(const BookLayout& book);

@@ -1,0 +1,135 @@
+// Compiling, extracting and compiling again gives the same image; the reader
+// reads back every line as the source wrote it.
+#include <gtest/gtest.h>
+
+#include "tomec/compiled_book.h"
+#include "tomec/extractor.h"
+
+namespace tome {
+namespace {
+
+void ExpectRoundTrip(const std::string& source) {
+  CompileOutcome first = CompileSource(source);
+  ASSERT_FALSE(first.image.empty());
+  const std::vector<uint8_t>& image = first.image;
+  ExtractOutcome back = ExtractSource(image);
+  ASSERT_EQ(back.error, "");
+  CompileOutcome again = CompileSource(back.source);
+  EXPECT_EQ(again.image, image);
+  EXPECT_LE(again.diagnostics.size(), first.diagnostics.size()) << "extraction adds no warnings";
+  EXPECT_EQ(ExtractSource(MustCompile(back.source)).source, back.source);
+}
+
+// A source line and the text the reader's line access gives for it.
+struct KnownLine {
+  std::string source, withCodes, withoutCodes;
+};
+
+std::vector<KnownLine> KnownLines(int count) {
+  const std::vector<std::string> words = {"the",  "reader", "finds", "one", "line",  "of",
+                                          "text", "and",    "packs", "it",  "again", "book"};
+  std::vector<KnownLine> lines;
+  for (int i = 0; i < count; ++i) {
+    KnownLine l;
+    auto add = [&](const std::string& source, const std::string& codes, const std::string& plain) {
+      l.source += source;
+      l.withCodes += codes;
+      l.withoutCodes += plain;
+    };
+    for (int w = 0; w < i % 9; ++w) {
+      const std::string& word = words[(i + w * 5) % words.size()];
+      if (w == 2 && i % 3 == 0) {
+        add("{b}" + word + "{/b} ", "\x06" + word + "\x05 ", word + " ");
+      } else if (w == 3 && i % 4 == 0) {
+        add("{i}" + word + "{/i} ", "\x10" + word + "\x11 ", word + " ");
+      } else {
+        add(word + " ", word + " ", word + " ");
+      }
+    }
+    if (i % 5 == 0) add("\tend", "        end", "        end");
+    if (i % 7 == 0) add(" café", " caf\x82", " caf\x82");
+    if (i % 11 == 0) add("{~}", "~", "~");
+    if (i % 13 == 0) add("{u}x{/u}", "\x03x\x04", "x");
+    lines.push_back(l);
+  }
+  return lines;
+}
+
+TEST(RoundTrip, TheSampleGuideComesBackByteForByte) {
+  ExpectRoundTrip(ReadFile(GuidePath("guide.txt")));
+}
+
+TEST(RoundTrip, TheReaderReadsEveryLineAsWrittenPackedAndPlain) {
+  std::vector<KnownLine> lines = KnownLines(600);
+  for (const char* pack : {".pack on\n", ".pack off\n"}) {
+    std::string source = pack;
+    for (const KnownLine& l : lines) source += l.source + "\n";
+    LoadIntoReader(MustCompile(source));
+    ASSERT_EQ(LineCount, static_cast<int>(lines.size()));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      unsigned n = static_cast<unsigned>(i) + 1;
+      EXPECT_EQ(ReaderText(n, true), lines[i].withCodes) << pack << lines[i].source;
+      EXPECT_EQ(ReaderText(n, false), lines[i].withoutCodes) << pack << lines[i].source;
+    }
+    ExpectRoundTrip(source);
+  }
+}
+
+TEST(RoundTrip, ABookAtEveryLimitComesBack) {
+  std::string source = ".title " + std::string(30, 'T') + "\n.margin 79\n";
+  for (int i = 0; i < 3; ++i)
+    source += ".heading " + std::string(40, static_cast<char>('a' + i)) + "\n";
+  for (int i = 0; i < 10; ++i)
+    source += ".info " + std::string(58, static_cast<char>('k' + i)) + "\n";
+  std::vector<std::string> texts;
+  for (int n = 1; n <= MaxLines; ++n) {
+    if (n % 120 == 1) {
+      int section = n / 120 + 1;
+      source += section <= MaxMenuEntries
+                    ? ".section " + std::string(39, 'S') + std::to_string(section % 10) + "\n"
+                    : ".section\n";
+    }
+    texts.push_back("item " + std::to_string(n));
+    source += texts.back() + "\n";
+  }
+  LoadIntoReader(MustCompile(source));
+  ASSERT_EQ(LineCount, MaxLines);
+  ASSERT_EQ(SectionCount(), MaxSections);
+  EXPECT_EQ(MenuEntryCount(), MaxMenuEntries);
+  EXPECT_EQ(SectionStarts(MaxSections), 139 * 120 + 1);
+  EXPECT_LT(FirstStoreLines(), MaxLines) << "the lines fill both stores";
+  for (int n = 1; n <= MaxLines; ++n)
+    ASSERT_EQ(ReaderText(static_cast<unsigned>(n)), texts[n - 1]) << n;
+  ExpectRoundTrip(source);
+}
+
+TEST(RoundTrip, FullStoresAndAGivenDictionaryComeBack) {
+  std::string full = ".pack off\n";
+  const int perStore = static_cast<int>(StoreSize / 251);
+  for (int n = 0; n < 2 * perStore; ++n)
+    full += std::string(250, static_cast<char>('a' + n % 26)) + "\n";
+  LoadIntoReader(MustCompile(full));
+  EXPECT_EQ(FirstStoreLines(), perStore);
+  EXPECT_EQ(ReaderText(2 * perStore),
+            std::string(250, static_cast<char>('a' + (2 * perStore - 1) % 26)));
+  ExpectRoundTrip(full);
+
+  ExpectRoundTrip(".entry \"the \"\n.entry \"\"\n.entry \"─\"\nthe book ─ the end\n");
+}
+
+TEST(RoundTrip, AnImageNotMadeByTheCompilerIsRefused) {
+  std::vector<uint8_t> image = MustCompile("one line\n");
+  std::vector<uint8_t> filler = image;
+  filler[header::BookTitle + 5] = 'x';  // past the title's length: ignored by the reader
+  EXPECT_NE(ExtractSource(filler).error.find("not made by tomec"), std::string::npos);
+
+  std::vector<uint8_t> broken = image;
+  broken[header::LineIndexBase + 2] = 0xFF;
+  broken[header::LineIndexBase + 3] = 0xFF;
+  EXPECT_NE(ExtractSource(broken).error.find("not a consistent"), std::string::npos);
+  EXPECT_NE(ExtractSource(std::vector<uint8_t>(100)).error.find("not a consistent"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace tome

@@ -1,0 +1,384 @@
+#include "tomec/compiler.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <optional>
+#include <set>
+
+#include "book/book_image.h"
+#include "platform/cp437.h"
+#include "tomec/image_writer.h"
+#include "tomec/markup.h"
+
+namespace tome {
+
+namespace {
+
+constexpr std::array<std::u32string_view, 14> Keywords = {
+    U"title", U"margin",  U"scheme", U"colour", U"menu-style", U"menu-colour", U"heading",
+    U"info",  U"section", U"pack",   U"entry",  U"text",       U"cells",       U"comment"};
+
+// Which byte of the book's own colours (scheme 1) each name sets.
+constexpr std::array<std::u32string_view, 5> BookColourNames = {U"status", U"text", U"bold",
+                                                                U"italic", U"underline"};
+constexpr std::array<std::u32string_view, 2> MenuColourNames = {U"normal", U"highlight"};
+
+// Columns of a menu entry in the three-column menu that 33 or more entries get.
+constexpr std::size_t ThreeColumnWidth = 22;
+
+std::string Quoted(std::u32string_view s) {
+  return "'" + Utf8(s) + "'";
+}
+
+bool ReadBookLine(std::u32string_view text, int number, SourceLine& out, Diagnostics& diags) {
+  std::u32string_view keyword = DirectiveShape(text);
+  out = {LineRole::Text, {}, number};
+  int column = 1;
+  if (keyword == U"text" || keyword == U"cells") {
+    out.role = keyword == U"text" ? LineRole::Literal : LineRole::Cells;
+    std::size_t skip = std::min(text.size(), keyword.size() + 2);
+    text.remove_prefix(skip);
+    column = static_cast<int>(skip) + 1;
+  } else if (IsDirectiveKeyword(keyword)) {
+    return false;
+  }
+  MarkupContext context = out.role == LineRole::Cells ? MarkupContext::Cells : MarkupContext::Text;
+  return ParseMarkup(text, number, column, context, out.marked, diags);
+}
+
+class Compiler {
+ public:
+  CompileOutcome Run(std::string_view source);
+
+ private:
+  void Line(std::u32string_view text, int number);
+  void Directive(std::u32string_view keyword, std::u32string_view args, int number, int column);
+  void Section(std::u32string_view args, int number, int column);
+  void Finish();
+
+  bool Once(std::u32string_view what, int number);
+  std::optional<int> Number(std::u32string_view args, int low, int high, int number, int column);
+  std::optional<std::string> Text(std::u32string_view args, std::size_t capacity,
+                                  std::string_view what, int number, int column);
+  std::optional<uint8_t> Colour(std::u32string_view args, int number, int column);
+
+  BookLayout book_;
+  LineSettings settings_;
+  std::vector<SourceLine> lines_;
+  // A section directive waiting for the line that starts its section.
+  struct PendingSection {
+    int number;
+    bool named;
+    std::string entry;
+  };
+  std::optional<PendingSection> pending_;
+  bool unnamedSection_ = false;
+  std::vector<int> entrySourceLines_;
+  std::set<std::u32string> given_;
+  bool entriesGiven_ = false;
+  Diagnostics diags_;
+  CompileOutcome out_;
+};
+
+bool Compiler::Once(std::u32string_view what, int number) {
+  if (given_.insert(std::u32string(what)).second) return true;
+  AddError(diags_, number, 0, "." + Utf8(what) + " is given twice");
+  return false;
+}
+
+std::optional<int> Compiler::Number(std::u32string_view args, int low, int high, int number,
+                                    int column) {
+  int v = 0;
+  bool ok = !args.empty() && args.size() <= 5;
+  for (char32_t c : args) {
+    ok = ok && c >= '0' && c <= '9';
+    v = v * 10 + static_cast<int>(c - '0');
+  }
+  if (ok && v >= low && v <= high) return v;
+  AddError(diags_, number, column,
+           "expected a number from " + std::to_string(low) + " to " + std::to_string(high) +
+               ", not " + Quoted(args));
+  return std::nullopt;
+}
+
+std::optional<std::string> Compiler::Text(std::u32string_view args, std::size_t capacity,
+                                          std::string_view what, int number, int column) {
+  std::string bytes;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::optional<uint8_t> b =
+        args[i] < 32 || args[i] == 127 ? std::nullopt : UnicodeToCp437(args[i], true);
+    if (!b) {
+      AddError(diags_, number, column + static_cast<int>(i),
+               Quoted(args.substr(i, 1)) + " cannot stand in " + std::string(what) +
+                   ": it is not a character of code page 437");
+      return std::nullopt;
+    }
+    bytes.push_back(static_cast<char>(*b));
+  }
+  if (bytes.size() > capacity) {
+    AddError(diags_, number, column,
+             std::string(what) + " has at most " + std::to_string(capacity) +
+                 " characters; this one has " + std::to_string(bytes.size()));
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+std::optional<uint8_t> Compiler::Colour(std::u32string_view args, int number, int column) {
+  if (std::optional<uint8_t> attr = ParseColour(args)) return attr;
+  AddError(diags_, number, column,
+           "expected a colour such as 'yellow on blue', 'white' or '#1E', not " + Quoted(args));
+  return std::nullopt;
+}
+
+void Compiler::Section(std::u32string_view args, int number, int column) {
+  if (pending_) {
+    AddError(diags_, pending_->number, 0,
+             "this section has no lines: another .section follows at once");
+  }
+  if (static_cast<int>(book_.sectionStarts.size()) + (pending_ ? 1 : 0) >= MaxSections) {
+    AddError(diags_, number, 0, "a book has at most 140 sections");
+    return;
+  }
+  std::optional<std::string> entry =
+      Text(args, header::MenuTextCapacity, "a menu entry", number, column);
+  if (!entry) return;
+  bool named = !args.empty();
+  if (named && unnamedSection_) {
+    AddError(
+        diags_, number, 0,
+        "menu entry i names section i, so once a section has no entry, later ones cannot have one");
+    return;
+  }
+  if (named && entrySourceLines_.size() >= MaxMenuEntries) {
+    AddError(diags_, number, 0, "a contents menu has at most 56 entries");
+    return;
+  }
+  unnamedSection_ = unnamedSection_ || !named;
+  pending_ = PendingSection{number, named, *entry};
+  if (named) entrySourceLines_.push_back(number);
+}
+
+void Compiler::Directive(std::u32string_view keyword, std::u32string_view args, int number,
+                         int column) {
+  if (keyword == U"comment") return;
+  if (keyword == U"section") return Section(args, number, column);
+  if (keyword == U"title") {
+    std::optional<std::string> t = Text(args, header::TitleCapacity, "a title", number, column);
+    if (t && Once(keyword, number)) book_.title = *t;
+  } else if (keyword == U"margin") {
+    std::optional<int> n = Number(args, 0, 79, number, column);
+    if (n && Once(keyword, number)) settings_.leftMargin = static_cast<uint8_t>(*n);
+  } else if (keyword == U"scheme") {
+    std::optional<int> n = Number(args, 0, 18, number, column);
+    if (n && Once(keyword, number)) book_.colourScheme = static_cast<uint8_t>(*n);
+  } else if (keyword == U"menu-style") {
+    std::optional<int> n = Number(args, 0, 255, number, column);
+    if (n && Once(keyword, number)) book_.menuStyle = static_cast<uint8_t>(*n);
+  } else if (keyword == U"colour" || keyword == U"menu-colour") {
+    std::size_t blank = args.find(' ');
+    std::u32string_view what = args.substr(0, blank);
+    bool book = keyword == U"colour";
+    int index = -1;
+    for (std::size_t i = 0; i < (book ? BookColourNames.size() : MenuColourNames.size()); ++i) {
+      if (what == (book ? BookColourNames[i] : MenuColourNames[i])) index = static_cast<int>(i);
+    }
+    if (index < 0 || blank == std::u32string_view::npos) {
+      AddError(diags_, number, column,
+               book ? "expected .colour status|text|bold|italic|underline COLOUR"
+                    : "expected .menu-colour normal|highlight COLOUR");
+      return;
+    }
+    std::optional<uint8_t> attr =
+        Colour(args.substr(blank + 1), number, column + static_cast<int>(blank) + 1);
+    if (!attr || !Once(std::u32string(keyword) + U" " + std::u32string(what), number)) return;
+    (book ? book_.bookColours[index] : book_.menuColours[index]) = *attr;
+  } else if (keyword == U"heading") {
+    if (book_.headings.size() >= MaxHeadings) {
+      AddError(diags_, number, 0, "a contents menu has at most 3 headings");
+    } else if (std::optional<std::string> t =
+                   Text(args, header::MenuTextCapacity, "a heading", number, column)) {
+      book_.headings.push_back(*t);
+    }
+  } else if (keyword == U"info") {
+    if (book_.infoLines.size() >= MaxInfoLines) {
+      AddError(diags_, number, 0, "a book has at most 10 info lines");
+    } else if (std::optional<std::string> t =
+                   Text(args, header::InfoLineCapacity, "an info line", number, column)) {
+      book_.infoLines.push_back(*t);
+    }
+  } else if (keyword == U"pack") {
+    if (args != U"on" && args != U"off") {
+      AddError(diags_, number, column, "expected .pack on or .pack off");
+    } else if (Once(keyword, number)) {
+      settings_.packed = args == U"on";
+    }
+  } else if (keyword == U"entry") {
+    if (args.size() < 2 || args.front() != '"' || args.back() != '"') {
+      AddError(diags_, number, column,
+               "expected a dictionary entry in double quotes, as in .entry \"the \"");
+      return;
+    }
+    std::optional<std::string> t = Text(args.substr(1, args.size() - 2), MaxEntryLength,
+                                        "a dictionary entry", number, column + 1);
+    if (!t) return;
+    for (char c : *t) {
+      if (!IsEntryByte(static_cast<uint8_t>(c))) {
+        AddError(diags_, number, column,
+                 "a dictionary entry holds no control characters and no '~'");
+        return;
+      }
+    }
+    if (book_.dictionary.size() >= DictionaryEntries) {
+      AddError(diags_, number, 0, "a dictionary has at most 128 entries");
+      return;
+    }
+    entriesGiven_ = true;
+    book_.dictionary.push_back(*t);
+  }
+}
+
+void Compiler::Line(std::u32string_view text, int number) {
+  std::u32string_view keyword = DirectiveShape(text);
+  if (!keyword.empty() && !IsDirectiveKeyword(keyword)) {
+    AddWarning(diags_, number, 1,
+               "." + Utf8(keyword) +
+                   " is not a directive, so the line is text; write .text before it to say so");
+  } else if (!keyword.empty() && keyword != U"text" && keyword != U"cells") {
+    std::size_t skip = std::min(text.size(), keyword.size() + 2);
+    return Directive(keyword, text.substr(skip), number, static_cast<int>(skip) + 1);
+  }
+  SourceLine line;
+  if (!ReadBookLine(text, number, line, diags_)) return;
+  if (lines_.size() == static_cast<std::size_t>(MaxLines)) {
+    AddError(diags_, number, 0, "a book has at most 16800 lines; this is line 16801");
+  }
+  if (pending_) {
+    book_.sectionStarts.push_back(static_cast<int>(lines_.size()) + 1);
+    if (pending_->named) book_.menuEntries.push_back(pending_->entry);
+    pending_.reset();
+  }
+  lines_.push_back(std::move(line));
+}
+
+void Compiler::Finish() {
+  if (pending_) AddError(diags_, pending_->number, 0, "a section needs at least one line after it");
+  if (entriesGiven_ && !settings_.packed) {
+    AddError(diags_, 0, 0,
+             "dictionary entries (.entry) are for packed books; this one has .pack off");
+  }
+  if (book_.menuEntries.size() == 1) {
+    AddWarning(diags_, entrySourceLines_[0], 0,
+               "the reader shows a contents menu only with 2 or more entries");
+  }
+  if (book_.menuEntries.size() >= 33) {
+    for (std::size_t i = 0; i < book_.menuEntries.size(); ++i) {
+      if (book_.menuEntries[i].size() > ThreeColumnWidth) {
+        AddWarning(diags_, entrySourceLines_[i], 0,
+                   "with 33 or more entries the menu shows only the first 22 characters of each");
+      }
+    }
+  }
+  std::vector<PreparedLine> prepared(lines_.size());
+  for (std::size_t i = 0; i < lines_.size(); ++i)
+    PrepareLine(lines_[i], settings_, prepared[i], diags_);
+  if (HasErrors(diags_)) return;
+
+  if (settings_.packed && !entriesGiven_) {
+    std::vector<std::string_view> texts;
+    for (const PreparedLine& p : prepared) {
+      if (p.packable) texts.push_back(std::string_view(p.bytes).substr(p.keptPrefix));
+    }
+    book_.dictionary = ChooseDictionary(texts);
+  }
+  DictionaryIndex dictionary(book_.dictionary);
+  for (const PreparedLine& p : prepared) {
+    book_.lines.push_back(StoredBytes(p, dictionary));
+    out_.stats.plainBytes += p.unpackedSize + 1;
+    out_.stats.packedBytes += book_.lines.back().size() + 1;
+    if (p.textLine) {
+      out_.stats.textPlainBytes += p.unpackedSize + 1;
+      out_.stats.textPackedBytes += book_.lines.back().size() + 1;
+    }
+  }
+  book_.packed = settings_.packed;
+  book_.leftMargin = settings_.leftMargin;
+  ImageOutcome image = WriteImage(book_);
+  if (!image.error.empty()) {
+    int line = image.failedLine > 0 ? lines_[image.failedLine - 1].number : 0;
+    AddError(
+        diags_, line, 0,
+        image.error + ": the lines take " + std::to_string(out_.stats.packedBytes) + " bytes" +
+            (settings_.packed ? " packed (" + std::to_string(out_.stats.plainBytes) + " as written)"
+                              : "") +
+            " and the two stores hold " + std::to_string(2 * StoreSize));
+    return;
+  }
+  out_.image = std::move(image.image);
+  out_.stats.lines = static_cast<int>(lines_.size());
+  out_.stats.sections = static_cast<int>(book_.sectionStarts.size());
+}
+
+CompileOutcome Compiler::Run(std::string_view source) {
+  if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
+  int number = 0;
+  while (!source.empty()) {
+    std::size_t end = source.find('\n');
+    std::string_view raw = source.substr(0, end);
+    source.remove_prefix(end == std::string_view::npos ? source.size() : end + 1);
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    ++number;
+    std::u32string text;
+    std::size_t badAt = 0;
+    if (!DecodeUtf8(raw, text, badAt)) {
+      AddError(diags_, number, static_cast<int>(text.size()) + 1, "this is not UTF-8 text");
+      continue;
+    }
+    Line(text, number);
+  }
+  Finish();
+  // In source order; what concerns the book as a whole comes last.
+  std::stable_sort(diags_.begin(), diags_.end(), [](const Diagnostic& a, const Diagnostic& b) {
+    return (a.line == 0 ? INT_MAX : a.line) < (b.line == 0 ? INT_MAX : b.line);
+  });
+  out_.diagnostics = std::move(diags_);
+  if (HasErrors(out_.diagnostics)) out_.image.clear();
+  return std::move(out_);
+}
+
+}  // namespace
+
+CompileOutcome CompileSource(std::string_view source) {
+  return Compiler().Run(source);
+}
+
+bool CompileBookLine(std::u32string_view line, const LineSettings& settings,
+                     const DictionaryIndex* dictionary, std::string& stored) {
+  Diagnostics diags;
+  SourceLine source;
+  PreparedLine prepared;
+  if (!ReadBookLine(line, 1, source, diags) || !PrepareLine(source, settings, prepared, diags) ||
+      HasErrors(diags)) {
+    return false;
+  }
+  stored = StoredBytes(prepared, dictionary ? *dictionary : DictionaryIndex({}));
+  return true;
+}
+
+bool IsDirectiveKeyword(std::u32string_view keyword) {
+  for (std::u32string_view k : Keywords) {
+    if (k == keyword) return true;
+  }
+  return false;
+}
+
+std::u32string_view DirectiveShape(std::u32string_view line) {
+  if (line.size() < 2 || line[0] != '.') return {};
+  std::size_t end = 1;
+  while (end < line.size() && ((line[end] >= 'a' && line[end] <= 'z') || line[end] == '-')) ++end;
+  if (end == 1 || (end < line.size() && line[end] != ' ')) return {};
+  return line.substr(1, end - 1);
+}
+
+}  // namespace tome

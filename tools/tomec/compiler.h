@@ -1,0 +1,48 @@
+// The book compiler: a UTF-8 source of book lines and directives in, a book
+// image out, with what went wrong tied to source lines.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tomec/diagnostics.h"
+#include "tomec/dictionary.h"
+#include "tomec/line_encoder.h"
+
+namespace tome {
+
+struct CompileStats {
+  int lines = 0;
+  int sections = 0;
+  // Bytes the lines take in the stores, line ends included: as written, and packed.
+  std::size_t plainBytes = 0;
+  std::size_t packedBytes = 0;
+  // The same for the text lines alone, which packing works on.
+  std::size_t textPlainBytes = 0;
+  std::size_t textPackedBytes = 0;
+};
+
+struct CompileOutcome {
+  std::vector<uint8_t> image;  // empty when the source has errors
+  Diagnostics diagnostics;
+  CompileStats stats;
+};
+
+CompileOutcome CompileSource(std::string_view source);
+
+// The stored bytes the compiler makes of one source line when it is a book
+// line (plain text, ".text" or ".cells"); false when it is not one or does not
+// compile.
+bool CompileBookLine(std::u32string_view line, const LineSettings& settings,
+                     const DictionaryIndex* dictionary, std::string& stored);
+
+// Directive keywords, for the extractor to know which text lines need ".text".
+bool IsDirectiveKeyword(std::u32string_view keyword);
+// The keyword of a line shaped like a directive ("." and lower-case letters,
+// then a blank or the end), or empty.
+std::u32string_view DirectiveShape(std::u32string_view line);
+
+}  // namespace tome

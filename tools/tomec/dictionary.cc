@@ -1,0 +1,311 @@
+#include "tomec/dictionary.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <queue>
+
+#include "book/book_image.h"
+
+namespace tome {
+
+namespace {
+
+// A piece of text of up to six bytes as one number: its length above its bytes.
+uint64_t PieceKey(uint64_t bytes, std::size_t length) {
+  return uint64_t{length} << 48 | bytes;
+}
+
+uint64_t Key(std::string_view piece) {
+  uint64_t bytes = 0;
+  for (char c : piece) bytes = bytes << 8 | static_cast<uint8_t>(c);
+  return PieceKey(bytes, piece.size());
+}
+
+std::string PieceText(uint64_t key) {
+  std::size_t length = key >> 48;
+  std::string s(length, ' ');
+  for (std::size_t i = 0; i < length; ++i) {
+    s[length - 1 - i] = static_cast<char>(key >> (8 * i) & 0xFF);
+  }
+  return s;
+}
+
+// The texts one after the other, each closed by a 0, which no piece holds.
+struct Corpus {
+  std::string bytes;
+  std::vector<std::string_view> texts;
+  std::vector<std::size_t> starts;
+};
+
+Corpus MakeCorpus(const std::vector<std::string_view>& texts) {
+  Corpus c;
+  for (std::string_view t : texts) {
+    c.starts.push_back(c.bytes.size());
+    c.bytes += t;
+    c.bytes += '\0';
+  }
+  c.texts = texts;
+  return c;
+}
+
+// How the packing parses the corpus with a set of entries.
+struct Parse {
+  std::size_t size = 0;             // bytes of all texts, packed or left plain
+  std::vector<std::size_t> saving;  // bytes each entry saved
+  std::vector<std::pair<std::size_t, std::size_t>> uses;  // corpus position, entry
+};
+
+Parse ParseCorpus(const Corpus& corpus, const std::vector<std::string>& entries) {
+  DictionaryIndex index(entries);
+  Parse parse;
+  parse.saving.assign(entries.size(), 0);
+  for (std::size_t t = 0; t < corpus.texts.size(); ++t) {
+    std::optional<std::string> packed = index.Pack(corpus.texts[t], 0);
+    if (!packed) {
+      parse.size += corpus.texts[t].size() + 1;  // stored plain, behind the byte 1
+      continue;
+    }
+    parse.size += packed->size();
+    std::size_t at = corpus.starts[t];
+    for (char c : *packed) {
+      auto b = static_cast<uint8_t>(c);
+      if (!IsCodeByte(b)) {
+        ++at;
+        continue;
+      }
+      std::size_t k = b - 127u;
+      parse.saving[k] += entries[k].size() - 1;
+      parse.uses.push_back({at, k});
+      at += entries[k].size();
+    }
+  }
+  return parse;
+}
+
+struct Candidate {
+  int64_t saving;
+  uint64_t key;
+  // Ties go to the longer piece, then to the smaller key, so that the choice
+  // never depends on the order of a hash table.
+  bool operator<(const Candidate& o) const {
+    if (saving != o.saving) return saving < o.saving;
+    if (key >> 48 != o.key >> 48) return key >> 48 < o.key >> 48;
+    return key > o.key;
+  }
+};
+
+// Pieces of the corpus and how often each occurs where it could still be
+// replaced. Choosing a piece takes its occurrences out, and with them every
+// overlapping piece, so each later choice is scored on what is left.
+class PieceCounts {
+ public:
+  // Positions marked in taken are covered already and count for nothing.
+  PieceCounts(const std::string& corpus, std::vector<bool> taken)
+      : corpus_(corpus), taken_(std::move(taken)) {
+    taken_.resize(corpus_.size());
+    counts_.reserve(corpus_.size() * 2);
+    for (std::size_t p = 0; p < corpus_.size(); ++p) {
+      ForPiecesAt(p, [&](uint64_t key, std::size_t) { ++counts_[key]; });
+    }
+  }
+
+  // The best pieces, one by one, other than those chosen before.
+  std::vector<std::string> Choose(std::size_t wanted,
+                                  const std::vector<std::string>& chosenBefore) {
+    for (const std::string& e : chosenBefore) counts_.erase(Key(e));
+    std::priority_queue<Candidate> queue;
+    for (const auto& [key, count] : counts_) queue.push({Saving(key, count), key});
+    std::vector<std::string> chosen;
+    while (chosen.size() < wanted && !queue.empty()) {
+      Candidate top = queue.top();
+      queue.pop();
+      int64_t now = Saving(top.key, counts_[top.key]);
+      if (now <= 0) continue;
+      if (now != top.saving) {
+        queue.push({now, top.key});
+        continue;
+      }
+      chosen.push_back(PieceText(top.key));
+      Take(chosen.back());
+    }
+    return chosen;
+  }
+
+ private:
+  static int64_t Saving(uint64_t key, int count) {
+    return static_cast<int64_t>((key >> 48) - 1) * count;
+  }
+
+  bool Usable(std::size_t p) const { return !taken_[p] && IsEntryByte(corpus_[p]); }
+
+  // Calls f(key, length) for every piece of 2 to 6 usable bytes starting at p.
+  template <typename F>
+  void ForPiecesAt(std::size_t p, F f) const {
+    uint64_t bytes = 0;
+    for (std::size_t length = 1; length <= MaxEntryLength && p + length <= corpus_.size();
+         ++length) {
+      std::size_t at = p + length - 1;
+      if (!Usable(at)) return;
+      bytes = bytes << 8 | static_cast<uint8_t>(corpus_[at]);
+      if (length >= 2) f(PieceKey(bytes, length), length);
+    }
+  }
+
+  void Take(const std::string& piece) {
+    const std::size_t n = piece.size();
+    for (std::size_t p = corpus_.find(piece); p != std::string::npos; p = corpus_.find(piece, p)) {
+      bool free = true;
+      for (std::size_t k = 0; k < n && free; ++k) free = !taken_[p + k];
+      if (!free) {
+        ++p;
+        continue;
+      }
+      std::size_t from = p >= MaxEntryLength - 1 ? p - (MaxEntryLength - 1) : 0;
+      for (std::size_t q = from; q < p + n; ++q) {
+        ForPiecesAt(q, [&](uint64_t key, std::size_t length) {
+          if (q + length > p) --counts_[key];
+        });
+      }
+      for (std::size_t k = 0; k < n; ++k) taken_[p + k] = true;
+      p += n;
+    }
+  }
+
+  const std::string& corpus_;
+  std::vector<bool> taken_;
+  std::unordered_map<uint64_t, int> counts_;
+};
+
+// The entries of several characters that the parse used least make way for
+// new ones, chosen on the text the others leave uncovered. Entries of one
+// character save nothing themselves and are kept.
+std::vector<std::string> TradeWeakest(const Corpus& corpus, const std::vector<std::string>& entries,
+                                      const Parse& parse) {
+  constexpr std::size_t Traded = 16;
+  std::vector<std::size_t> order;
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    if (entries[k].size() > 1) order.push_back(k);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return parse.saving[a] > parse.saving[b]; });
+  std::vector<bool> kept(entries.size(), true);
+  for (std::size_t i = order.size() > Traded ? order.size() - Traded : 0; i < order.size(); ++i) {
+    kept[order[i]] = false;
+  }
+  std::vector<std::string> next;
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    if (kept[k]) next.push_back(entries[k]);
+  }
+  std::vector<bool> taken(corpus.bytes.size(), false);
+  for (auto [p, k] : parse.uses) {
+    if (!kept[k]) continue;
+    for (std::size_t j = 0; j < entries[k].size(); ++j) taken[p + j] = true;
+  }
+  std::vector<std::string> added =
+      PieceCounts(corpus.bytes, std::move(taken)).Choose(DictionaryEntries - next.size(), next);
+  next.insert(next.end(), added.begin(), added.end());
+  return next;
+}
+
+// A character from 127 up keeps a text plain unless some entry covers it
+// wherever it stands; an entry of that one character does, at the price of
+// the weakest entry of several.
+void AdmitSingleCharacters(const Corpus& corpus, std::vector<std::string>& entries, Parse& parse) {
+  constexpr int Tries = 32;
+  std::array<std::size_t, 256> seen{};
+  for (char c : corpus.bytes) ++seen[static_cast<uint8_t>(c)];
+  std::vector<uint8_t> order;
+  for (int b = 127; b <= 254; ++b) {
+    if (seen[b] > 0 && std::find(entries.begin(), entries.end(),
+                                 std::string(1, static_cast<char>(b))) == entries.end()) {
+      order.push_back(static_cast<uint8_t>(b));
+    }
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint8_t a, uint8_t b) { return seen[a] > seen[b]; });
+  if (order.size() > Tries) order.resize(Tries);
+  for (uint8_t b : order) {
+    std::vector<std::string> next = entries;
+    std::string single(1, static_cast<char>(b));
+    if (next.size() < DictionaryEntries) {
+      next.push_back(single);
+    } else {
+      std::size_t weakest = next.size();
+      for (std::size_t k = 0; k < next.size(); ++k) {
+        if (next[k].size() > 1 &&
+            (weakest == next.size() || parse.saving[k] < parse.saving[weakest]))
+          weakest = k;
+      }
+      if (weakest == next.size()) return;
+      next[weakest] = single;
+    }
+    Parse tried = ParseCorpus(corpus, next);
+    if (tried.size < parse.size) {
+      entries = std::move(next);
+      parse = std::move(tried);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> ChooseDictionary(const std::vector<std::string_view>& texts) {
+  Corpus corpus = MakeCorpus(texts);
+  std::vector<std::string> entries = PieceCounts(corpus.bytes, {}).Choose(DictionaryEntries, {});
+  Parse parse = ParseCorpus(corpus, entries);
+  // The greedy choice scores pieces on the text left over, but the packing
+  // parses each line its own way; trading entries while that helps closes
+  // part of the gap.
+  for (int round = 0; round < 8; ++round) {
+    std::vector<std::string> next = TradeWeakest(corpus, entries, parse);
+    Parse tried = ParseCorpus(corpus, next);
+    if (tried.size >= parse.size) break;
+    entries = std::move(next);
+    parse = std::move(tried);
+  }
+  AdmitSingleCharacters(corpus, entries, parse);
+  return entries;
+}
+
+DictionaryIndex::DictionaryIndex(const std::vector<std::string>& entries) {
+  for (std::size_t k = 0; k < entries.size() && k < DictionaryEntries; ++k) {
+    const std::string& e = entries[k];
+    if (e.empty() || e.size() > MaxEntryLength) continue;
+    codes_.emplace(Key(e), static_cast<uint8_t>(127 + k));
+  }
+}
+
+std::optional<std::string> DictionaryIndex::Pack(std::string_view text, std::size_t keep) const {
+  constexpr std::size_t Impossible = std::numeric_limits<std::size_t>::max() / 2;
+  const std::size_t n = text.size();
+  // cost[i]: fewest bytes for text[i..]; step[i]: characters the best first byte covers.
+  std::vector<std::size_t> cost(n + 1, 0), step(n, 1);
+  std::vector<uint8_t> code(n, 0);
+  for (std::size_t i = n; i-- > 0;) {
+    cost[i] = IsCodeByte(static_cast<uint8_t>(text[i])) ? Impossible : cost[i + 1] + 1;
+    if (i < keep) continue;
+    uint64_t bytes = 0;
+    for (std::size_t length = 1; length <= MaxEntryLength && i + length <= n; ++length) {
+      auto b = static_cast<uint8_t>(text[i + length - 1]);
+      if (!IsEntryByte(b)) break;
+      bytes = bytes << 8 | b;
+      auto found = codes_.find(PieceKey(bytes, length));
+      if (found != codes_.end() && cost[i + length] + 1 < cost[i]) {
+        cost[i] = cost[i + length] + 1;
+        step[i] = length;
+        code[i] = found->second;
+      }
+    }
+    cost[i] = std::min(cost[i], Impossible);
+  }
+  if (cost[0] >= Impossible) return std::nullopt;
+  std::string out;
+  out.reserve(cost[0]);
+  for (std::size_t i = 0; i < n; i += step[i]) {
+    out.push_back(code[i] != 0 ? static_cast<char>(code[i]) : text[i]);
+  }
+  return out;
+}
+
+}  // namespace tome

@@ -1,0 +1,59 @@
+// The characters of a book source: UTF-8 in, code page 437 out, and the
+// braced markup that says what plain text cannot ({b}, {tab}, {═*78},
+// {yellow on blue} ...). Parsing turns source text into the bytes of a book
+// line; rendering turns a line's bytes back into source text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tomec/diagnostics.h"
+
+namespace tome {
+
+// Decodes UTF-8; on a malformed sequence returns false with badAt its byte offset.
+bool DecodeUtf8(std::string_view bytes, std::u32string& out, std::size_t& badAt);
+void AppendUtf8(std::string& out, char32_t c);
+std::string Utf8(std::u32string_view text);
+
+// An attribute written as "yellow on blue", "white" (on black) or "#1E".
+std::optional<uint8_t> ParseColour(std::u32string_view text);
+std::string ColourName(uint8_t attr);
+
+// One byte of a book line as the source gave it: a character, or a code that
+// the reader acts on (colour codes, tab, form feed, the page mark "~").
+struct MarkedByte {
+  uint8_t byte = 0;
+  bool code = false;
+  uint8_t attr = 0x07;  // rows of cells only
+  int column = 0;       // the source column it came from
+};
+
+struct MarkedLine {
+  std::vector<MarkedByte> bytes;
+  bool attributes = false;  // a row of cells that names its colours
+};
+
+enum class MarkupContext { Text, Cells };
+
+// Parses source text whose first character stands in column firstColumn of
+// source line sourceLine. Returns false (with errors added) when the text
+// holds something the context cannot say.
+bool ParseMarkup(std::u32string_view text, int sourceLine, int firstColumn, MarkupContext context,
+                 MarkedLine& out, Diagnostics& diags);
+
+// Source text for the bytes of a text line, codes included.
+std::string RenderText(std::string_view bytes);
+// Source text for characters only: every byte as its glyph.
+std::string RenderCharacters(std::string_view bytes);
+// Source text for a row of cells; with attributes, colours are named.
+struct Cell {
+  uint8_t attr = 0x07;
+  uint8_t ch = ' ';
+};
+std::string RenderCells(const std::vector<Cell>& cells, bool attributes);
+
+}  // namespace tome
