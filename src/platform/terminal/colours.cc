@@ -1,5 +1,9 @@
 #include "platform/terminal/colours.h"
 
+#include <curses.h>
+#include <term.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -41,8 +45,7 @@ int NearestCubeStep(int level) {
 
 int CubeColour(int pcColour) {
   const Levels& c = VgaLevels[pcColour];
-  return 16 + 36 * NearestCubeStep(c.red) + 6 * NearestCubeStep(c.green) +
-         NearestCubeStep(c.blue);
+  return 16 + 36 * NearestCubeStep(c.red) + 6 * NearestCubeStep(c.green) + NearestCubeStep(c.blue);
 }
 
 // The PC keeps blue in bit 0 and red in bit 2; ANSI the other way round.
@@ -50,7 +53,9 @@ int AnsiColour(int pcColour) {
   return (pcColour & 0b1010) | ((pcColour & 1) << 2) | ((pcColour & 4) >> 2);
 }
 
-int ColoursPerPair(Palette palette) { return palette == Palette::Ansi8 ? 8 : 16; }
+int ColoursPerPair(Palette palette) {
+  return palette == Palette::Ansi8 ? 8 : 16;
+}
 
 // The monochrome adapter: 00h-like attributes are invisible, 70h-like reverse,
 // 01h-like underlined, bit 3 intense, whatever the other colour bits say.
@@ -73,6 +78,18 @@ CellLook MonochromeLook(uint8_t attr, bool blinking) {
 }
 
 }  // namespace
+
+int TerminfoColourCount(int fd) {
+  TERMINAL* session = cur_term;
+  int error = 0;
+  int colours = 0;
+  if (setupterm(nullptr, fd, &error) == OK) {
+    colours = tigetnum("colors");
+    del_curterm(cur_term);
+  }
+  set_curterm(session);
+  return std::max(colours, 0);
+}
 
 Palette ChoosePalette(int colours, int pairs) {
   if (colours >= 256 && pairs >= 256) return Palette::Vga256;

@@ -13,6 +13,9 @@ enum class Palette {
   Vga256,      // the xterm colour-cube entries nearest to the VGA palette
 };
 
+// The colours that terminfo gives $TERM, read without starting curses (and
+// without disturbing a session on another terminal); 0 for none.
+int TerminfoColourCount(int fd);
 // The richest palette that a terminal with these colour and pair counts can show.
 Palette ChoosePalette(int colours, int pairs);
 // The terminal's colour number for PC colour 0..15 (0..7 for Ansi8).

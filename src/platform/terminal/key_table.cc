@@ -46,8 +46,12 @@ enum Scan : uint8_t {
   F12 = 134,
 };
 
-constexpr KeyEvent Extended(Scan scan) { return {0, scan}; }
-constexpr KeyEvent Character(char ch) { return {static_cast<uint8_t>(ch), 0}; }
+constexpr KeyEvent Extended(Scan scan) {
+  return {0, scan};
+}
+constexpr KeyEvent Character(char ch) {
+  return {static_cast<uint8_t>(ch), 0};
+}
 
 struct FixedSequence {
   const char* bytes;
@@ -153,22 +157,24 @@ struct AltRow {
   const char* keys;
   uint8_t firstScan;
 };
-constexpr AltRow AltRows[] = {{"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}, {"1234567890", Alt1}};
+constexpr AltRow AltRows[] = {
+    {"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}, {"1234567890", Alt1}};
 
 std::vector<KeySequence> BuildTable() {
   std::vector<KeySequence> table;
   for (const FixedSequence& s : FixedSequences) table.push_back({s.bytes, s.key});
   for (int i = 0; i < 10; ++i) {
     for (const Modifier& m : FunctionKeyModifiers) {
-      std::string bytes = std::string("\x1b[") + FunctionKeys[i].number + ';' + m.parameter +
-                          FunctionKeys[i].final;
+      std::string bytes =
+          std::string("\x1b[") + FunctionKeys[i].number + ';' + m.parameter + FunctionKeys[i].final;
       table.push_back({std::move(bytes), {0, static_cast<uint8_t>(m.firstScan + i)}});
     }
   }
   for (const AltRow& row : AltRows) {
     std::string_view keys = row.keys;
     for (std::size_t i = 0; i < keys.size(); ++i) {
-      table.push_back({std::string("\x1b") + keys[i], {0, static_cast<uint8_t>(row.firstScan + i)}});
+      table.push_back(
+          {std::string("\x1b") + keys[i], {0, static_cast<uint8_t>(row.firstScan + i)}});
     }
   }
   return table;

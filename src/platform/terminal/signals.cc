@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 
 namespace tome {
 
@@ -83,7 +84,9 @@ void RestoreSignalHandlers() {
   installed = false;
 }
 
-bool BreakPending() { return breakPending != 0; }
+bool BreakPending() {
+  return breakPending != 0;
+}
 
 bool TakeBreak() {
   if (breakPending == 0) return false;

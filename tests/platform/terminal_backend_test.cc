@@ -1,0 +1,215 @@
+// The terminal backend's life: before the session, leaving the terminal as it
+// was found, breaks, and every way the process ends.
+#include "platform/terminal/terminal_backend.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "backend_session.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+
+namespace tome {
+namespace {
+
+class BeforeTheSession : public testing::Test {
+ protected:
+  void TearDown() override {
+    backend_.reset();
+    setenv("TERM", savedTerm_.c_str(), 1);
+  }
+  Backend& Make(const char* term) {
+    setenv("TERM", term, 1);
+    backend_ = MakeTerminalBackend(pty_.Input(), pty_.Output());
+    return *backend_;
+  }
+
+  std::string savedTerm_ = std::getenv("TERM") ? std::getenv("TERM") : "dumb";
+  PtyTerminal pty_{100, 30};
+  std::unique_ptr<Backend> backend_;
+};
+
+TEST_F(BeforeTheSession, ConstructingLeavesTheTerminalAlone) {
+  termios before = pty_.Modes();
+  Backend& backend = Make("xterm-256color");
+  EXPECT_EQ(pty_.ReadOutput(), "");
+  EXPECT_TRUE(SameModes(pty_.Modes(), before));
+  TerminalSize size = backend.Size();
+  EXPECT_EQ(size.columns, 100);
+  EXPECT_EQ(size.rows, 30);
+}
+
+TEST_F(BeforeTheSession, ConsoleTextIsWrittenAsUtf8Glyphs) {
+  Backend& backend = Make("xterm-256color");
+  backend.ConsoleText("\x01 caf\x82 \xc4\xdb\x7f! x\by\r");
+  EXPECT_EQ(pty_.ReadOutput(), "\u263a caf\u00e9 \u2500\u2588\u2302! x\by\r");
+  // The console rings the bell through Bell(), so the text leaves it out.
+  backend.ConsoleText("a\ab");
+  EXPECT_EQ(pty_.ReadOutput(), "ab");
+  backend.Bell();
+  EXPECT_EQ(pty_.ReadOutput(), "\a");
+}
+
+TEST_F(BeforeTheSession, ColourCountComesFromTerminfo) {
+  struct Case {
+    const char* term;
+    int colours;
+  };
+  for (Case c : {Case{"xterm-256color", 256}, Case{"screen", 8}, Case{"vt100", 0},
+                 Case{"no-such-terminal", 0}}) {
+    EXPECT_EQ(Make(c.term).ColourCount(), c.colours) << c.term;
+  }
+}
+
+TEST_F(BeforeTheSession, SignalHandlersAreTheBackendsOnlyWhileItLives) {
+  struct sigaction before {};
+  sigaction(SIGINT, nullptr, &before);
+  Make("xterm-256color");
+  struct sigaction during {};
+  sigaction(SIGINT, nullptr, &during);
+  EXPECT_NE(during.sa_handler, before.sa_handler);
+  backend_.reset();
+  struct sigaction after {};
+  sigaction(SIGINT, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+TEST_F(Session, LeavePutsTheTerminalBackAsFound) {
+  BiosSetCursorShape(0x20, 0, true);
+  Present();
+  backend().Leave();
+  std::string out = pty().ReadOutput();
+  EXPECT_TRUE(Contains(out, LeaveAlternateScreen)) << out;
+  EXPECT_TRUE(Contains(out, ShowCursor)) << out;
+  EXPECT_TRUE(Contains(out, DefaultCursorShape)) << out;
+  backend().Leave();
+  EXPECT_EQ(pty().ReadOutput(), "");
+  backend().ConsoleText("bye\r");
+  EXPECT_EQ(pty().ReadOutput(), "bye\r");
+}
+
+TEST_F(Session, PresentAfterLeaveTakesTheTerminalBack) {
+  backend().Leave();
+  pty().ReadOutput();
+  std::string out = Present();
+  EXPECT_TRUE(Contains(out, EnterAlternateScreen)) << out;
+  ExpectShowsTheTextScreen();
+  EXPECT_EQ(session_.KeysBeforeMarker("\x1b[A"), (Keys{{0, 72}}));
+}
+
+TEST_F(Session, EachTerminatingSignalRequestsABreakOnce) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    EXPECT_FALSE(backend().BreakRequested());
+    std::raise(signal);
+    EXPECT_TRUE(backend().BreakRequested()) << signal;
+    EXPECT_FALSE(backend().BreakRequested()) << signal;
+  }
+}
+
+TEST_F(Session, ABreakEndsWaitsAndPauses) {
+  using Clock = std::chrono::steady_clock;
+  for (bool pause : {false, true}) {
+    std::thread sender([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      kill(getpid(), SIGINT);
+    });
+    Clock::time_point start = Clock::now();
+    if (pause) {
+      backend().Pause(60000);
+    } else {
+      backend().WaitForKeys(60000);
+    }
+    sender.join();
+    // Far below the limit: the wait ended because of the signal.
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(30)) << pause;
+    EXPECT_TRUE(backend().BreakRequested());
+    EXPECT_TRUE(KeyBuffer.empty());
+  }
+}
+
+TEST_F(Session, ATerminalThatGoesAwayIsABreak) {
+  pty().HangUp();
+  backend().WaitForKeys(60000);
+  EXPECT_TRUE(backend().BreakRequested());
+}
+
+TEST_F(Session, BellRingsInTheSession) {
+  backend().Bell();
+  EXPECT_TRUE(Contains(pty().ReadOutput(), "\a"));
+}
+
+TEST(TerminalBackendDeathTest, WithoutATerminalItSaysSoAndExits) {
+  EXPECT_EXIT(
+      {
+        int fds[2];
+        if (pipe(fds) != 0) std::abort();
+        PtyTerminal pty;
+        std::unique_ptr<Backend> backend = MakeTerminalBackend(fdopen(fds[0], "r"), pty.Output());
+        backend->Present();
+      },
+      testing::ExitedWithCode(1), "must be a terminal");
+}
+
+TEST(TerminalBackendDeathTest, ATerminalTypeItCannotDriveIsNamedAndItExits) {
+  for (const char* term : {"no-such-terminal", "dumb"}) {
+    PtyTerminal pty;
+    termios before = pty.Modes();
+    EXPECT_EXIT(
+        {
+          setenv("TERM", term, 1);
+          std::unique_ptr<Backend> backend = MakeTerminalBackend(pty.Input(), pty.Output());
+          backend->Present();
+        },
+        testing::ExitedWithCode(1), std::string("\"") + term + "\"");
+    EXPECT_TRUE(SameModes(pty.Modes(), before)) << term;
+  }
+}
+
+TEST(TerminalBackendDeathTest, CtrlBreakRestoresTheTerminalThenSaysCtrlC) {
+  PtyTerminal pty;
+  termios before = pty.Modes();
+  EXPECT_EXIT(
+      {
+        setenv("TERM", "xterm-256color", 1);
+        std::unique_ptr<Backend> backend = MakeTerminalBackend(pty.Input(), pty.Output());
+        StartMachine(*backend);
+        backend->Present();
+        kill(getpid(), SIGTERM);
+        ReadKey();
+      },
+      testing::ExitedWithCode(255), "");
+  std::string out = pty.ReadOutput();
+  std::size_t left = out.find(LeaveAlternateScreen);
+  ASSERT_NE(left, std::string::npos) << out;
+  EXPECT_NE(out.find("^C\r", left), std::string::npos) << out;
+  EXPECT_TRUE(SameModes(pty.Modes(), before));
+}
+
+TEST(TerminalBackendDeathTest, EveryOtherExitRestoresTheTerminalToo) {
+  PtyTerminal pty;
+  termios before = pty.Modes();
+  EXPECT_EXIT(
+      {
+        setenv("TERM", "xterm-256color", 1);
+        std::unique_ptr<Backend> backend = MakeTerminalBackend(pty.Input(), pty.Output());
+        StartMachine(*backend);
+        BiosSetCursorShape(0x20, 0, true);
+        backend->Present();
+        std::exit(7);
+      },
+      testing::ExitedWithCode(7), "");
+  std::string out = pty.ReadOutput();
+  std::size_t entered = out.find(EnterAlternateScreen);
+  ASSERT_NE(entered, std::string::npos) << out;
+  EXPECT_NE(out.find(LeaveAlternateScreen, entered), std::string::npos) << out;
+  EXPECT_NE(out.find(ShowCursor, out.find(HideCursor)), std::string::npos) << out;
+  EXPECT_TRUE(SameModes(pty.Modes(), before));
+}
+
+}  // namespace
+}  // namespace tome
