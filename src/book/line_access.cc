@@ -2,6 +2,7 @@
 
 #include "app/colours.h"
 #include "app/start_up.h"
+#include "book/cell_escape.h"
 
 namespace tome {
 
@@ -33,20 +34,7 @@ uint8_t ReadEscapedByte(unsigned& pos) {
   }
   pos += 3;
   RunBytes += 3;
-  switch (digit) {
-    case '1':
-      return 9;
-    case '2':
-      return 10;
-    case '3':
-      return 13;
-    case '4':
-      return 26;
-    case '5':
-      return 27;
-    default:
-      return 0;
-  }
+  return EscapedByte(digit);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "book/book_image.h"
+#include "book/cell_escape.h"
 
 namespace tome {
 
@@ -36,20 +37,7 @@ uint8_t CellByte(std::string_view s, std::size_t& p) {
   if (p + 1 < s.size() && s[p] == 0 && s[p + 1] == 0) {
     char digit = p + 2 < s.size() ? s[p + 2] : '\0';
     p += 3;
-    switch (digit) {
-      case '1':
-        return 9;
-      case '2':
-        return 10;
-      case '3':
-        return 13;
-      case '4':
-        return 26;
-      case '5':
-        return 27;
-      default:
-        return 0;
-    }
+    return EscapedByte(static_cast<uint8_t>(digit));
   }
   return static_cast<uint8_t>(s[p++]);
 }

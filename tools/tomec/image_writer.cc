@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "book/book_image.h"
+#include "book/cell_escape.h"
 
 namespace tome {
 
@@ -10,23 +11,6 @@ namespace {
 
 bool NeedsEscape(uint8_t b) {
   return b == 0 || b == 9 || b == 10 || b == 13 || b == 26 || b == 27;
-}
-
-char EscapeDigit(uint8_t b) {
-  switch (b) {
-    case 9:
-      return '1';
-    case 10:
-      return '2';
-    case 13:
-      return '3';
-    case 26:
-      return '4';
-    case 27:
-      return '5';
-    default:
-      return '0';
-  }
 }
 
 void AppendCellByte(std::string& out, uint8_t b) {
