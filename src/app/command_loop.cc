@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "screen/adapter.h"
 #include "screen/cursor.h"
+#include "search/text_search.h"
 
 namespace tome {
 
@@ -25,6 +26,7 @@ constexpr uint8_t Enter = 13;
 constexpr uint8_t Esc = 27;
 
 constexpr uint8_t Tab = 9;
+constexpr uint8_t CtrlL = 12;
 constexpr uint8_t CtrlS = 19;
 
 // Extended keys by their upper-cased scan code; the comments name the keys
@@ -98,6 +100,13 @@ void RunOrdinaryKey(uint8_t key) {
     case 'M':
       if (MenuEntryCount() >= 2) RunMenu();
       break;
+    case 'F':
+      SearchBook(false);
+      break;
+    case 'R':
+    case CtrlL:
+      if (!FindString.Empty()) SearchBook(true);
+      break;
     case Esc:
       if (MenuEntryCount() >= 2) {
         RunMenu();
@@ -163,6 +172,10 @@ void CommandLoop() {
       ExtendedKey = false;
       extended = false;
       key = 'M';
+    } else if (RepeatOnEnter) {
+      // Enter repeats the search for as long as nothing but Enter follows it.
+      RepeatOnEnter = !extended && key == Enter;
+      if (RepeatOnEnter) key = 'R';
     }
     if (extended) {
       RunExtendedKey(key);

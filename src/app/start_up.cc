@@ -11,6 +11,7 @@
 #include "book/page.h"
 #include "book/view_state.h"
 #include "input/keys.h"
+#include "input/line_editor.h"
 #include "menu/contents_menu.h"
 #include "menu/menu_table.h"
 #include "platform/keyboard.h"
@@ -21,6 +22,7 @@
 #include "screen/adapter.h"
 #include "screen/cursor.h"
 #include "screen/fills.h"
+#include "search/text_search.h"
 
 namespace tome {
 
@@ -72,6 +74,8 @@ void FindHelpFile() {
 void StartReader() {
   StartAttr = ConsoleAttr;
   InitScreen();
+  InitSearch();
+  InsertMode = true;
   SavedTopLine = 0;
   SelectFirstStore();
   InitColours();

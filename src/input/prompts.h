@@ -1,8 +1,11 @@
-// Writing on the bottom row and the screens: text at the cursor, centred text.
+// Writing on the bottom row and the screens: text at the cursor, centred text,
+// messages to acknowledge, single-key questions and one line of text input.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
+
+#include "platform/short_string.h"
 
 namespace tome {
 
@@ -15,5 +18,19 @@ inline uint8_t ChoiceKey = 0;
 void FastWriteHere(std::string_view s);
 // Centred between left and right, or from left when as wide as the span or wider.
 void WriteCentred(int left, int right, int row, uint8_t attr, std::string_view s);
+
+// msg on the bottom row until a key is pressed; then the status rows again.
+void PressAnyKey(std::string_view msg);
+// question ? (Y/N) with answer as the default; Enter keeps it.
+void AskYesNo(std::string_view question, bool& answer);
+// One line of text input on the bottom row, in a field of 37 columns holding
+// def; sets PromptKey. After Esc the result is def.
+String255 AskLine(std::string_view prompt, std::string_view def);
+
+// A single-key question: text written from column 1 of the bottom row in
+// PromptAttr, ending with its default letter and a blank, the cursor on that
+// letter. Waits for an ordinary key (upper-cased) that is in accepted, stores
+// it in ChoiceKey and returns it, the cursor hidden again.
+uint8_t AskChoice(std::string_view text, std::string_view accepted);
 
 }  // namespace tome

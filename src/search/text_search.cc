@@ -1,0 +1,237 @@
+#include "search/text_search.h"
+
+#include <algorithm>
+
+#include "app/colours.h"
+#include "app/start_up.h"
+#include "app/status_rows.h"
+#include "book/book_image.h"
+#include "book/line_access.h"
+#include "book/page.h"
+#include "book/sections.h"
+#include "book/view_state.h"
+#include "input/keys.h"
+#include "input/line_editor.h"
+#include "input/prompts.h"
+#include "output/output_span.h"
+#include "platform/keyboard.h"
+#include "platform/text_screen.h"
+#include "screen/direct_write.h"
+#include "screen/frames.h"
+#include "screen/windows.h"
+#include "search/upper_line.h"
+
+namespace tome {
+
+namespace {
+
+constexpr uint8_t Enter = 13;
+constexpr uint8_t Esc = 27;
+constexpr uint8_t RightMarker = 175;  // », where the page cuts a line
+
+// Lines between two looks at the keyboard and the progress.
+constexpr int KeyTestSpacing = 80;
+// A look at the keyboard shows the screen, which costs far more than the
+// lines scanned in between; a few times a second is enough to follow.
+constexpr uint64_t PresentSpacingMs = 30;
+constexpr std::string_view SearchingText = " Searching (    ) ";
+constexpr int PercentColumn = 13;
+constexpr int FailurePauseMs = 1500;
+
+enum class ScanOutcome { Found, NotFound, Cancelled };
+
+// Asks for the text and the range; false when the text prompt was left with Esc.
+bool AskForSearch() {
+  FindString = String80(AskLine("Text to find: ", FindString));
+  RepeatOnEnter = PromptKey != Esc;
+  if (PromptKey == Esc) {
+    ShowStatusLine();
+    return false;
+  }
+  FindUpper = String80(UpCaseStr(FindString));
+  uint8_t key = AskChoice(
+      GlobalSearch ? " <G>lobal or <L>ocal search? G " : " <G>lobal or <L>ocal search? L ",
+      "\r\x1bGL");
+  if (key == Esc) {
+    PromptKey = Esc;
+  } else if (key != Enter) {
+    GlobalSearch = key == 'G';
+  }
+  SetNormalAttr();
+  ShowStatusLine();
+  if (GlobalSearch) {
+    RangeFrom = 1;
+    RangeTo = static_cast<uint16_t>(LineCount);
+  } else {
+    RangeFrom = static_cast<uint16_t>(CurrentSectionStart());
+    RangeTo = static_cast<uint16_t>(CurrentSectionEnd());
+  }
+  return true;
+}
+
+// Share of the range before scanLine, rounded half up, in 0..100.
+int Percent(int scanLine) {
+  int done = scanLine - RangeFrom;
+  int span = RangeTo - RangeFrom + 1;
+  // A repeat may resume before the range of the search it repeats.
+  if (done < 0 || span <= 0) return 0;
+  return (200 * done + span) / (2 * span);
+}
+
+void ShowProgress(int percent) {
+  char text[4] = {' ', ' ', ' ', '%'};
+  for (int i = 2; i >= 0 && (percent > 0 || i == 2); --i, percent /= 10) {
+    text[i] = static_cast<char>('0' + percent % 10);
+  }
+  PutString(PercentColumn, ScreenRows, PromptAttr, std::string_view(text, 4));
+}
+
+// Takes a waiting key; true when it is Esc. Keys not yet delivered are looked
+// for only every PresentSpacingMs, since looking shows the screen.
+bool EscPressed(uint64_t& nextLook) {
+  if (KeyBuffer.empty()) {
+    uint64_t now = ClockMs();
+    if (now < nextLook) return false;
+    nextLook = now + PresentSpacingMs;
+  }
+  if (!KeyWaiting()) return false;
+  return GetKey() == Esc && !ExtendedKey;
+}
+
+// Position of FindUpper in the line's upper-cased text, from 1; 0 when absent.
+int MatchPosition(unsigned line, UpperLineBuffer& buffer) {
+  std::size_t at = UpperLineText(line, buffer).find(FindUpper.View());
+  return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+ScanOutcome Scan(bool repeat, int& matchPos) {
+  PrepareUpperLines();
+  UpperLineBuffer buffer;
+  const uint64_t needleMask = CharacterMask(FindUpper);
+  uint64_t nextLook = 0;
+  bool firstOfRepeat = repeat;
+  while (ScanLine <= RangeTo) {
+    if (!firstOfRepeat && ScanLine % KeyTestSpacing == 0) {
+      ShowProgress(Percent(ScanLine));
+      if (EscPressed(nextLook)) return ScanOutcome::Cancelled;
+    }
+    firstOfRepeat = false;
+    // Most lines lack one of the needle's characters and need no closer look;
+    // the lines up to the next look at the keyboard are sifted in one go.
+    int last = std::min<int>(RangeTo, (ScanLine / KeyTestSpacing + 1) * KeyTestSpacing - 1);
+    ScanLine = FindUpper.Empty() ? last + 1 : FirstCandidateLine(ScanLine, last, needleMask);
+    if (ScanLine > last) continue;
+    matchPos = MatchPosition(static_cast<unsigned>(ScanLine), buffer);
+    ++ScanLine;
+    if (matchPos > 0) return ScanOutcome::Found;
+  }
+  return ScanOutcome::NotFound;
+}
+
+// The row a match is shown on: row 12, or the middle of a page too short to have it.
+int FoundRow() {
+  return ScreenRows - 1 >= 12 ? 12 : 2 + (ScreenRows - 3) / 2;
+}
+
+// The leading characters of a text line that the page does not draw.
+int HiddenPrefixLength(const String255& text) {
+  std::string_view s = text.View();
+  if (s.starts_with("-C-")) return 3;
+  if (!s.starts_with("[X")) return 0;
+  // The page hides up to the line's first "]" and, without one, nothing.
+  if (s.size() >= 3 && s[2] == ']') return 3;
+  int length = BracketPrefixLength(s);
+  return length <= static_cast<int>(s.size()) ? length : 0;
+}
+
+// Recolours the cells where the page shows the matched characters.
+void HighlightMatch(const String255& text, bool cellLine, int pos, int row) {
+  int margin = cellLine ? 0 : LeftMargin();
+  int hidden = cellLine ? 0 : HiddenPrefixLength(text);
+  int firstColumn = ColumnOffset > 0 ? 2 : 1;  // column 1 holds "«" then
+  int last = pos + static_cast<int>(FindUpper.Length()) - 1;
+  int undrawn = 0;
+  for (int p = hidden + 1; p <= last; ++p) {
+    uint8_t c = text.At(p);
+    bool drawn = cellLine || c != '~';
+    int column = margin + p - hidden - undrawn - ColumnOffset;
+    if (!drawn) ++undrawn;
+    if (p < pos || !drawn || column < firstColumn || column > ScreenColumns) continue;
+    uint8_t shown = ScreenChar(column, row);
+    if (column == ScreenColumns && shown == RightMarker && c != RightMarker) continue;
+    PutString(column, row, FoundAttr, std::string_view(reinterpret_cast<const char*>(&shown), 1));
+  }
+}
+
+void ShowMatch(int pos) {
+  int line = ScanLine - 1;
+  String255 text;
+  GetLineText(static_cast<unsigned>(line), text, false);
+  bool cellLine = IsCellLine;
+  ResumeLine = static_cast<uint16_t>(line + 1);
+  int above = FoundRow() - 2;
+  TopLine = line > above ? line - above : 1;
+  ShowPage();
+  HighlightMatch(text, cellLine, pos, line - TopLine + 2);
+}
+
+}  // namespace
+
+void InitSearch() {
+  GlobalSearch = true;
+  ResumeLine = 1;
+  FindString.Clear();
+  FindUpper.Clear();
+  RepeatOnEnter = false;
+}
+
+void SearchBook(bool repeat) {
+  PromptKey = 0;
+  if (!repeat && !AskForSearch()) return;
+  if (PromptKey != Esc) {
+    PutString(1, ScreenRows, PromptAttr, SearchingText);
+    ScanLine = repeat ? ResumeLine : RangeFrom;
+    int pos = 0;
+    switch (Scan(repeat, pos)) {
+      case ScanOutcome::Cancelled:
+        ShowStatusLine();
+        ShowPage();
+        return;
+      case ScanOutcome::Found:
+        ShowMatch(pos);
+        break;
+      case ScanOutcome::NotFound:
+        ClearBottomRow();
+        ShowSearchFailure(repeat);
+        PauseMs(FailurePauseMs);
+        break;
+    }
+  }
+  ClearLineKinds();
+  ShowStatusLine();
+}
+
+void ShowSearchFailure(bool repeat) {
+  std::string_view message;
+  if (repeat) {
+    message = GlobalSearch ? "- Repeat (global) search unsuccessful -"
+                           : "- Repeat (local) search unsuccessful -";
+  } else {
+    message = GlobalSearch ? "- Global search unsuccessful -" : "- Local search unsuccessful -";
+  }
+  CentreString(1, 80, ScreenRows, 14, 0, message);
+}
+
+int BracketPrefixLength(std::string_view s) {
+  if (!s.starts_with("[X")) return 0;
+  int length = static_cast<int>(s.size());
+  int k = 3;
+  while (k < length && s[k] != ']') ++k;
+  return k + 1;
+}
+
+void ClearBottomRow() {
+  PutString(1, ScreenRows, NormalAttr, RepeatChar(' ', 80));
+}
+
+}  // namespace tome

@@ -1,0 +1,90 @@
+"""Searching the book in a real terminal: the prompts, the highlight as the
+terminal shows it, Enter repeating the search, Esc stopping a scan."""
+
+import tempfile
+import time
+import unittest
+
+from tmux_session import TmuxSession, bind_test_reader, styled_rows
+
+# The VGA colours of FoundAttr (black on cyan) as the 256-colour palette shows them.
+BLACK, CYAN = 16, 37
+
+
+class Search(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.TemporaryDirectory()
+        cls.reader = bind_test_reader("sectioned", cls.dir.name)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.dir.cleanup()
+
+    def setUp(self):
+        self.s = TmuxSession()
+        self.addCleanup(self.s.close)
+
+    def row(self, n):
+        return self.s.lines()[n - 1]
+
+    def wait_for_row(self, n, start, what):
+        self.s.wait_for(lambda t: self.row(n).startswith(start), what=what)
+
+    def test_find_highlight_repeat_and_esc(self):
+        s = self.s
+        s.start_reader(reader=self.reader)
+        s.wait_for_text("Select with arrow keys")
+        s.keys("Enter")
+        self.wait_for_row(2, "Line 1 of the beginning", "the first section")
+
+        s.keys("f")
+        self.wait_for_row(25, " Text to find: ", "the text prompt")
+        s.keys("-l", "of the END")
+        self.wait_for_row(25, " Text to find: of the END", "the typed text")
+        s.keys("Enter")
+        self.wait_for_row(25, " <G>lobal or <L>ocal search? G ", "the global/local question")
+        s.keys("Enter")
+        self.wait_for_row(12, "Line 201 of the end", "the match on row 12")
+        self.assertTrue(self.row(2).startswith("Line 191 of the middle"), self.row(2))
+        self.assertTrue(self.row(25).startswith(" L:  213"), self.row(25))
+
+        cells = styled_rows(s.screen(colours=True))[11]
+        found = [(ch, st.fg, st.bg) for ch, st in cells[9:19]]
+        self.assertEqual("".join(ch for ch, _, _ in found), "of the end")
+        for ch, fg, bg in found:
+            self.assertEqual((fg, bg), (BLACK, CYAN), ch)
+        self.assertNotEqual(cells[8][1].bg, CYAN, "the blank before the match")
+        self.assertNotEqual(cells[19][1].bg, CYAN, "the comma after it")
+
+        # Enter goes on from the line after the match, again and again.
+        s.keys("Enter")
+        self.wait_for_row(12, "Line 202 of the end", "the first repeat")
+        s.keys("Enter")
+        self.wait_for_row(12, "Line 203 of the end", "the second repeat")
+        s.keys("r")
+        self.wait_for_row(12, "Line 204 of the end", "R repeating")
+
+        # Typed ahead of a scan, Esc stops it at line 80: no failure message, the
+        # page as it was, and the contents menu (what Esc opens from the page) not opened.
+        s.keys("f", *"nowhere", "Enter", "Enter", "Escape")
+        deadline = time.time() + 2.5
+        while time.time() < deadline:
+            screen = s.screen()
+            self.assertNotIn("unsuccessful", screen)
+            self.assertNotIn("Select with arrow keys", screen)
+            time.sleep(0.05)
+        self.assertTrue(self.row(12).startswith("Line 204 of the end"), self.row(12))
+        self.assertTrue(self.row(25).startswith(" L:  216"), self.row(25))
+
+        # A search that finds nothing says so for a moment on the bottom row.
+        s.keys("f", *"nowhere", "Enter", "Enter")
+        s.wait_for_text("- Global search unsuccessful -")
+        self.wait_for_row(25, " L:  216", "the status row back after the message")
+
+        s.keys("q")
+        self.assertEqual(s.exit_code(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

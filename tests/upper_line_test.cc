@@ -1,0 +1,135 @@
+// The search's own line decoding must give exactly what the general decoder
+// gives, upper-cased, and its sifting must never pass over a line that holds
+// the text.
+#include "search/upper_line.h"
+
+#include <gtest/gtest.h>
+
+#include "app/start_up.h"
+#include "book/book_image.h"
+#include "book/line_access.h"
+#include "input/line_editor.h"
+#include "support/reader_run.h"
+#include "support/sample_book.h"
+
+namespace tome {
+namespace {
+
+const std::vector<std::string> Dictionary = {"the ", "ing", "Tion", "x]", "\x06", "abcdef"};
+
+std::string Packed(const std::string& text) {
+  return PackText(text, Dictionary);
+}
+
+// Every kind of line the scan meets, for a packed and a plain book.
+std::vector<std::string> Lines(bool packed) {
+  std::vector<std::string> lines = {
+      "",
+      "plain words, Mixed Case and {}|~",
+      "colour \x06"
+      "codes\x05 in \x10"
+      "words\x11, \x03"
+      "all\x04 six",
+      "tab\there\tand\tthere",
+      "form\x0c"
+      "feed and bytes \x01\x02\x07\x1f",
+      "-C-screen only",
+      "[Xprog.exe]a program line",
+      "high bytes \x80\x82\x90\xc4\xcd\xfe\xff kept",
+      std::string(300, 'w'),
+      std::string(250, 'a') + "\tafter the cut",
+      EncodeCellLine({{0x1E, 'x', 3}, {0x07, 'y', 2}, {0x70, 9, 4}}, true),
+      EncodeCellLine({{0x07, 'c', 200}, {0x07, 'd', 100}}, false),
+  };
+  if (packed) {
+    std::string longRun = std::string(60, 'y');
+    for (int i = 0; i < 40; ++i) longRun += "abcdef";
+    for (const std::string& text : {std::string("the thing of the nation"),
+                                    std::string("words ending in x] and the end"), longRun}) {
+      lines.push_back(Packed(text));
+      lines.push_back("\x01" + text);  // stored plain in a packed book
+    }
+    lines.push_back(Packed(std::string(40, 'z') + "the "));
+  }
+  return lines;
+}
+
+struct Loaded {
+  ReaderRun run;
+  explicit Loaded(const BookLayout& b) : run(b) {
+    run.Start();
+    PrepareUpperLines();
+  }
+};
+
+BookLayout Book(bool packed) {
+  BookLayout b;
+  b.packed = packed;
+  if (packed) b.dictionary = Dictionary;
+  b.lines = Lines(packed);
+  return b;
+}
+
+std::string Expected(unsigned line) {
+  String255 s;
+  GetLineText(line, s, false);
+  return std::string(UpCaseStr(s).View());
+}
+
+TEST(UpperLineText, IsTheUpperCasedPlainText) {
+  for (bool packed : {false, true}) {
+    Loaded book(Book(packed));
+    UpperLineBuffer buffer;
+    for (unsigned n = 0; n <= static_cast<unsigned>(LineCount) + 1; ++n) {
+      EXPECT_EQ(std::string(UpperLineText(n, buffer)), Expected(n))
+          << (packed ? "packed" : "plain") << " line " << n;
+    }
+  }
+}
+
+TEST(UpperLineText, ALineRunningToTheStoresEndEndsThere) {
+  BookLayout b;
+  b.lines = {"first", "second"};
+  Loaded book(b);
+  std::memcpy(&FirstTextStore[StoreSize - 4], "tail", 4);
+  BookHeader[header::LineIndexBase + 2] = static_cast<uint8_t>((StoreSize - 4) & 0xFF);
+  BookHeader[header::LineIndexBase + 3] = static_cast<uint8_t>((StoreSize - 4) >> 8);
+  BookHeader[header::LineIndexBase + 4] = 0xFF;  // line 2 starts past the store
+  BookHeader[header::LineIndexBase + 5] = 0xFF;
+  UpperLineBuffer buffer;
+  EXPECT_EQ(std::string(UpperLineText(1, buffer)), "TAIL");
+  EXPECT_EQ(Expected(1), "TAIL");
+  EXPECT_EQ(std::string(UpperLineText(2, buffer)), "");
+  EXPECT_EQ(Expected(2), "");
+  EXPECT_EQ(FirstCandidateLine(1, 2, CharacterMask("TAIL")), 1);
+}
+
+TEST(FirstCandidateLine, NeverPassesOverALineThatHoldsTheText) {
+  for (bool packed : {false, true}) {
+    Loaded book(Book(packed));
+    for (int n = 1; n <= LineCount; ++n) {
+      std::string text = Expected(static_cast<unsigned>(n));
+      // Any piece of the line's text: here its first and last few characters.
+      for (const std::string& piece :
+           {text.substr(0, 3), text.substr(text.size() > 3 ? text.size() - 3 : 0)}) {
+        if (piece.empty()) continue;
+        EXPECT_LE(FirstCandidateLine(1, LineCount, CharacterMask(piece)), n)
+            << (packed ? "packed" : "plain") << " line " << n << ", " << piece;
+        EXPECT_EQ(FirstCandidateLine(n, n, CharacterMask(piece)), n);
+      }
+    }
+  }
+}
+
+TEST(FirstCandidateLine, PassesOverLinesThatLackACharacter) {
+  BookLayout b;
+  b.lines = {"no such letters", "nor here", "a quiz", "last"};
+  Loaded book(b);
+  EXPECT_EQ(FirstCandidateLine(1, 4, CharacterMask("QUIZ")), 3);
+  EXPECT_EQ(FirstCandidateLine(4, 4, CharacterMask("QUIZ")), 5) << "none: one past the end";
+  EXPECT_EQ(FirstCandidateLine(1, 9, CharacterMask("JJ")), 10)
+      << "lines past the book hold nothing";
+}
+
+}  // namespace
+}  // namespace tome
