@@ -24,10 +24,5 @@ int MenuEntryCount() { return std::min<int>(BookHeader[header::MenuEntryCount], 
 uint16_t SectionStarts(int i) { return HeaderWord(header::SectionStartsBase + 2 * i); }
 uint16_t LineIndex(int n) { return HeaderWord(header::LineIndexBase + 2 * n); }
 
-std::string_view DictionaryEntry(int k) {
-  std::size_t at = 7 * static_cast<std::size_t>(k);
-  std::size_t length = std::min<std::size_t>(PackDictionary[at], 6);
-  return {reinterpret_cast<const char*>(&PackDictionary[at + 1]), length};
-}
 
 }  // namespace tome

@@ -94,6 +94,9 @@ uint16_t SectionStarts(int i);
 uint16_t LineIndex(int n);
 
 // Entry k (0..127) of the dictionary.
-std::string_view DictionaryEntry(int k);
+inline std::string_view DictionaryEntry(int k) {
+  const uint8_t* at = &PackDictionary[7 * static_cast<std::size_t>(k)];
+  return {reinterpret_cast<const char*>(at + 1), *at < 6 ? *at : std::size_t{6}};
+}
 
 }  // namespace tome

@@ -66,12 +66,6 @@ void ReadCellRun(unsigned& pos) {
   RunCount = ReadRunByte(pos);
 }
 
-bool IsColourCode(uint8_t c) {
-  return c == 3 || c == 4 || c == 5 || c == 6 || c == 16 || c == 17;
-}
-
-bool IsDictionaryCode(uint8_t c) { return c >= 127 && c <= 254; }
-
 unsigned LineStart(unsigned line) {
   SelectStore(line);
   return LineIndex(static_cast<int>(line));

@@ -38,8 +38,10 @@ bool IsEscapePair(unsigned pos);
 uint8_t ReadEscapedByte(unsigned& pos);
 void ReadCellRun(unsigned& pos);
 inline uint8_t PrintableChar(uint8_t c) { return c >= 32 ? c : ' '; }
-bool IsColourCode(uint8_t c);
-bool IsDictionaryCode(uint8_t c);
+inline bool IsColourCode(uint8_t c) {
+  return c == 3 || c == 4 || c == 5 || c == 6 || c == 16 || c == 17;
+}
+inline bool IsDictionaryCode(uint8_t c) { return c >= 127 && c <= 254; }
 // Position of line's first byte in its store (selecting that store).
 unsigned LineStart(unsigned line);
 void GetLineText(unsigned line, String255& s, bool keepCodes);

@@ -28,18 +28,25 @@ struct RowCells {
   }
 };
 
-// What a text byte does, before dictionary codes are told apart.
-enum class ByteKind : uint8_t { Character, Colour, Tab, Tilde, FormFeed, End };
+// What a byte of a text line does.
+enum class ByteKind : uint8_t { Character, Colour, Tab, Tilde, FormFeed, Entry, End };
+using ByteKindTable = std::array<ByteKind, 256>;
 
-constexpr std::array<ByteKind, 256> ByteKinds = [] {
-  std::array<ByteKind, 256> k{};
+constexpr ByteKindTable MakeByteKinds(bool dictionaryCodes) {
+  ByteKindTable k{};
   for (uint8_t c : {3, 4, 5, 6, 16, 17}) k[c] = ByteKind::Colour;
   k[9] = ByteKind::Tab;
   k['~'] = ByteKind::Tilde;
   k[12] = ByteKind::FormFeed;
   k[LineEnd] = ByteKind::End;
+  if (dictionaryCodes) {
+    for (int c = 127; c <= 254; ++c) k[c] = ByteKind::Entry;
+  }
   return k;
-}();
+}
+// For lines whose bytes 127..254 are dictionary codes, and for the others.
+constexpr ByteKindTable PackedKinds = MakeByteKinds(true);
+constexpr ByteKindTable PlainKinds = MakeByteKinds(false);
 
 uint8_t HighlightFor(uint8_t code) {
   switch (code) {
@@ -70,12 +77,11 @@ struct LineDrawing {
   bool packed;
   unsigned pos = 0;
   int col = 1;
-
-  bool IsDictionaryByte(uint8_t b) const { return packed && !UnpackedLine && IsDictionaryCode(b); }
+  const ByteKindTable* kinds = &PlainKinds;
 
   // Width of a text byte in virtual columns.
   int TextWidth(uint8_t b) {
-    switch (ByteKinds[b]) {
+    switch ((*kinds)[b]) {
       case ByteKind::Colour:
         if (!marked) attr = HighlightFor(b);
         return 0;
@@ -83,8 +89,10 @@ struct LineDrawing {
         return 8;
       case ByteKind::Tilde:
         return 0;
+      case ByteKind::Entry:
+        return static_cast<int>(DictionaryEntry(b - 127).size());
       default:
-        return IsDictionaryByte(b) ? static_cast<int>(DictionaryEntry(b - 127).size()) : 1;
+        return 1;
     }
   }
 
@@ -107,14 +115,13 @@ struct LineDrawing {
   void DrawText() {
     for (;; ++pos) {
       uint8_t b = StoreByte(pos);
-      ByteKind kind = ByteKinds[b];
-      if (kind == ByteKind::Character && IsDictionaryByte(b)) {
-        if (!DrawEntry(DictionaryEntry(b - 127))) return;
-        continue;
-      }
+      ByteKind kind = (*kinds)[b];
       switch (kind) {
         case ByteKind::End:
           return;
+        case ByteKind::Entry:
+          if (!DrawEntry(DictionaryEntry(b - 127))) return;
+          break;
         case ByteKind::Colour:
           if (!marked) attr = HighlightFor(b);
           break;
@@ -164,6 +171,7 @@ void ShowLine(int line, int row) {
   d.pos = LineStart(static_cast<unsigned>(line));
   UnpackedLine = d.packed && StoreByte(d.pos) == 1;
   if (UnpackedLine) ++d.pos;
+  if (d.packed && !UnpackedLine) d.kinds = &PackedKinds;
   ClassifyLine(d.pos);
   bool cellLine = IsCellLine;
   int margin = cellLine ? 0 : LeftMargin();
