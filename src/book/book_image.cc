@@ -5,6 +5,11 @@
 
 namespace tome {
 
+std::array<uint8_t, HeaderSize> BookHeader{};
+std::array<uint8_t, StoreSize> FirstTextStore{};
+std::array<uint8_t, StoreSize> SecondTextStore{};
+std::array<uint8_t, DictionarySize> PackDictionary{};
+
 void LoadImageBytes(const uint8_t* image) {
   std::memcpy(BookHeader.data(), image, HeaderSize);
   std::memcpy(FirstTextStore.data(), image + FirstStoreOffset, StoreSize);

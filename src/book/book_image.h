@@ -54,11 +54,12 @@ inline constexpr std::size_t InfoLineCapacity = 58;
 // The image the reader carries, as its four blocks; read-only but for the few
 // header bytes the reader changes in memory (colour scheme, menu style, menu
 // entry lengths). Separate objects, so that no read can pass from one to the next
-// unnoticed by a checking build.
-inline std::array<uint8_t, HeaderSize> BookHeader{};
-inline std::array<uint8_t, StoreSize> FirstTextStore{};
-inline std::array<uint8_t, StoreSize> SecondTextStore{};
-inline std::array<uint8_t, DictionarySize> PackDictionary{};
+// unnoticed by a checking build; defined in one file, because AddressSanitizer
+// guards no inline variable.
+extern std::array<uint8_t, HeaderSize> BookHeader;
+extern std::array<uint8_t, StoreSize> FirstTextStore;
+extern std::array<uint8_t, StoreSize> SecondTextStore;
+extern std::array<uint8_t, DictionarySize> PackDictionary;
 
 // Takes an image laid out as header, first store, second store, dictionary.
 void LoadImageBytes(const uint8_t* image);

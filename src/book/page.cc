@@ -101,14 +101,13 @@ struct LineDrawing {
     if (followed) row.Put(ScreenColumns, RightMarker, attr);
   }
 
+  // Runs past column 80 draw nothing, so they are not read.
   void DrawCells() {
-    while (StoreByte(pos) != LineEnd) {
+    while (StoreByte(pos) != LineEnd && col <= ScreenColumns) {
       ReadCellRun(pos);
-      if (col <= ScreenColumns) {
-        int n = std::min<int>(RunCount, ScreenColumns + 1 - col);
-        row.Fill(col, col + n - 1, RunChar, marked ? MarkAttr : RunAttr);
-        col += n;
-      }
+      int n = std::min<int>(RunCount, ScreenColumns + 1 - col);
+      row.Fill(col, col + n - 1, RunChar, marked ? MarkAttr : RunAttr);
+      col += n;
     }
   }
 

@@ -1,0 +1,266 @@
+// Writes the reader fuzzer's seed corpus: every base image under key scripts
+// that reach each screen and command, and the fuzz book with single patches on
+// the header fields and store ends where inconsistent images go wrong.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "book/book_image.h"
+#include "fuzz_input.h"
+#include "input/keys.h"
+
+namespace tome {
+
+namespace {
+
+std::string Ch(uint8_t c) {
+  if (c >= 1 && c < FirstExtendedKeyByte) return std::string(1, static_cast<char>(c));
+  return {static_cast<char>(CharPrefix), static_cast<char>(c)};
+}
+
+std::string Ext(uint8_t scan) {
+  int byte = scan + ExtendedKeyBias;
+  if (byte >= FirstExtendedKeyByte && byte < CharPrefix)
+    return std::string(1, static_cast<char>(byte));
+  return {static_cast<char>(ScanPrefix), static_cast<char>(scan)};
+}
+
+std::string Break() {
+  return {static_cast<char>(CharPrefix), '\0'};
+}
+
+std::string Resize(int rows) {
+  return {static_cast<char>(ResizePrefix), static_cast<char>(rows - FuzzMinRows)};
+}
+
+std::string Times(int n, const std::string& keys) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += keys;
+  return s;
+}
+
+std::string Word(uint16_t v) {
+  return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+}
+
+class Seed {
+ public:
+  explicit Seed(BaseImage base, int rows = 25, FuzzAdapter adapter = FuzzAdapter::Vga,
+                ArgumentKind argument = ArgumentKind::None, uint8_t argumentValue = 0,
+                bool helpFile = false) {
+    int settings = (static_cast<int>(helpFile) * ArgumentKindCount + static_cast<int>(argument)) *
+                       FuzzAdapterCount +
+                   static_cast<int>(adapter);
+    control_ = {static_cast<char>(base), static_cast<char>(rows - FuzzMinRows),
+                static_cast<char>(settings), static_cast<char>(argumentValue)};
+  }
+  Seed& Patch(PatchTarget target, uint16_t value, const std::string& bytes) {
+    Head(static_cast<uint8_t>(target), value, bytes.size());
+    patches_ += bytes;
+    return *this;
+  }
+  Seed& Fill(PatchTarget target, uint16_t value, uint8_t count, uint8_t byte) {
+    Head(static_cast<uint8_t>(target) | FillPatch, value, count);
+    patches_.push_back(static_cast<char>(byte));
+    return *this;
+  }
+  Seed& Field(std::size_t offset, const std::string& bytes) {
+    for (std::size_t i = 0; i < PatchFieldCount; ++i) {
+      if (PatchFields[i] == offset)
+        return Patch(PatchTarget::Field, static_cast<uint16_t>(i), bytes);
+    }
+    return Patch(PatchTarget::HeaderAt, static_cast<uint16_t>(offset), bytes);
+  }
+  Seed& Keys(const std::string& keys) {
+    keys_ += keys;
+    return *this;
+  }
+  std::string Bytes() const { return control_ + static_cast<char>(patchCount_) + patches_ + keys_; }
+
+ private:
+  void Head(uint8_t target, uint16_t value, std::size_t length) {
+    patches_ += static_cast<char>(target) + Word(value) + static_cast<char>(length);
+    ++patchCount_;
+  }
+
+  std::string control_;
+  std::string patches_;
+  std::string keys_;
+  int patchCount_ = 0;
+};
+
+// Leaves the menu when there is one, then walks the page with every move.
+std::string BrowseKeys() {
+  const char enter = 13;
+  return Ch(enter) + Times(3, Ext(scan::PgDn)) + Times(5, Ext(scan::Down)) + Ext(scan::End) +
+         Ext(scan::Up) + Ext(scan::Home) + Times(3, Ext(scan::Right)) + Ch('\t') +
+         Ext(scan::ShiftTab) + Ext(scan::Del) + Ext(scan::CtrlRight) + Ext(scan::Left) + "++--" +
+         "B" + Ext(scan::Down) + Ext(scan::PgDn) + "b" + "S" + Ext(scan::End) + Ch(19) +
+         Times(3, Ext(scan::AltC)) + " " + Ext(scan::PgUp) + Ext(scan::CtrlPgUp) +
+         Ext(scan::CtrlPgDn) + "M" + Ext(scan::Down) + Ext(scan::Down) + Ch(enter) + Ch(27) + "N" +
+         Ext(scan::F10) + "C" + Ext(scan::F1) + "Q";
+}
+
+// Every corner of the contents menu and both quit questions.
+std::string MenuKeys() {
+  return Ext(scan::Right) + Ext(scan::Right) + Ext(scan::Left) + Ext(scan::End) + Ext(scan::Up) +
+         Ext(scan::Home) + Ext(scan::Up) + Ext(scan::Down) + Ch(27) + "x" + "n" + "C" + Ch(27) +
+         "n" + Ext(scan::Left) + Ch(13) + Ch(27) + Ch(27) + "N" + Ch(27) + "y";
+}
+
+// A search in each range, its repeats, a miss, and the editing keys of the text field.
+std::string SearchKeys() {
+  const char enter = 13, esc = 27, ctrlL = 12, backspace = 8;
+  return Ch(enter) + "Ffiller" + Ch(enter) + "G" + "R" + Ch(ctrlL) + Ch(enter) + Ch(enter) + "f" +
+         Ch(enter) + "L" + "r" + "Fabc" + Ext(scan::Left) + Ext(scan::Left) + Ext(scan::Del) +
+         Ext(scan::Ins) + "x" + Ext(scan::Home) + Ext(scan::End) + Ch(backspace) + Ch(enter) +
+         Ch(enter) + "F" + Ch(esc) + "Fno such text" + Ch(enter) + "G" + " " + "F[X" + Ch(enter) +
+         Ch(esc) + "F" + Ch(0x85) + Ext(scan::Up) + "Q";
+}
+
+std::string ResizeKeys() {
+  return Resize(5) + Ch(13) + Ext(scan::PgDn) + Resize(60) + Ext(scan::End) + "B" + Ext(scan::Up) +
+         Resize(9) + Ch(27) + Resize(43) + "N" + "M" + Resize(7) + Ch(27) + Resize(25) + "Y";
+}
+
+// Each scan code the reader tells apart, and the ones beside them.
+std::string AllExtendedKeys() {
+  std::string s = Ch(13);
+  for (int scan = 1; scan <= 140; ++scan) {
+    if (scan != scan::F10 && scan != scan::Home && scan != scan::CtrlPgUp) {
+      s += Ext(static_cast<uint8_t>(scan));
+    }
+  }
+  return s + "q";
+}
+
+std::string AllCharacterKeys() {
+  std::string s = Ch(13);
+  for (int c = 1; c <= 255; ++c) {
+    if (c != 27 && c != 'q' && c != 'Q' && c != 'M' && c != 'm') s += Ch(static_cast<uint8_t>(c));
+  }
+  return s + "q";
+}
+
+struct NamedSeed {
+  std::string name;
+  Seed seed;
+};
+
+std::vector<NamedSeed> Seeds() {
+  std::vector<NamedSeed> seeds;
+  const std::pair<const char*, BaseImage> bases[] = {{"zeros", BaseImage::Zeros},
+                                                     {"ones", BaseImage::Ones},
+                                                     {"book", BaseImage::FuzzBook},
+                                                     {"sample", BaseImage::SampleBook}};
+  for (auto [name, base] : bases) {
+    std::string n = name;
+    seeds.push_back({n + "-browse", Seed(base).Keys(BrowseKeys())});
+    seeds.push_back({n + "-menu", Seed(base, 30).Keys(MenuKeys())});
+    seeds.push_back({n + "-resize", Seed(base, 25, FuzzAdapter::Cga).Keys(ResizeKeys())});
+    seeds.push_back({n + "-mda", Seed(base, 50, FuzzAdapter::Mda).Keys(BrowseKeys())});
+    seeds.push_back({n + "-search", Seed(base).Keys(SearchKeys())});
+    seeds.push_back(
+        {n + "-help-file",
+         Seed(base, 25, FuzzAdapter::Vga, ArgumentKind::None, 0, true).Keys(BrowseKeys())});
+  }
+  using enum PatchTarget;
+  const BaseImage book = BaseImage::FuzzBook;
+  auto add = [&](const std::string& name, Seed seed) {
+    seeds.push_back({name, seed.Keys(BrowseKeys())});
+  };
+  seeds.push_back({"extended-keys", Seed(book, 12).Keys(AllExtendedKeys())});
+  seeds.push_back({"character-keys", Seed(book).Keys(AllCharacterKeys())});
+  seeds.push_back({"break-in-menu", Seed(book).Keys(Ext(scan::Down) + Break())});
+  seeds.push_back({"break-in-page", Seed(book).Keys(Ch(13) + Ext(scan::PgDn) + Break())});
+  seeds.push_back({"colour-argument",
+                   Seed(book, 25, FuzzAdapter::Vga, ArgumentKind::Decimal, 7).Keys(BrowseKeys())});
+  seeds.push_back(
+      {"colour-argument-invalid", Seed(book, 25, FuzzAdapter::Vga, ArgumentKind::Decimal, 19)});
+  seeds.push_back({"colour-argument-hex",
+                   Seed(book, 25, FuzzAdapter::Cga, ArgumentKind::Hex, 0x12).Keys(BrowseKeys())});
+  seeds.push_back(
+      {"colour-argument-char", Seed(book, 25, FuzzAdapter::Mda, ArgumentKind::Character, '+')});
+
+  for (uint16_t n : {0, 1, 2, 16800, 16801, 0xFFFF}) {
+    add("line-count-" + std::to_string(n), Seed(book).Field(header::LineCount, Word(n)));
+  }
+  for (uint16_t n : {0, 1, 0xFFFF}) {
+    add("first-store-lines-" + std::to_string(n),
+        Seed(book).Field(header::FirstStoreLines, Word(n)));
+  }
+  for (uint16_t pos : {64511, 64512, 0xFFFF}) {
+    add("line-index-" + std::to_string(pos),
+        Seed(book).Patch(LineIndexEntry, 1, Word(pos)).Patch(LineIndexEntry, 2, Word(pos)));
+  }
+  for (uint8_t n : {0, 1, 2, 140, 141, 255}) {
+    add("section-count-" + std::to_string(n), Seed(book).Field(header::SectionCount, {char(n)}));
+  }
+  for (uint16_t line : {0, 0xFFFF}) {
+    add("section-start-" + std::to_string(line),
+        Seed(book).Patch(SectionStart, 1, Word(line)).Patch(SectionStart, 3, Word(line)));
+  }
+  for (uint8_t n : {0, 1, 2, 16, 17, 32, 33, 56, 57, 255}) {
+    add("menu-entries-" + std::to_string(n), Seed(book).Field(header::MenuEntryCount, {char(n)}));
+  }
+  for (uint8_t v : {0, 1, 2, 255}) {
+    add("packed-" + std::to_string(v), Seed(book).Field(header::PackedText, {char(v)}));
+  }
+  for (uint8_t v : {0, 79, 80, 81, 255}) {
+    add("left-margin-" + std::to_string(v), Seed(book).Field(header::LeftMargin, {char(v)}));
+  }
+  for (uint8_t v : {18, 19, 255}) {
+    add("colour-scheme-" + std::to_string(v), Seed(book).Field(header::ColourScheme, {char(v)}));
+  }
+  for (uint8_t v : {0, 10, 11, 50, 51, 255}) {
+    add("menu-style-" + std::to_string(v), Seed(book).Field(header::MenuStyle, {char(v)}));
+  }
+  add("heading-count-255", Seed(book).Field(header::HeadingCount, {'\xff'}));
+  add("title-length-255", Seed(book).Field(header::BookTitle, {'\xff'}));
+  add("menu-entry-length-255",
+      Seed(book).Patch(MenuText, 1, {'\xff'}).Patch(MenuText, MaxMenuEntries, {'\xff'}));
+  add("dictionary-lengths-255", Seed(book)
+                                    .Fill(DictionaryAt, 0, 1, 0xFF)
+                                    .Patch(DictionaryText, DictionaryEntries - 1, {'\xff'}));
+
+  // The last line of the first store is a cell line ending in an escaped count.
+  add("first-store-end-no-line-end", Seed(book).Patch(FirstStoreEnd, 0, "x"));
+  add("first-store-end-cut-escape", Seed(book).Patch(FirstStoreEnd, 1, std::string(2, '\0')));
+  add("first-store-end-cut-run", Seed(book).Patch(FirstStoreEnd, 2, "\x1e\x1e\x1e"));
+  // The last line of the second store is "[X" without "]".
+  add("second-store-end-no-line-end", Seed(book).Patch(SecondStoreEnd, 0, "x"));
+  add("second-store-ends-in-escape",
+      Seed(book).Patch(SecondStoreEnd, 3, std::string(1, '\x1b') + std::string(3, '\0')));
+  add("line-at-store-end",
+      Seed(book).Patch(LineIndexEntry, 2, Word(StoreSize - 1)).Patch(FirstStoreEnd, 0, "\x1b"));
+  add("stores-without-line-ends",
+      Seed(BaseImage::Zeros).Field(header::LineCount, Word(3)).Fill(FirstStoreAt, 0, 255, 'a'));
+  add("program-line-bracketless",
+      Seed(book).Patch(LineText, 7, "[X").Patch(LineText, 8, std::string(1, '\0')));
+  return seeds;
+}
+
+}  // namespace
+
+}  // namespace tome
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fuzz_seeds DIR\n");
+    return 2;
+  }
+  std::filesystem::path dir = argv[1];
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  for (const tome::NamedSeed& s : tome::Seeds()) {
+    std::string bytes = s.seed.Bytes();
+    std::ofstream out(dir / s.name, std::ios::binary);
+    if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+      std::fprintf(stderr, "fuzz_seeds: cannot write %s\n", (dir / s.name).c_str());
+      return 1;
+    }
+  }
+  return 0;
+}

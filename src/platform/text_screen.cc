@@ -1,0 +1,7 @@
+#include "platform/text_screen.h"
+
+namespace tome {
+
+std::array<Cell, ScreenCellCount> TextScreen{};
+
+}  // namespace tome
