@@ -2,10 +2,11 @@
 
 import os
 import signal
+import subprocess
 import tempfile
 import unittest
 
-from tmux_session import TmuxSession, bind_test_reader, styled_rows
+from tmux_session import BUILD, TmuxSession, bind_test_reader, styled_rows
 
 _dir = None
 SAMPLE = None
@@ -101,6 +102,30 @@ class Keys(unittest.TestCase):
         at = next(i for i, l in enumerate(lines) if "BEFORE-THE-READER" in l)
         self.assertEqual(lines[at + 1].strip(), "")
         self.assertEqual(lines[at + 2].strip(), "Valid colours 0..18")
+
+
+class BoundBook(unittest.TestCase):
+    def run_reader(self, path):
+        return subprocess.run([path], capture_output=True, timeout=10)
+
+    def test_a_reader_without_a_book_or_with_a_damaged_one_exits_1_untouched(self):
+        unbound = os.path.join(BUILD, "tome_unbound")
+        out = self.run_reader(unbound)
+        self.assertEqual(out.returncode, 1)
+        self.assertIn(b"carries no book", out.stderr)
+        self.assertEqual(out.stdout, b"", "nothing is sent to the terminal")
+
+        damaged = os.path.join(_dir.name, "damaged")
+        with open(SAMPLE, "rb") as f:
+            data = bytearray(f.read())
+        data[-8] ^= 1  # the image length in the trailer
+        with open(damaged, "wb") as f:
+            f.write(data)
+        os.chmod(damaged, 0o755)
+        out = self.run_reader(damaged)
+        self.assertEqual(out.returncode, 1)
+        self.assertIn(b"damaged", out.stderr)
+        self.assertEqual(out.stdout, b"")
 
 
 class Signals(unittest.TestCase):
