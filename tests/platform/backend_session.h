@@ -11,9 +11,11 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/terminal/colours.h"
 #include "platform/text_screen.h"
 #include "platform/video_bios.h"
 #include "pty_terminal.h"
@@ -105,18 +107,66 @@ inline std::string Utf8(std::u32string_view text) {
   return out;
 }
 
-inline std::string TextScreenRow(int row) {
+// What the eye sees of a cell: the colours after reverse video (the terminal's
+// own two colours kept apart) and the attributes; a blank shows only its background.
+struct Seen {
+  static constexpr int DefaultForeground = -1;
+  static constexpr int DefaultBackground = -2;
+  bool blank;
+  int foreground;
+  int background;
+  bool bold, blink, underline;
+  friend bool operator==(const Seen& a, const Seen& b) {
+    if (a.blank != b.blank || a.background != b.background) return false;
+    return a.blank || (a.foreground == b.foreground && a.bold == b.bold && a.blink == b.blink &&
+                       a.underline == b.underline);
+  }
+};
+
+inline Seen SeenOf(char32_t ch, int foreground, int background, bool bold, bool blink,
+                   bool underline, bool reverse) {
+  if (foreground == DefaultColour) foreground = Seen::DefaultForeground;
+  if (background == DefaultColour) background = Seen::DefaultBackground;
+  if (reverse) std::swap(foreground, background);
+  return {ch == U' ' && !underline, foreground, background, bold, blink, underline};
+}
+
+inline Seen SeenOf(const VtCell& c) {
+  return SeenOf(c.ch, c.foreground, c.background, c.bold, c.blink, c.underline, c.reverse);
+}
+
+// The character a cell shows: its glyph, or a blank where the attribute hides it.
+inline char32_t ExpectedGlyph(Cell cell, Palette palette) {
+  return LookOf(cell.attr, palette, VideoBios.blinking).invisible ? U' ' : Cp437ToUnicode(cell.ch);
+}
+
+// The row of the text screen as the terminal should show it.
+inline std::string ExpectedRow(int row, Palette palette) {
   std::u32string glyphs;
   for (int col = 0; col < ScreenColumns; ++col) {
-    glyphs += Cp437ToUnicode(TextScreen[row * ScreenColumns + col].ch);
+    glyphs += ExpectedGlyph(TextScreen[row * ScreenColumns + col], palette);
   }
   return Utf8(glyphs);
 }
 
-// A session on an 80 x 25 xterm, with a model of what the terminal shows.
+inline Seen ExpectedSeen(Cell cell, Palette palette) {
+  const Pen& p = LookOf(cell.attr, palette, VideoBios.blinking).pen;
+  return SeenOf(ExpectedGlyph(cell, palette), p.foreground, p.background, p.bold, p.blink,
+                p.underline, p.reverse);
+}
+
+inline std::string Describe(const Seen& s) {
+  return std::string(s.blank ? "blank" : "glyph") + " fg " + std::to_string(s.foreground) + " bg " +
+         std::to_string(s.background) + (s.bold ? " bold" : "") + (s.blink ? " blink" : "") +
+         (s.underline ? " underline" : "");
+}
+
+// A session on an 80 x 25 terminal, with a model of what the terminal shows.
 class Session : public testing::Test {
  protected:
-  explicit Session(const char* term = "xterm-256color") : session_(term) {}
+  explicit Session(const char* term = "xterm-256color", bool backColourErase = true,
+                   Palette palette = Palette::Vga256)
+      : session_(term), shown_(80, 25, backColourErase), palette_(palette) {}
   void SetUp() override {
     VideoBios.blinking = false;
     FillScreen(25);
@@ -137,19 +187,27 @@ class Session : public testing::Test {
     pty().Resize(columns, rows);
     shown_.Resize(columns, rows);
   }
-  // The terminal shows every row of the text screen that fits, as glyphs, at its left.
+  // The terminal shows every row of the text screen that fits, as glyphs at its
+  // left, each cell in the look of its attribute.
   void ExpectShowsTheTextScreen(int terminalRows = 25) {
     int rows = std::min(VideoBios.rowsMinusOne + 1, terminalRows);
     for (int row = 0; row < rows; ++row) {
-      ASSERT_EQ(Utf8(shown_.Row(row).substr(0, ScreenColumns)), TextScreenRow(row))
+      ASSERT_EQ(Utf8(shown_.Row(row).substr(0, ScreenColumns)), ExpectedRow(row, palette_))
           << "row " << row;
+      for (int col = 0; col < ScreenColumns; ++col) {
+        Seen expected = ExpectedSeen(TextScreen[row * ScreenColumns + col], palette_);
+        Seen seen = SeenOf(shown_.Cell(row, col));
+        ASSERT_EQ(seen, expected) << "row " << row << " column " << col << ": " << Describe(seen)
+                                  << " instead of " << Describe(expected);
+      }
     }
   }
   Backend& backend() { return session_.backend(); }
   PtyTerminal& pty() { return session_.pty(); }
 
   PtyBackend session_;
-  VtScreen shown_{80, 25};
+  VtScreen shown_;
+  Palette palette_;
   std::string first_;
 };
 

@@ -46,29 +46,37 @@ TEST(ChoosePalette, TakesTheRichestPaletteThatColoursAndPairsAllow) {
   }
 }
 
+// The pen of a PC foreground and background in a palette.
+Pen PcColours(Palette palette, int foreground, int background) {
+  return {.foreground = TerminalColour(palette, foreground),
+          .background = TerminalColour(palette, background)};
+}
+
 TEST(LookOf, ColourAttributesFollowTheBlinkSwitchAndThePalette) {
   struct Case {
     uint8_t attr;
     Palette palette;
     bool blinking;
-    CellLook expected;
+    int foreground, background;  // PC colours
+    bool bold = false;
+    bool blink = false;
   };
   const Case cases[] = {
-      {0x1F, Palette::Vga256, false, {.pair = 1 * 16 + 15}},
-      {0x9F, Palette::Vga256, false, {.pair = 9 * 16 + 15}},  // bright blue background
-      {0x9F, Palette::Vga256, true, {.pair = 1 * 16 + 15, .blink = true}},
-      {0x70, Palette::Ansi16, false, {.pair = 7 * 16}},
-      {0xF0, Palette::Ansi16, false, {.pair = 15 * 16}},
-      {0x0E, Palette::Ansi8, false, {.pair = 6, .bold = true}},  // yellow is bold brown
-      {0x9F,
-       Palette::Ansi8,
-       false,
-       {.pair = 1 * 8 + 7, .bold = true}},  // bright background dropped
-      {0x9F, Palette::Ansi8, true, {.pair = 1 * 8 + 7, .bold = true, .blink = true}},
-      {0x00, Palette::Vga256, false, {.pair = 0}},
+      {0x1F, Palette::Vga256, false, 15, 1},
+      {0x9F, Palette::Vga256, false, 15, 9},  // bright blue background
+      {0x9F, Palette::Vga256, true, 15, 1, false, true},
+      {0x70, Palette::Ansi16, false, 0, 7},
+      {0xF0, Palette::Ansi16, false, 0, 15},
+      {0x0E, Palette::Ansi8, false, 6, 0, true},  // yellow is bold brown
+      {0x9F, Palette::Ansi8, false, 7, 1, true},  // bright background dropped
+      {0x9F, Palette::Ansi8, true, 7, 1, true, true},
+      {0x00, Palette::Vga256, false, 0, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(LookOf(c.attr, c.palette, c.blinking), c.expected)
+    Pen pen = PcColours(c.palette, c.foreground, c.background);
+    pen.bold = c.bold;
+    pen.blink = c.blink;
+    EXPECT_EQ(LookOf(c.attr, c.palette, c.blinking), CellLook{pen})
         << "attribute " << std::hex << int(c.attr) << " palette " << int(c.palette) << " blinking "
         << c.blinking;
   }
@@ -82,18 +90,18 @@ TEST(LookOf, MonochromeShowsTheMonochromeAdapterMeanings) {
   };
   const Case cases[] = {
       {0x07, false, {}},
-      {0x0F, false, {.bold = true}},
-      {0x70, false, {.reverse = true}},
-      {0x78, false, {.bold = true, .reverse = true}},
-      {0x01, false, {.underline = true}},
-      {0x09, false, {.bold = true, .underline = true}},
-      {0x00, false, {.invisible = true}},
-      {0x08, false, {.invisible = true}},
-      {0x80, true, {.invisible = true}},
-      {0x88, false, {.invisible = true}},
-      {0x87, true, {.blink = true}},
+      {0x0F, false, {.pen = {.bold = true}}},
+      {0x70, false, {.pen = {.reverse = true}}},
+      {0x78, false, {.pen = {.bold = true, .reverse = true}}},
+      {0x01, false, {.pen = {.underline = true}}},
+      {0x09, false, {.pen = {.bold = true, .underline = true}}},
+      {0x00, false, {.pen = {}, .invisible = true}},
+      {0x08, false, {.pen = {}, .invisible = true}},
+      {0x80, true, {.pen = {}, .invisible = true}},
+      {0x88, false, {.pen = {}, .invisible = true}},
+      {0x87, true, {.pen = {.blink = true}}},
       {0x87, false, {}},
-      {0x1F, false, {.bold = true}},  // colours mean nothing to it
+      {0x1F, false, {.pen = {.bold = true}}},  // colours mean nothing to it
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LookOf(c.attr, Palette::Monochrome, c.blinking), c.expected)
@@ -101,22 +109,30 @@ TEST(LookOf, MonochromeShowsTheMonochromeAdapterMeanings) {
   }
 }
 
-// The pairs a session sets up must hold exactly the colours that LookOf asks for.
-TEST(ColourPairs, EveryAttributeFindsItsColoursInItsPair) {
-  for (Palette palette : {Palette::Ansi8, Palette::Ansi16, Palette::Vga256}) {
-    int coloursPerSide = palette == Palette::Ansi8 ? 8 : 16;
-    for (int attr = 0; attr < 256; ++attr) {
-      CellLook look = LookOf(static_cast<uint8_t>(attr), palette, false);
-      ASSERT_GE(look.pair, 0);
-      ASSERT_LT(look.pair, PairCount(palette));
-      PairColours expected{TerminalColour(palette, (attr & 0x0F) % coloursPerSide),
-                           TerminalColour(palette, (attr >> 4) % coloursPerSide)};
-      EXPECT_EQ(ColoursOfPair(palette, look.pair), expected)
-          << "attribute " << std::hex << attr << " palette " << int(palette);
+// The frame erases only in the terminal's default background where the terminal
+// has no bce; that is safe because a colour palette never asks for a default.
+TEST(LookOf, ColourPalettesUseOnlyColoursTheTerminalHas) {
+  const struct {
+    Palette palette;
+    int colours;
+  } palettes[] = {{Palette::Ansi8, 8}, {Palette::Ansi16, 16}, {Palette::Vga256, 256}};
+  for (auto [palette, colours] : palettes) {
+    for (bool blinking : {false, true}) {
+      for (int attr = 0; attr < 256; ++attr) {
+        Pen pen = LookOf(static_cast<uint8_t>(attr), palette, blinking).pen;
+        EXPECT_GE(pen.foreground, 0) << attr;
+        EXPECT_LT(pen.foreground, colours) << attr;
+        EXPECT_GE(pen.background, 0) << attr;
+        EXPECT_LT(pen.background, colours) << attr;
+        EXPECT_FALSE(pen.reverse || pen.underline) << attr;
+      }
     }
   }
-  EXPECT_EQ(PairCount(Palette::Monochrome), 0);
-  EXPECT_LE(PairCount(Palette::Ansi8), 64);  // all that TERM=screen offers
+  for (int attr = 0; attr < 256; ++attr) {
+    Pen pen = LookOf(static_cast<uint8_t>(attr), Palette::Monochrome, false).pen;
+    EXPECT_EQ(pen.foreground, DefaultColour) << attr;
+    EXPECT_EQ(pen.background, DefaultColour) << attr;
+  }
 }
 
 }  // namespace

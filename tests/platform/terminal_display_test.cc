@@ -2,6 +2,7 @@
 // cells, glyphs and colours, scrolls, the cursor, and the terminal's size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -22,12 +23,23 @@ TEST_F(Session, FirstPresentShowsTheScreenOnTheAlternateScreen) {
 TEST_F(Session, PresentSendsOnlyWhatChanged) {
   EXPECT_EQ(Present(), "");
   StoreCell(5 * ScreenColumns + 40, Cell{'Q', 0x1E});
-  std::string out = Present();
-  EXPECT_TRUE(Contains(out, "Q"));
-  // The cell with its move and colours, curses' attribute reset: well short of a row.
-  EXPECT_LT(out.size(), 80u) << out;
+  // The move, the cell in the pen the terminal already has, the cursor back
+  // where the BIOS has it; no attribute reset after.
+  EXPECT_EQ(Present(), "\x1b[6;41HQ\x1b[H");
   ExpectShowsTheTextScreen();
   EXPECT_EQ(Present(), "");
+}
+
+// Curses reads the keys and must never draw: a read that refreshed a window
+// would paint over the frame.
+TEST_F(Session, ReadingKeysWritesNothing) {
+  EXPECT_EQ(session_.KeysBeforeMarker("\x1b[Bx"), (Keys{{0, 80}, {'x', 0}}));
+  EXPECT_EQ(pty().ReadOutput(), "");
+  backend().Leave();
+  pty().ReadOutput();
+  Present();
+  EXPECT_EQ(session_.KeysBeforeMarker("y"), (Keys{{'y', 0}}));
+  EXPECT_EQ(pty().ReadOutput(), "");
 }
 
 TEST_F(Session, CharactersAreSentAsTheirUtf8Glyphs) {
@@ -46,20 +58,25 @@ TEST_F(Session, CharactersAreSentAsTheirUtf8Glyphs) {
 }
 
 TEST_F(Session, AttributesBecomeTheVgaColoursOfTheColourCube) {
-  PutText(3, 60, "B", 0x6E);  // yellow on brown
+  // The screen is yellow on blue; yellow on brown changes the background only.
+  PutText(3, 60, "B", 0x6E);
   std::string out = Present();
-  EXPECT_TRUE(Contains(out, "38;5;227")) << out;
-  EXPECT_TRUE(Contains(out, "48;5;130")) << out;
+  EXPECT_TRUE(Contains(out, "\x1b[48;5;130mB")) << out;
+  EXPECT_FALSE(Contains(out, "38;5;")) << out;
+  ExpectShowsTheTextScreen();
 
-  // Bit 7 brightens the background while blinking is off, and blinks once it is on.
+  // Both colours change in one sequence; bit 7 brightens the background while
+  // blinking is off, and blinks once it is on.
   PutText(3, 60, "W", 0xF0);
   out = Present();
-  EXPECT_TRUE(Contains(out, "48;5;231")) << out;
+  EXPECT_TRUE(Contains(out, "\x1b[38;5;16;48;5;231mW")) << out;
   EXPECT_FALSE(HasSgr(out, 5));
+  ExpectShowsTheTextScreen();
   VideoBios.blinking = true;
   out = Present();
   EXPECT_TRUE(Contains(out, "48;5;145")) << out;
   EXPECT_TRUE(HasSgr(out, 5)) << out;
+  ExpectShowsTheTextScreen();
 }
 
 TEST_F(Session, ConsoleScrollSendsAboutOneRow) {
@@ -82,9 +99,21 @@ TEST_F(Session, ConsoleScrollSendsAboutOneRow) {
   ExpectShowsTheTextScreen();
 }
 
-// Scrolls of every region, in both directions, mixed with writes: after each
-// present the terminal shows exactly the text screen.
-TEST_F(Session, ScrollsAndWritesInAnyMixShowTheTextScreen) {
+struct TerminalType {
+  const char* term;
+  bool backColourErase;
+  Palette palette;
+};
+
+class AnyTerminal : public Session, public testing::WithParamInterface<TerminalType> {
+ protected:
+  AnyTerminal() : Session(GetParam().term, GetParam().backColourErase, GetParam().palette) {}
+};
+
+// Scrolls of every region, in both directions, mixed with writes of any cell
+// and attribute and with the blink switch: after each present the terminal
+// shows exactly the text screen.
+TEST_P(AnyTerminal, ScrollsAndWritesInAnyMixShowTheTextScreen) {
   std::mt19937 random(437);
   auto pick = [&random](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
@@ -97,7 +126,7 @@ TEST_F(Session, ScrollsAndWritesInAnyMixShowTheTextScreen) {
                   static_cast<uint8_t>(bottom));
     ConsoleGotoXY(1, static_cast<uint8_t>(pick(1, bottom - top + 1)));
     ConsoleAttr = static_cast<uint8_t>(pick(0, 255));
-    switch (pick(0, 2)) {
+    switch (pick(0, 4)) {
       case 0:
         ConsoleInsertLine();
         break;
@@ -106,6 +135,15 @@ TEST_F(Session, ScrollsAndWritesInAnyMixShowTheTextScreen) {
         break;
       case 2:
         ConsoleWrite("step " + std::to_string(step) + "\r\n");
+        break;
+      case 3:
+        for (int i = pick(1, 40); i > 0; --i) {
+          StoreCell(pick(0, 25 * ScreenColumns - 1),
+                    Cell{static_cast<uint8_t>(pick(0, 255)), static_cast<uint8_t>(pick(0, 255))});
+        }
+        break;
+      case 4:
+        if (pick(0, 3) == 0) VideoBios.blinking = !VideoBios.blinking;
         break;
     }
     if (pick(0, 2) == 0) {
@@ -116,7 +154,22 @@ TEST_F(Session, ScrollsAndWritesInAnyMixShowTheTextScreen) {
   }
   Present();
   ExpectShowsTheTextScreen();
+  EXPECT_EQ(Present(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminals, AnyTerminal,
+                         testing::Values(TerminalType{"xterm-256color", true, Palette::Vga256},
+                                         TerminalType{"tmux-256color", false, Palette::Vga256},
+                                         TerminalType{"screen-256color", false, Palette::Vga256},
+                                         TerminalType{"screen", false, Palette::Ansi8},
+                                         TerminalType{"xterm", true, Palette::Ansi8},
+                                         TerminalType{"linux", true, Palette::Ansi8},
+                                         TerminalType{"vt100", false, Palette::Monochrome}),
+                         [](const testing::TestParamInfo<TerminalType>& info) {
+                           std::string name = info.param.term;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 TEST_F(Session, CursorFollowsTheBios) {
   BiosSetCursorShape(0x20, 0, true);
@@ -231,15 +284,16 @@ TEST(MonochromeSession, ShowsAttributesWithoutColours) {
 
 class EightColourSession : public Session {
  protected:
-  EightColourSession() : Session("screen") {}
+  EightColourSession() : Session("screen", false, Palette::Ansi8) {}
 };
 
 TEST_F(EightColourSession, BrightForegroundIsBoldAndBrightBackgroundDark) {
-  PutText(3, 60, "Y", 0x9E);  // yellow on light blue
+  PutText(3, 60, "Y", 0x07);
+  Present();
+  PutText(3, 60, "Y", 0x9E);  // yellow on light blue: bold brown on blue
   std::string out = Present();
-  EXPECT_TRUE(Contains(out, "\x1b[33m")) << out;  // brown
-  EXPECT_TRUE(Contains(out, "\x1b[44m")) << out;  // blue
-  EXPECT_TRUE(HasSgr(out, 1)) << out;
+  EXPECT_TRUE(Contains(out, "\x1b[1;33;44mY")) << out;
+  ExpectShowsTheTextScreen();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-// Enough of xterm to follow what curses sends for TERM=xterm-256color: which
-// character each cell of the screen ends up showing (colours are left out).
-// A sequence it does not know fails the test rather than being guessed at.
+// Enough of xterm to follow what the backend sends for the terminal types it is
+// tested on: which character each cell of the screen ends up showing, in which
+// colours and attributes. A sequence it does not know fails the test rather
+// than being guessed at. Cells that a terminal may fill as it likes (erased
+// without bce, or in reverse video) get a colour that matches nothing.
 #pragma once
 
 #include <algorithm>
@@ -11,16 +13,34 @@
 
 namespace tome {
 
+// A cell's character and the SGR state it was written in.
+struct VtCell {
+  // The terminal's own colour; and one that the terminal may have chosen.
+  static constexpr int Default = -1;
+  static constexpr int Unknown = -100;
+
+  char32_t ch = U' ';
+  int foreground = Default;
+  int background = Default;
+  bool bold = false;
+  bool blink = false;
+  bool underline = false;
+  bool reverse = false;
+};
+
 class VtScreen {
  public:
-  VtScreen(int columns, int rows) { Resize(columns, rows); }
+  // backColourErase: erasing leaves the current background, as xterm does.
+  VtScreen(int columns, int rows, bool backColourErase = true) : bce_(backColourErase) {
+    Resize(columns, rows);
+  }
 
   // A new size keeps what fits, as xterm does; the program repaints anyway.
   void Resize(int columns, int rows) {
     columns_ = columns;
     rows_ = rows;
     cells_.resize(static_cast<std::size_t>(rows));
-    for (std::u32string& row : cells_) row.resize(static_cast<std::size_t>(columns), U' ');
+    for (std::vector<VtCell>& row : cells_) row.resize(static_cast<std::size_t>(columns));
     top_ = 0;
     bottom_ = rows - 1;
     row_ = std::min(row_, rows - 1);
@@ -32,7 +52,14 @@ class VtScreen {
     for (char c : bytes) Take(static_cast<unsigned char>(c));
   }
 
-  std::u32string Row(int row) const { return cells_[static_cast<std::size_t>(row)]; }
+  std::u32string Row(int row) const {
+    std::u32string text;
+    for (const VtCell& cell : cells_[static_cast<std::size_t>(row)]) text += cell.ch;
+    return text;
+  }
+  const VtCell& Cell(int row, int col) const {
+    return cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+  }
   int CursorRow() const { return row_; }
   int CursorCol() const { return col_; }
 
@@ -150,8 +177,11 @@ class VtScreen {
     int n = Param(params, 0, 1);
     if (spaced && final == 'q') return;  // cursor shape
     if (isPrivate) {
-      if ((final == 'h' || final == 'l') && Param(params, 0, 0) == 1049) Erase(0, 0, rows_, 0);
+      if ((final == 'h' || final == 'l') && Param(params, 0, 0) == 1049) {
+        for (std::vector<VtCell>& row : cells_) std::fill(row.begin(), row.end(), VtCell{});
+      }
       if (final == 'h' || final == 'l') return;
+      if (final == 'c') return;  // the Linux console's cursor shape
       Fail("CSI ?" + sequence_ + final);
     }
     switch (final) {
@@ -182,8 +212,8 @@ class VtScreen {
       case '@':
         return InsertBlanks(n);
       case 'P':
-        Line().erase(static_cast<std::size_t>(col_), static_cast<std::size_t>(n));
-        Line().resize(static_cast<std::size_t>(columns_), U' ');
+        Line().erase(Line().begin() + col_, Line().begin() + std::min(col_ + n, columns_));
+        Line().resize(static_cast<std::size_t>(columns_), Erased());
         return;
       case 'L':
       case 'M':
@@ -209,14 +239,62 @@ class VtScreen {
       case 'l':
         if (Param(params, 0, 0) == 4) insert_ = final == 'h';
         return;
-      case 'm':  // colours and attributes
+      case 'm':
+        return Sgr(params);
       case 't':  // window title stack
         return;
     }
     Fail("CSI " + sequence_ + final);
   }
 
-  std::u32string& Line() { return cells_[static_cast<std::size_t>(row_)]; }
+  void Sgr(const std::vector<int>& params) {
+    for (std::size_t i = 0; i < params.size(); ++i) {
+      int p = params[i];
+      if (p == 38 || p == 48) {
+        if (i + 2 >= params.size() || params[i + 1] != 5) Fail("SGR " + std::to_string(p));
+        (p == 38 ? pen_.foreground : pen_.background) = params[i + 2];
+        i += 2;
+      } else if (p == 0) {
+        pen_ = VtCell{};
+      } else if (p == 1 || p == 22) {
+        pen_.bold = p == 1;
+      } else if (p == 4 || p == 24) {
+        pen_.underline = p == 4;
+      } else if (p == 5 || p == 25) {
+        pen_.blink = p == 5;
+      } else if (p == 7 || p == 27) {
+        pen_.reverse = p == 7;
+      } else if (p >= 30 && p <= 37) {
+        pen_.foreground = p - 30;
+      } else if (p >= 90 && p <= 97) {
+        pen_.foreground = p - 90 + 8;
+      } else if (p >= 40 && p <= 47) {
+        pen_.background = p - 40;
+      } else if (p >= 100 && p <= 107) {
+        pen_.background = p - 100 + 8;
+      } else if (p == 39) {
+        pen_.foreground = VtCell::Default;
+      } else if (p == 49) {
+        pen_.background = VtCell::Default;
+      } else {
+        Fail("SGR " + std::to_string(p));
+      }
+    }
+  }
+
+  // What erasing leaves: the current background with bce, otherwise the
+  // default; a terminal may do as it likes in reverse video or underlined.
+  VtCell Erased() const {
+    VtCell blank;
+    if (pen_.reverse || pen_.underline || (!bce_ && pen_.background != VtCell::Default)) {
+      blank.background = VtCell::Unknown;
+    } else if (bce_) {
+      blank.background = pen_.background;
+    }
+    return blank;
+  }
+
+  std::vector<VtCell>& Line() { return cells_[static_cast<std::size_t>(row_)]; }
 
   void Print(char32_t c) {
     if (wrapPending_) {
@@ -225,7 +303,9 @@ class VtScreen {
       LineFeed();
     }
     if (insert_) InsertBlanks(1);
-    Line()[static_cast<std::size_t>(col_)] = c;
+    VtCell cell = pen_;
+    cell.ch = c;
+    Line()[static_cast<std::size_t>(col_)] = cell;
     last_ = c;
     if (col_ == columns_ - 1) {
       wrapPending_ = true;
@@ -235,7 +315,7 @@ class VtScreen {
   }
 
   void InsertBlanks(int n) {
-    Line().insert(static_cast<std::size_t>(col_), static_cast<std::size_t>(n), U' ');
+    Line().insert(Line().begin() + col_, static_cast<std::size_t>(n), Erased());
     Line().resize(static_cast<std::size_t>(columns_));
   }
 
@@ -255,7 +335,7 @@ class VtScreen {
     for (int i = 0; i < n; ++i) {
       cells_.erase(cells_.begin() + from);
       cells_.insert(cells_.begin() + bottom_,
-                    std::u32string(static_cast<std::size_t>(columns_), U' '));
+                    std::vector<VtCell>(static_cast<std::size_t>(columns_), Erased()));
     }
   }
 
@@ -264,7 +344,7 @@ class VtScreen {
     for (int i = 0; i < n; ++i) {
       cells_.erase(cells_.begin() + bottom_);
       cells_.insert(cells_.begin() + from,
-                    std::u32string(static_cast<std::size_t>(columns_), U' '));
+                    std::vector<VtCell>(static_cast<std::size_t>(columns_), Erased()));
     }
   }
 
@@ -274,7 +354,7 @@ class VtScreen {
       int from = r == row ? col : 0;
       int to = r == endRow ? endCol : columns_;
       for (int c = from; c < to; ++c)
-        cells_[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = U' ';
+        cells_[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = Erased();
     }
   }
 
@@ -282,9 +362,11 @@ class VtScreen {
     throw std::runtime_error("the terminal model does not know " + what);
   }
 
+  bool bce_;
   int columns_ = 0;
   int rows_ = 0;
-  std::vector<std::u32string> cells_;
+  std::vector<std::vector<VtCell>> cells_;
+  VtCell pen_;
   int row_ = 0;
   int col_ = 0;
   int top_ = 0;

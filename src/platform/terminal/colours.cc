@@ -53,10 +53,6 @@ int AnsiColour(int pcColour) {
   return (pcColour & 0b1010) | ((pcColour & 1) << 2) | ((pcColour & 4) >> 2);
 }
 
-int ColoursPerPair(Palette palette) {
-  return palette == Palette::Ansi8 ? 8 : 16;
-}
-
 // The monochrome adapter: 00h-like attributes are invisible, 70h-like reverse,
 // 01h-like underlined, bit 3 intense, whatever the other colour bits say.
 CellLook MonochromeLook(uint8_t attr, bool blinking) {
@@ -66,14 +62,14 @@ CellLook MonochromeLook(uint8_t attr, bool blinking) {
       look.invisible = true;
       return look;
     case 0x70:
-      look.reverse = true;
+      look.pen.reverse = true;
       break;
     case 0x01:
-      look.underline = true;
+      look.pen.underline = true;
       break;
   }
-  look.bold = (attr & 0x08) != 0;
-  look.blink = blinking && (attr & 0x80) != 0;
+  look.pen.bold = (attr & 0x08) != 0;
+  look.pen.blink = blinking && (attr & 0x80) != 0;
   return look;
 }
 
@@ -102,32 +98,22 @@ int TerminalColour(Palette palette, int pcColour) {
   return palette == Palette::Vga256 ? CubeColour(pcColour) : AnsiColour(pcColour);
 }
 
-int PairCount(Palette palette) {
-  if (palette == Palette::Monochrome) return 0;
-  int n = ColoursPerPair(palette);
-  return n * n;
-}
-
-PairColours ColoursOfPair(Palette palette, int pair) {
-  int n = ColoursPerPair(palette);
-  return {TerminalColour(palette, pair % n), TerminalColour(palette, pair / n)};
-}
-
 CellLook LookOf(uint8_t attr, Palette palette, bool blinking) {
   if (palette == Palette::Monochrome) return MonochromeLook(attr, blinking);
   CellLook look;
   int foreground = attr & 0x0F;
   int background = attr >> 4;
   if (blinking) {
-    look.blink = (background & 8) != 0;
+    look.pen.blink = (background & 8) != 0;
     background &= 7;
   }
   if (palette == Palette::Ansi8) {
-    look.bold = (foreground & 8) != 0;
+    look.pen.bold = (foreground & 8) != 0;
     foreground &= 7;
     background &= 7;
   }
-  look.pair = background * ColoursPerPair(palette) + foreground;
+  look.pen.foreground = TerminalColour(palette, foreground);
+  look.pen.background = TerminalColour(palette, background);
   return look;
 }
 

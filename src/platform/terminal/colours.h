@@ -1,5 +1,5 @@
 // How the terminal shows the PC's attribute byte: the palette that the terminal
-// allows, the colour pairs a session sets up for it, and the look of one cell.
+// allows and the look of one cell, as the SGR state that draws it.
 #pragma once
 
 #include <cstdint>
@@ -21,22 +21,22 @@ Palette ChoosePalette(int colours, int pairs);
 // The terminal's colour number for PC colour 0..15 (0..7 for Ansi8).
 int TerminalColour(Palette palette, int pcColour);
 
-struct PairColours {
-  int foreground;
-  int background;
-  friend bool operator==(const PairColours&, const PairColours&) = default;
-};
-// Pairs 0..PairCount-1 cover every foreground and background the palette shows;
-// pair 0 is curses' default pair, which the session sets to attribute 00h's colours.
-int PairCount(Palette palette);
-PairColours ColoursOfPair(Palette palette, int pair);
+// The terminal's own foreground or background, as SGR 39 and 49 leave it.
+inline constexpr int DefaultColour = -1;
 
-struct CellLook {
-  int pair = 0;
+// What SGR sets: the colours (terminal colour numbers or DefaultColour) and attributes.
+struct Pen {
+  int foreground = DefaultColour;
+  int background = DefaultColour;
   bool bold = false;
   bool blink = false;
   bool underline = false;
   bool reverse = false;
+  friend bool operator==(const Pen&, const Pen&) = default;
+};
+
+struct CellLook {
+  Pen pen;
   bool invisible = false;  // the character shows as a blank
   friend bool operator==(const CellLook&, const CellLook&) = default;
 };

@@ -1,46 +1,91 @@
-// The curses screen as the backend last filled it: a shadow copy of the cells,
-// so that a present puts only what changed, and the state of the cursor.
+// What the terminal shows, cell by cell as the eye sees it, so that a present
+// sends only the cells that look different, and the writer that sends them.
 #pragma once
 
-#include <cstdio>
+#include <array>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/terminal/colours.h"
+#include "platform/terminal/screen_writer.h"
+#include "platform/terminal/sequences.h"
+#include "platform/terminal/terminfo_strings.h"
 #include "platform/text_screen.h"
 
 namespace tome {
 
 class Frame {
  public:
-  // The terminal's output, for what curses has no call for.
-  explicit Frame(std::FILE* output) : output_(output) {}
+  explicit Frame(TerminfoStrings strings);
 
-  // Forgets what the terminal shows, which now has this many lines; the next
-  // Paint puts every cell and sets the cursor afresh.
-  void Forget(int lines);
-  // Puts the text screen's cells that changed and places the BIOS cursor;
-  // doupdate() then sends them.
+  const TerminfoStrings& strings() const { return writer_.strings(); }
+
+  // The terminal has this size and shows something unknown; the next paint
+  // starts from a cleared screen.
+  void Forget(int columns, int lines);
+  // Back from another program: the alternate screen again, and nothing known
+  // of the terminal's pen, cursor or scrolling region.
+  void Resume();
+  // Draws the text screen's cells that look different and places the BIOS cursor.
   void Paint(Palette palette);
-  // Moves rows firstRow..lastRow (1-based) by one, as Backend::ScrollRows asks.
+  // Moves rows firstRow..lastRow (1-based) by one, as Backend::ScrollRows asks,
+  // at the next paint.
   void Scroll(int firstRow, int lastRow, bool insertAtTop);
   // A line of text instead of the screen (more where it does not fit), with the
   // cursor hidden.
   void ShowNotice(std::string_view text, Palette palette);
-  // The cursor as the terminal had it: visible, in its usual shape.
-  void RestoreCursor();
+  void Bell();
+  // The pen and the cursor as the terminal had them.
+  void RestoreDefaults();
+  // The bytes for the terminal since the last call.
+  std::string TakeOutput() { return writer_.Take(); }
 
  private:
-  void PlaceCursor(int rowsShown);
-  void ShowCursor(bool visible);
+  // A scroll the reader asked for, sent with the next paint.
+  struct PendingScroll {
+    int top;
+    int bottom;
+    bool insertAtTop;
+  };
+  // How an attribute shows a glyph and a blank.
+  struct AttributeLook {
+    bool invisible = false;
+    Pen glyphPen;
+    Pen blankPen;
+  };
 
-  std::FILE* output_;
+  Shown ShownOf(Cell cell) const;
+  // Takes a row's cells from the text screen; whether the row needs painting.
+  bool TakeSources(int row);
+  void ClearFirst();
+  void PaintAroundScrolls();
+  void SendScrolls();
+  // Scrolls the terminal's rows and what the frame knows they show; false if
+  // the terminal cannot, and the rows are unknown.
+  bool Shift(int top, int bottom, int count, bool insertAtTop);
+  void MoveShiftedRows(std::vector<bool>& stale);
+  void PaintRow(int row);
+  bool RewriteIsShorter(int row, int from, int to);
+  std::optional<Shown> ScrollingPen(int row) const;
+  Shown CommonestBlank() const;
+
+  ScreenWriter writer_;
+  int columns_ = 0;
   int lines_ = 0;
-  std::vector<std::optional<Cell>> shown_;  // lines_ rows of ScreenColumns; nullopt: not known
-  bool blinking_ = false;
-  std::optional<bool> cursorVisible_;
-  std::optional<int> cursorStyle_;
+  bool cleared_ = false;
+  // Each attribute's look in the palette and blink setting of the last paint.
+  std::array<AttributeLook, 256> looks_{};
+  std::array<char32_t, 256> glyphs_{};  // of each code page 437 byte
+  std::optional<std::pair<Palette, bool>> looksFor_;
+  std::vector<std::optional<Shown>> shown_;  // lines_ rows of columns_; nullopt: not known
+  std::vector<Shown> target_;                // what the cells should show
+  std::vector<Cell> sources_;                // the cells target_ was made from
+  // Rows whose target is up to date with sources_ and already shown.
+  std::vector<bool> settled_;
+  std::vector<PendingScroll> scrolls_;
 };
 
 }  // namespace tome

@@ -25,6 +25,10 @@ constexpr int EscapeDelayMs = 25;
 
 constexpr KeyEvent EscKey{27, 0};
 
+// Keys are read from a pad of their own: reading from a window refreshes it when
+// it has changed, and curses must never draw; a pad is never refreshed by a read.
+WINDOW* InputWindow = nullptr;
+
 // One read from curses: a character, a key code, or nothing within the wait.
 struct Input {
   enum class Kind { None, Character, Code };
@@ -34,9 +38,9 @@ struct Input {
 };
 
 Input Read(int waitMs) {
-  wtimeout(stdscr, waitMs);
+  wtimeout(InputWindow, waitMs);
   wint_t c = 0;
-  switch (wget_wch(stdscr, &c)) {
+  switch (wget_wch(InputWindow, &c)) {
     case OK:
       return {Input::Kind::Character, static_cast<int>(c)};
     case KEY_CODE_YES:
@@ -119,7 +123,8 @@ void SetUpKeys() {
   raw();
   noecho();
   nonl();
-  keypad(stdscr, TRUE);
+  InputWindow = newpad(1, 1);
+  keypad(InputWindow, TRUE);
   set_escdelay(EscapeDelayMs);
   // Only the table's sequences are keys. What terminfo bound (after keypad()
   // loaded it) goes, so that a sequence the table lacks is swallowed whole
@@ -135,6 +140,10 @@ void SetUpKeys() {
   for (std::size_t i = 0; i < table.size(); ++i) {
     define_key(table[i].bytes.c_str(), FirstKeyCode + static_cast<int>(i));
   }
+}
+
+void ResumeKeys() {
+  keypad(InputWindow, TRUE);
 }
 
 void DrainKeys() {

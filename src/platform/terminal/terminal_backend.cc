@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
@@ -20,7 +21,9 @@
 #include "platform/terminal/colours.h"
 #include "platform/terminal/frame.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/sequences.h"
 #include "platform/terminal/signals.h"
+#include "platform/terminal/terminfo_strings.h"
 #include "platform/text_screen.h"
 #include "platform/video_bios.h"
 
@@ -28,27 +31,15 @@ namespace tome {
 
 namespace {
 
-// Curses writes the glyphs as the locale's multibyte characters, which must be
-// UTF-8; C.UTF-8 stands in for a locale that is not. Only the character type
-// changes, so that nothing else in the reader starts to follow the user's locale.
+// Curses reads typed characters as the locale's multibyte characters, which must
+// be UTF-8 as the glyphs we write are; C.UTF-8 stands in for a locale that is
+// not. Only the character type changes, so that nothing else in the reader starts
+// to follow the user's locale.
 void UseUtf8Locale() {
   if (std::setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) {
     return;
   }
   std::setlocale(LC_CTYPE, "C.UTF-8");
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // Console text on the terminal's own screen: each byte its glyph, except the
@@ -72,10 +63,16 @@ std::optional<TerminalSize> QuerySize(int fd) {
   return TerminalSize{ws.ws_col, ws.ws_row};
 }
 
-// A terminal without cursor addressing (TERM=dumb) has no screen to draw on.
-bool CanMoveCursor() {
-  const char* cup = tigetstr("cup");
-  return cup != nullptr && cup != reinterpret_cast<char*>(-1);
+// All of it, however the terminal takes it in pieces.
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    // A terminal that has gone away takes nothing more; the reader learns of it
+    // as a hang-up.
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
 }
 
 class TerminalBackend;
@@ -86,10 +83,7 @@ void LeaveAtExit();
 class TerminalBackend final : public Backend {
  public:
   TerminalBackend(std::FILE* input, std::FILE* output)
-      : input_(input),
-        output_(output),
-        colourCount_(TerminfoColourCount(fileno(output))),
-        frame_(output) {
+      : input_(input), output_(output), colourCount_(TerminfoColourCount(fileno(output))) {
     UseUtf8Locale();
     InstallSignalHandlers();
     // Whatever way the process ends, std::exit included, the terminal comes back.
@@ -107,15 +101,13 @@ class TerminalBackend final : public Backend {
   void Present() override {
     EnsureSession();
     if (TakeResize()) ApplyTerminalSize();
-    if (TooSmall()) {
-      if (!noticeShown_) frame_.ShowNotice(SizeNotice(), palette_);
-      noticeShown_ = true;
+    noticeShown_ = TooSmall();
+    if (noticeShown_) {
+      frame_->ShowNotice(SizeNotice(), palette_);
     } else {
-      if (noticeShown_) frame_.Forget(LINES);
-      noticeShown_ = false;
-      frame_.Paint(palette_);
+      frame_->Paint(palette_);
     }
-    doupdate();
+    Flush();
   }
 
   void WaitForKeys(int timeoutMs) override {
@@ -143,7 +135,7 @@ class TerminalBackend final : public Backend {
 
   void ScrollRows(int firstRow, int lastRow, bool insertAtTop) override {
     if (state_ != State::Running || noticeShown_) return;
-    frame_.Scroll(firstRow, lastRow, insertAtTop);
+    frame_->Scroll(firstRow, lastRow, insertAtTop);
   }
 
   TerminalSize Size() override {
@@ -163,7 +155,8 @@ class TerminalBackend final : public Backend {
 
   void Bell() override {
     if (state_ == State::Running) {
-      beep();
+      frame_->Bell();
+      Flush();
       return;
     }
     std::fputc('\a', output_);  // BEL
@@ -187,8 +180,10 @@ class TerminalBackend final : public Backend {
 
   void Leave() override {
     if (state_ != State::Running) return;
-    frame_.RestoreCursor();
-    // Leaves the alternate screen and puts back the modes found at the start.
+    frame_->RestoreDefaults();
+    Flush();
+    // Leaves the alternate screen and keypad mode and puts back the modes found
+    // at the start. Curses believes it never drew, so it has nothing to reset.
     endwin();
     state_ = State::Left;
   }
@@ -203,11 +198,17 @@ class TerminalBackend final : public Backend {
 
   void EnsureSession() {
     if (state_ == State::Running) return;
-    // After Leave, curses takes the terminal back at the next doupdate().
-    if (state_ == State::NotStarted) StartSession();
+    bool resuming = state_ == State::Left;
+    if (!resuming) StartSession();
     state_ = State::Running;
     TakeResize();
     ApplyTerminalSize();
+    if (resuming) {
+      reset_prog_mode();
+      frame_->Resume();
+      Flush();
+      ResumeKeys();
+    }
   }
 
   void StartSession() {
@@ -217,39 +218,28 @@ class TerminalBackend final : public Backend {
     }
     // Console text written so far goes out before the session's first bytes.
     std::fflush(output_);
+    // Curses handles the terminal's modes and keys; the frames are ours. It
+    // writes nothing until SetUpKeys, and never draws: nothing calls its refresh.
     screen_ = newterm(nullptr, output_, input_);
-    if (screen_ == nullptr || !CanMoveCursor()) {
+    TerminfoStrings strings;
+    if (screen_ != nullptr) strings = ReadTerminfoStrings();
+    // A terminal without cursor addressing (TERM=dumb) has no screen to draw on.
+    if (screen_ == nullptr || strings.cursorAddress.empty()) {
       if (screen_ != nullptr) endwin();
       const char* term = std::getenv("TERM");
       std::fprintf(stderr, "tome: cannot run on a terminal of type \"%s\"\n", term ? term : "");
       std::exit(1);
     }
-    SetUpColours();
-    // ncurses 6.4 writes at every cursor move of a frame until the screen has
-    // once been left and resumed; after this, each frame is one write.
-    endwin();
-    doupdate();
+    palette_ = ChoosePaletteFor(strings);
+    frame_.emplace(std::move(strings));
     SetUpKeys();
-    intrflush(stdscr, FALSE);
-    idlok(stdscr, TRUE);
-    // A frame goes out whole even while keys wait; curses would break it off.
-    typeahead(-1);
   }
 
   // The monochrome adapter shows attributes only, as does a terminal without colours.
-  void SetUpColours() {
-    palette_ = Palette::Monochrome;
-    if (VideoBios.adapter.videoMode == 7 || !has_colors()) return;
-    start_color();
-    palette_ = ChoosePalette(COLORS, COLOR_PAIRS);
-    if (palette_ == Palette::Monochrome) return;
-    PairColours zero = ColoursOfPair(palette_, 0);
-    assume_default_colors(zero.foreground, zero.background);
-    for (int pair = 1; pair < PairCount(palette_); ++pair) {
-      PairColours colours = ColoursOfPair(palette_, pair);
-      init_pair(static_cast<short>(pair), static_cast<short>(colours.foreground),
-                static_cast<short>(colours.background));
-    }
+  static Palette ChoosePaletteFor(const TerminfoStrings& strings) {
+    if (VideoBios.adapter.videoMode == 7) return Palette::Monochrome;
+    if (strings.foreground.empty() || strings.background.empty()) return Palette::Monochrome;
+    return ChoosePalette(tigetnum("colors"), tigetnum("pairs"));
   }
 
   void ApplyTerminalSize() {
@@ -260,8 +250,13 @@ class TerminalBackend final : public Backend {
       resizeterm(size->rows, size->columns);
     VideoBios.rowsMinusOne = RowsMinusOneFor(LINES);
     resized_ = resized_ || COLS != columnsBefore || VideoBios.rowsMinusOne != rowsBefore;
-    frame_.Forget(LINES);
+    frame_->Forget(COLS, LINES);
     noticeShown_ = false;
+  }
+
+  void Flush() {
+    std::fflush(output_);
+    WriteAll(fileno(output_), frame_->TakeOutput());
   }
 
   bool TooSmall() const { return COLS < ScreenColumns || LINES < MinScreenRows; }
@@ -277,7 +272,7 @@ class TerminalBackend final : public Backend {
   int colourCount_;
   State state_ = State::NotStarted;
   SCREEN* screen_ = nullptr;
-  Frame frame_;
+  std::optional<Frame> frame_;
   Palette palette_ = Palette::Monochrome;
   bool noticeShown_ = false;
   // The size changed since WaitForKeys last returned.

@@ -1,0 +1,89 @@
+// The bytes that go to the terminal during a session, gathered for one write:
+// what the terminal's cursor, pen and cursor style are known to be, and the
+// operations that change them by the shortest means its terminfo offers.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/terminal/sequences.h"
+#include "platform/terminal/terminfo_strings.h"
+
+namespace tome {
+
+class ScreenWriter {
+ public:
+  explicit ScreenWriter(TerminfoStrings strings) : t_(std::move(strings)) {}
+
+  const TerminfoStrings& strings() const { return t_; }
+
+  // A terminal of this size whose cursor is somewhere unknown.
+  void SetSize(int columns, int lines);
+  // After another program had the terminal: nothing about it is known.
+  void ForgetEverything();
+
+  // The last cell of a terminal that wraps at once (am without xenl) would
+  // scroll the screen, so it is never written.
+  bool CanWrite(int row, int col) const {
+    return !(t_.autoMargins && !t_.lateWrap && row == lines_ - 1 && col == columns_ - 1);
+  }
+  // Writes the cell with the cheapest move and pen change before it.
+  void WriteCell(int row, int col, const Shown& cell);
+  // Whether the pen as it is shows the cell.
+  bool PenShows(const Shown& cell) const;
+  // The pen that SetPenFor would set for the cell.
+  Pen PenFor(const Shown& cell) const;
+  std::size_t MoveCost(int row, int col) const;
+
+  // Whether erasing can leave cells with this background: with bce any, else
+  // only the terminal's default.
+  bool CanErase(int background) const;
+  // Erases from (row, col) to the end of the line, leaving `blank`.
+  void EraseToEndOfLine(int row, int col, const Shown& blank);
+  // Erases the whole screen to `blank`, the cursor at the top left.
+  void ClearScreen(const Shown& blank);
+  // Sets the pen that draws the cell; erasing and scrolling then leave blanks
+  // in its background.
+  void SetPenFor(const Shown& cell);
+  // What erased cells now show; nullopt when it is not known.
+  std::optional<Shown> Erased() const;
+  // Moves rows top..bottom (0-based) `count` rows up, or down when insertAtTop,
+  // through insert and delete line or a scrolling region, whichever is shorter.
+  // False if the terminal has neither.
+  bool ScrollRows(int top, int bottom, int count, bool insertAtTop);
+  // What ScrollRows would send; nullopt if it cannot.
+  std::optional<std::size_t> ScrollCost(int top, int bottom, int count, bool insertAtTop) const;
+
+  void ShowCursor(bool visible);
+  void SetCursorStyle(int style);
+  // Moves the cursor to where it rests between frames.
+  void PlaceCursor(int row, int col);
+
+  // Puts the pen and the cursor back as the terminal had them.
+  void RestoreDefaults(int defaultCursorStyle);
+  void Append(const std::string& bytes) { out_ += bytes; }
+  // The bytes gathered since the last call.
+  std::string Take();
+
+ private:
+  struct Scrolling {
+    std::string bytes;
+    CursorState after;
+  };
+  std::optional<Scrolling> ScrollBytes(int top, int bottom, int count, bool insertAtTop) const;
+  void MoveTo(int row, int col);
+  void UsePen(const PenChoice& choice);
+  void Advance();
+
+  TerminfoStrings t_;
+  int columns_ = 0;
+  int lines_ = 0;
+  CursorState cursor_;
+  std::optional<Pen> pen_;
+  std::optional<bool> cursorVisible_;
+  std::optional<int> cursorStyle_;
+  std::string out_;
+};
+
+}  // namespace tome

@@ -1,0 +1,194 @@
+#include "platform/terminal/sequences.h"
+
+#include <cstdlib>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tome {
+
+namespace {
+
+constexpr std::string_view Csi = "\x1b[";  // control sequence introducer, which SGR starts with
+
+// Further than this, a counted move is shorter than repeating a one-step move.
+constexpr int MaxRepeats = 8;
+
+// The shortest way along one line or one column from `from` to `to`: `one`
+// repeated, `by` counted or `absolute`; nullopt if the terminal has none.
+std::optional<std::string> ShortestMove(int from, int to, const std::string& forwardOne,
+                                        const std::string& backOne, const std::string& forwardBy,
+                                        const std::string& backBy, const std::string& absolute) {
+  if (from == to) return "";
+  std::optional<std::string> best;
+  auto consider = [&best](const std::string& move) {
+    if (!move.empty() && (!best || move.size() < best->size())) best = move;
+  };
+  int n = std::abs(to - from);
+  const std::string& one = to > from ? forwardOne : backOne;
+  if (!one.empty() && n <= MaxRepeats) {
+    std::string repeated;
+    for (int i = 0; i < n; ++i) repeated += one;
+    consider(repeated);
+  }
+  consider(Expand(to > from ? forwardBy : backBy, n));
+  consider(Expand(absolute, to));
+  return best;
+}
+
+std::optional<std::string> AlongRow(const TerminfoStrings& t, int from, int to) {
+  return ShortestMove(from, to, t.right, t.left, t.rightBy, t.leftBy, t.columnAddress);
+}
+
+std::optional<std::string> AlongColumn(const TerminfoStrings& t, int from, int to) {
+  return ShortestMove(from, to, t.down, t.up, t.downBy, t.upBy, t.rowAddress);
+}
+
+bool IsSgrParameter(char c) {
+  return (c >= '0' && c <= '9') || c == ';';
+}
+
+// Where the parameters of a CSI sequence that starts at `from` end.
+std::size_t ParametersEnd(std::string_view s, std::size_t from) {
+  while (from < s.size() && IsSgrParameter(s[from])) ++from;
+  return from;
+}
+
+// Appends one SGR piece; when `out` ends with an SGR and the piece starts with
+// one, the two become one sequence ("\e[38;5;16m" and "\e[48;5;145m" make
+// "\e[38;5;16;48;5;145m"). Parameters apply in order, so nothing changes meaning.
+void AppendSgr(std::string& out, const std::string& piece) {
+  std::size_t open = out.rfind(Csi);
+  bool outEndsWithSgr = !out.empty() && out.back() == 'm' && open != std::string::npos &&
+                        ParametersEnd(out, open + 2) == out.size() - 1;
+  std::size_t pieceEnd = ParametersEnd(piece, 2);
+  bool pieceStartsWithSgr =
+      piece.starts_with(Csi) && pieceEnd < piece.size() && piece[pieceEnd] == 'm';
+  if (!outEndsWithSgr || !pieceStartsWithSgr) {
+    out += piece;
+    return;
+  }
+  out.pop_back();
+  // An empty parameter list means 0, which must stay said once joined.
+  if (out.size() == open + 2) out += '0';
+  out += ';';
+  if (pieceEnd == 2) out += '0';
+  out.append(piece, 2);
+}
+
+// The attributes `to` has and `from` lacks, then the colours that differ.
+void AppendAttributesAndColours(const TerminfoStrings& t, const Pen& from, const Pen& to,
+                                std::string& out) {
+  if (to.bold && !from.bold) AppendSgr(out, t.bold);
+  if (to.blink && !from.blink) AppendSgr(out, t.blink);
+  if (to.underline && !from.underline) AppendSgr(out, t.underline);
+  if (to.reverse && !from.reverse) AppendSgr(out, t.reverse);
+  if (to.foreground != from.foreground) AppendSgr(out, Expand(t.foreground, to.foreground));
+  if (to.background != from.background) AppendSgr(out, Expand(t.background, to.background));
+}
+
+// The change without a reset, if the terminal can turn off what `to` lacks;
+// there is no sequence back to a default colour short of a reset.
+std::optional<std::string> ChangeInPlace(const TerminfoStrings& t, const Pen& from, const Pen& to) {
+  if ((from.bold && !to.bold) || (from.blink && !to.blink)) return std::nullopt;
+  if ((from.foreground != to.foreground && to.foreground == DefaultColour) ||
+      (from.background != to.background && to.background == DefaultColour)) {
+    return std::nullopt;
+  }
+  std::string out;
+  if (from.underline && !to.underline) {
+    if (t.underlineOff.empty()) return std::nullopt;
+    AppendSgr(out, t.underlineOff);
+  }
+  if (from.reverse && !to.reverse) {
+    if (t.reverseOff.empty()) return std::nullopt;
+    AppendSgr(out, t.reverseOff);
+  }
+  AppendAttributesAndColours(t, from, to, out);
+  return out;
+}
+
+}  // namespace
+
+bool IsBlank(const Shown& cell) {
+  return cell.glyph == U' ' && !cell.pen.underline && !cell.pen.reverse;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::string CursorMove(const TerminfoStrings& t, const CursorState& from, int row, int col) {
+  if (from.known && !from.wrapPending && from.row == row && from.col == col) return "";
+  std::string best =
+      row == 0 && col == 0 && !t.home.empty() ? t.home : Expand(t.cursorAddress, row, col);
+  if (!from.known) return best;
+  auto consider = [&best](const std::string& move) {
+    if (move.size() < best.size()) best = move;
+  };
+  std::optional<std::string> vertical = AlongColumn(t, from.row, row);
+  if (!vertical) return best;
+  // A cursor waiting to wrap is at a column that terminals disagree on until a
+  // carriage return or an absolute move settles it.
+  if (!from.wrapPending) {
+    if (std::optional<std::string> horizontal = AlongRow(t, from.col, col)) {
+      consider(*vertical + *horizontal);
+    }
+  }
+  std::optional<std::string> fromLeft = AlongRow(t, 0, col);
+  if (!fromLeft) return best;
+  if (!t.carriageReturn.empty()) consider(t.carriageReturn + *vertical + *fromLeft);
+  if (!t.home.empty()) {
+    if (std::optional<std::string> fromTop = AlongColumn(t, 0, row)) {
+      consider(t.home + *fromTop + *fromLeft);
+    }
+  }
+  return best;
+}
+
+Shown Displayed(char32_t glyph, const Pen& pen) {
+  Shown shown{glyph, pen};
+  if (IsBlank(shown)) shown.pen = Pen{.background = pen.background};
+  return shown;
+}
+
+std::string PenChange(const TerminfoStrings& t, const std::optional<Pen>& from, const Pen& to) {
+  if (from == to) return "";
+  std::string reset;
+  if (!t.resetPen.empty()) {
+    reset = t.resetPen;
+    AppendAttributesAndColours(t, Pen{}, to, reset);
+  }
+  if (!from) return reset;
+  std::optional<std::string> inPlace = ChangeInPlace(t, *from, to);
+  if (!inPlace) return reset;
+  return reset.empty() || inPlace->size() <= reset.size() ? *inPlace : reset;
+}
+
+bool Shows(const Pen& pen, const Shown& cell) {
+  return pen == cell.pen || Displayed(cell.glyph, pen) == cell;
+}
+
+PenChoice ChoosePen(const TerminfoStrings& t, const std::optional<Pen>& current,
+                    const Shown& cell) {
+  if (current && Shows(*current, cell)) return {*current, ""};
+  Pen pen = cell.pen;
+  if (IsBlank(cell) && current) {
+    // Only the background shows: the rest of the pen stays as it is.
+    pen = *current;
+    pen.background = cell.pen.background;
+    pen.underline = pen.reverse = false;
+  }
+  return {pen, PenChange(t, current, pen)};
+}
+
+}  // namespace tome

@@ -1,0 +1,54 @@
+// The shortest sequences that take the terminal's cursor and pen from what they
+// are to what the next cell needs, and what a cell looks like once written.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/terminal/colours.h"
+#include "platform/terminal/terminfo_strings.h"
+
+namespace tome {
+
+// A character as the terminal takes it.
+void AppendUtf8(std::string& out, char32_t c);
+
+// Where the terminal's cursor is, as far as the output so far tells.
+struct CursorState {
+  int row = 0;
+  int col = 0;
+  bool known = false;
+  // The last column was just written and the cursor waits there to wrap (xenl).
+  bool wrapPending = false;
+};
+
+// The shortest of the terminal's absolute and relative moves, or nothing when
+// the cursor is there already.
+std::string CursorMove(const TerminfoStrings& t, const CursorState& from, int row, int col);
+
+// A cell as the eye sees it. A blank shows only its background, so its
+// foreground, bold and blink are dropped: cells that look the same are equal.
+struct Shown {
+  char32_t glyph = U' ';
+  Pen pen;
+  friend bool operator==(const Shown&, const Shown&) = default;
+};
+Shown Displayed(char32_t glyph, const Pen& pen);
+// A space whose pen shows nothing but its background.
+bool IsBlank(const Shown& cell);
+// Whether a glyph drawn in the pen looks like the cell.
+bool Shows(const Pen& pen, const Shown& cell);
+
+// SGR from one pen to another (nullopt: not known), with what both have in
+// common left alone and the parts joined into one sequence where they allow.
+std::string PenChange(const TerminfoStrings& t, const std::optional<Pen>& from, const Pen& to);
+
+// The pen to draw a cell with, and the bytes that set it: the pen as it is when
+// it shows the cell, else the cell's own, keeping what a blank does not show.
+struct PenChoice {
+  Pen pen;
+  std::string bytes;
+};
+PenChoice ChoosePen(const TerminfoStrings& t, const std::optional<Pen>& current, const Shown& cell);
+
+}  // namespace tome

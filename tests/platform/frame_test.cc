@@ -1,0 +1,263 @@
+// The frame on its own: the bytes a present sends for what changed, fed to a
+// model of the terminal that must end up showing exactly the text screen.
+#include "platform/terminal/frame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "backend_session.h"
+#include "platform/terminal/terminfo_strings.h"
+
+namespace tome {
+namespace {
+
+class FrameOn {
+ public:
+  FrameOn(const char* term, Palette palette, int columns = 80, int rows = 25)
+      : frame_(*TerminfoStringsFor(term)),
+        shown_(columns, rows, frame_.strings().backColourErase),
+        palette_(palette),
+        rows_(rows) {
+    VideoBios = VideoBiosState{};
+    VideoBios.rowsMinusOne = static_cast<uint8_t>(rows - 1);
+    VideoBios.cursorHidden = true;
+    VideoBios.blinking = false;
+    std::fill(TextScreen.begin(), TextScreen.end(), Cell{' ', 0x07});
+    frame_.Forget(columns, rows);
+  }
+
+  std::string Paint() {
+    frame_.Paint(palette_);
+    std::string out = frame_.TakeOutput();
+    shown_.Feed(out);
+    return out;
+  }
+
+  void Scroll(int firstRow, int lastRow, bool insertAtTop) {
+    frame_.Scroll(firstRow, lastRow, insertAtTop);
+  }
+
+  const TerminfoStrings& strings() const { return frame_.strings(); }
+
+  // Every row of the text screen, glyphs and looks, at the terminal's left.
+  ::testing::AssertionResult ShowsTheTextScreen() const {
+    for (int row = 0; row < rows_; ++row) {
+      if (Utf8(shown_.Row(row).substr(0, ScreenColumns)) != ExpectedRow(row, palette_)) {
+        return ::testing::AssertionFailure()
+               << "row " << row << " shows \"" << Utf8(shown_.Row(row)) << "\"";
+      }
+      for (int col = 0; col < ScreenColumns; ++col) {
+        Seen expected = ExpectedSeen(TextScreen[row * ScreenColumns + col], palette_);
+        Seen seen = SeenOf(shown_.Cell(row, col));
+        if (!(seen == expected)) {
+          return ::testing::AssertionFailure()
+                 << "row " << row << " column " << col << ": " << Describe(seen) << " instead of "
+                 << Describe(expected);
+        }
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  const VtScreen& shown() const { return shown_; }
+
+ private:
+  Frame frame_;
+  VtScreen shown_;
+  Palette palette_;
+  int rows_;
+};
+
+int Count(std::string_view haystack, std::string_view needle) {
+  int n = 0;
+  for (std::size_t at = haystack.find(needle); at != std::string_view::npos;
+       at = haystack.find(needle, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+TEST(Frame, APresentEndsWithItsLastCellAndRepeatsNothing) {
+  for (const char* term : {"xterm-256color", "tmux-256color", "screen", "vt100"}) {
+    Palette palette = std::string(term) == "vt100"    ? Palette::Monochrome
+                      : std::string(term) == "screen" ? Palette::Ansi8
+                                                      : Palette::Vga256;
+    FrameOn f(term, palette);
+    PutText(1, 1, " Status ", 0x70);
+    PutText(2, 1, "Some text", 0x07);
+    f.Paint();
+    PutText(2, 6, "TEXT", 0x0F);
+    std::string out = f.Paint();
+    // No attribute reset trails the frame: the next one starts from this pen.
+    EXPECT_TRUE(out.ends_with("TEXT")) << term << ": " << out;
+    EXPECT_FALSE(Contains(out, f.strings().resetPen)) << term;
+    EXPECT_EQ(f.Paint(), "") << term;
+    EXPECT_TRUE(f.ShowsTheTextScreen()) << term;
+  }
+}
+
+TEST(Frame, ABlankShowsOnlyItsBackground) {
+  FrameOn f("xterm-256color", Palette::Vga256);
+  f.Paint();
+  // Yellow words with grey spaces between: the spaces need no change of colour.
+  PutText(3, 1, "one ", 0x0E);
+  PutText(3, 5, " ", 0x07);
+  PutText(3, 6, "two three", 0x0E);
+  std::string out = f.Paint();
+  EXPECT_EQ(Count(out, "38;5;"), 1) << out;
+  EXPECT_TRUE(f.ShowsTheTextScreen());
+}
+
+TEST(Frame, TheRestOfARowGoesByEraseWhenThatIsShorter) {
+  struct Case {
+    int keptOf20;  // cells of a 20-cell line that stay
+    bool erases;
+  };
+  // Erase to end of line is three bytes; fewer blanks go out as spaces.
+  const Case cases[] = {{19, false}, {17, false}, {16, true}, {0, true}};
+  for (const Case& c : cases) {
+    FrameOn f("xterm-256color", Palette::Vga256);
+    PutText(5, 1, "abcdefghijklmnopqrst", 0x07);
+    f.Paint();
+    PutText(5, 1 + c.keptOf20, std::string(20 - c.keptOf20, ' '), 0x07);
+    std::string out = f.Paint();
+    EXPECT_EQ(Contains(out, "\x1b[K"), c.erases) << c.keptOf20 << ": " << out;
+    EXPECT_EQ(Count(out, " "), c.erases ? 0 : 20 - c.keptOf20) << out;
+    EXPECT_TRUE(f.ShowsTheTextScreen()) << c.keptOf20;
+  }
+}
+
+TEST(Frame, ErasesOnlyWhereTheTerminalErasesInTheBackgroundAsked) {
+  struct Case {
+    const char* term;
+    Palette palette;
+    bool erases;
+  };
+  const Case cases[] = {
+      {"xterm-256color", Palette::Vga256, true},       // bce
+      {"screen-256color", Palette::Vga256, false},     // no bce: black is no default
+      {"tmux-256color", Palette::Vga256, false},       //
+      {"screen-256color", Palette::Monochrome, true},  // the default background
+  };
+  for (const Case& c : cases) {
+    FrameOn f(c.term, c.palette);
+    PutText(5, 1, "a line of some length to be cut short", 0x07);
+    f.Paint();
+    PutText(5, 3, std::string(40, ' '), 0x07);
+    std::string out = f.Paint();
+    EXPECT_EQ(Contains(out, "\x1b[K"), c.erases) << c.term << ": " << out;
+    EXPECT_TRUE(f.ShowsTheTextScreen()) << c.term;
+  }
+}
+
+TEST(Frame, ScrollsByTheShorterOfLineOperationsAndARegion) {
+  struct Case {
+    const char* term;
+    Palette palette;
+    std::string_view expected;  // what moves the rows
+  };
+  const Case cases[] = {
+      {"xterm-256color", Palette::Vga256, "\x1b[M"},  // delete line, then insert line
+      {"vt100", Palette::Monochrome, "\x1b[2;24r"},   // no line operations: a region
+  };
+  for (const Case& c : cases) {
+    FrameOn f(c.term, c.palette);
+    for (int row = 1; row <= 25; ++row) PutText(row, 1, RowText(row), 0x07);
+    f.Paint();
+    for (bool insertAtTop : {false, true}) {
+      // As the console does: the text screen moves, then the terminal is told.
+      if (insertAtTop) {
+        std::copy_backward(&TextScreen[1 * 80], &TextScreen[23 * 80], &TextScreen[24 * 80]);
+        PutText(2, 1, std::string(80, ' '), 0x07);
+        PutText(2, 1, "A new top row", 0x07);
+      } else {
+        std::copy(&TextScreen[2 * 80], &TextScreen[24 * 80], &TextScreen[1 * 80]);
+        PutText(24, 1, std::string(80, ' '), 0x07);
+        PutText(24, 1, "A new bottom row", 0x07);
+      }
+      f.Scroll(2, 24, insertAtTop);
+      std::string out = f.Paint();
+      EXPECT_TRUE(Contains(out, c.expected)) << c.term << ": " << out;
+      EXPECT_LT(out.size(), 60u) << c.term << ": " << out;
+      EXPECT_TRUE(f.ShowsTheTextScreen()) << c.term << " insert at top " << insertAtTop;
+    }
+  }
+}
+
+// A new page that keeps the last line of the one before moves that line up and
+// writes the rest into blank rows.
+TEST(Frame, RowsTheTerminalShowsElsewhereMoveThere) {
+  FrameOn f("xterm-256color", Palette::Vga256);
+  // Lines of words as different as a book's, so that painting one over another
+  // saves little.
+  auto line = [](int n) {
+    const char* words[] = {"it", "was", "the", "best", "of", "times", "worst", "age", "wisdom"};
+    std::string text = "Line " + std::to_string(n);
+    for (int i = 0; text.size() < 60; ++i) text += std::string(" ") + words[(n * 7 + i * i) % 9];
+    return text;
+  };
+  auto page = [&line](int first) {
+    for (int row = 2; row <= 24; ++row) {
+      PutText(row, 1, std::string(80, ' '), 0x07);
+      PutText(row, 1, line(first + row - 2), 0x07);
+    }
+  };
+  PutText(1, 1, std::string(80, ' '), 0x70);
+  PutText(25, 1, std::string(80, ' '), 0x70);
+  page(1);
+  f.Paint();
+  page(23);
+  std::string out = f.Paint();
+  EXPECT_TRUE(Contains(out, "\x1b[22M")) << out;
+  EXPECT_TRUE(Contains(out, "\x1b[22L")) << out;
+  EXPECT_FALSE(Contains(out, "Line 23 ")) << out;
+  EXPECT_FALSE(Contains(out, "\x1b[K")) << out;
+  EXPECT_TRUE(f.ShowsTheTextScreen());
+  // And back: the first line of this page is the last of the one before.
+  page(1);
+  out = f.Paint();
+  EXPECT_FALSE(Contains(out, "Line 23 ")) << out;
+  EXPECT_TRUE(f.ShowsTheTextScreen());
+}
+
+// A status row outside the scrolled rows is drawn first when the pen is
+// already its own, so that the frame changes pens once rather than twice.
+TEST(Frame, RowsOutsideAScrollGoFirstInThePenTheyShare) {
+  FrameOn f("xterm-256color", Palette::Vga256);
+  for (int row = 2; row <= 24; ++row) PutText(row, 1, RowText(row), 0x07);
+  PutText(25, 1, " L:   1", 0x70);
+  f.Paint();
+  std::copy(&TextScreen[2 * 80], &TextScreen[24 * 80], &TextScreen[1 * 80]);
+  PutText(24, 1, std::string(80, ' '), 0x07);
+  PutText(24, 1, "A new bottom row", 0x07);
+  PutText(25, 7, "2", 0x70);
+  f.Scroll(2, 24, false);
+  std::string out = f.Paint();
+  EXPECT_LT(out.find('2'), out.find("\x1b[M")) << out;
+  EXPECT_EQ(Count(out, "\x1b[38;5;"), 1) << out;
+  EXPECT_TRUE(f.ShowsTheTextScreen());
+}
+
+TEST(Frame, AWiderAndTallerTerminalShowsTheScreenAtItsTopLeft) {
+  FrameOn f("xterm-256color", Palette::Vga256, 100, 30);
+  VideoBios.rowsMinusOne = 24;
+  for (int row = 1; row <= 25; ++row) PutText(row, 1, std::string(80, '#'), 0x1E);
+  f.Paint();
+  for (int row = 0; row < 30; ++row) {
+    for (int col = 0; col < 100; ++col) {
+      bool onScreen = row < 25 && col < 80;
+      EXPECT_EQ(f.shown().Cell(row, col).ch, onScreen ? U'#' : U' ') << row << "," << col;
+      if (!onScreen) {
+        EXPECT_EQ(f.shown().Cell(row, col).background, 16) << row << "," << col;
+      }
+    }
+  }
+  PutText(3, 1, std::string(80, ' '), 0x1E);
+  f.Paint();
+  EXPECT_TRUE(f.ShowsTheTextScreen());
+}
+
+}  // namespace
+}  // namespace tome
