@@ -16,7 +16,6 @@ namespace tome {
 
 // Decodes UTF-8; on a malformed sequence returns false with badAt its byte offset.
 bool DecodeUtf8(std::string_view bytes, std::u32string& out, std::size_t& badAt);
-void AppendUtf8(std::string& out, char32_t c);
 std::string Utf8(std::u32string_view text);
 
 // An attribute written as "yellow on blue", "white" (on black) or "#1E".

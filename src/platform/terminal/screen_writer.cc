@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/cp437.h"
+
 namespace tome {
 
 namespace {

@@ -114,19 +114,6 @@ bool IsBlank(const Shown& cell) {
   return cell.glyph == U' ' && !cell.pen.underline && !cell.pen.reverse;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 std::string CursorMove(const TerminfoStrings& t, const CursorState& from, int row, int col) {
   if (from.known && !from.wrapPending && from.row == row && from.col == col) return "";
   std::string best =

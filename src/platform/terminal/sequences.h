@@ -10,9 +10,6 @@
 
 namespace tome {
 
-// A character as the terminal takes it.
-void AppendUtf8(std::string& out, char32_t c);
-
 // Where the terminal's cursor is, as far as the output so far tells.
 struct CursorState {
   int row = 0;
