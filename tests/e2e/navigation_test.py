@@ -1,30 +1,13 @@
 """Moving through a book with a contents menu, in a real terminal."""
 
-import tempfile
 import unittest
 
-from tmux_session import TmuxSession, bind_test_reader, styled_rows
+from tmux_session import BoundReaderTest, styled_rows
 
 LIGHT_GREY = 145
 
 
-class Navigation(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.dir = tempfile.TemporaryDirectory()
-        cls.reader = bind_test_reader("sectioned", cls.dir.name)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.dir.cleanup()
-
-    def setUp(self):
-        self.s = TmuxSession()
-        self.addCleanup(self.s.close)
-
-    def row(self, n):
-        return self.s.lines()[n - 1]
-
+class Navigation(BoundReaderTest):
     def test_menu_section_paging_marking_resize_and_quit(self):
         s = self.s
         s.start_reader(reader=self.reader)

@@ -1,33 +1,16 @@
 """Searching the book in a real terminal: the prompts, the highlight as the
 terminal shows it, Enter repeating the search, Esc stopping a scan."""
 
-import tempfile
 import time
 import unittest
 
-from tmux_session import TmuxSession, bind_test_reader, styled_rows
+from tmux_session import BoundReaderTest, styled_rows
 
 # The VGA colours of FoundAttr (black on cyan) as the 256-colour palette shows them.
 BLACK, CYAN = 16, 37
 
 
-class Search(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.dir = tempfile.TemporaryDirectory()
-        cls.reader = bind_test_reader("sectioned", cls.dir.name)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.dir.cleanup()
-
-    def setUp(self):
-        self.s = TmuxSession()
-        self.addCleanup(self.s.close)
-
-    def row(self, n):
-        return self.s.lines()[n - 1]
-
+class Search(BoundReaderTest):
     def wait_for_row(self, n, start, what):
         self.s.wait_for(lambda t: self.row(n).startswith(start), what=what)
 

@@ -4,7 +4,9 @@ import os
 import re
 import shlex
 import subprocess
+import tempfile
 import time
+import unittest
 import uuid
 
 BUILD = os.environ.get("TOME_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
@@ -99,6 +101,28 @@ def bind_test_reader(kind, directory):
     subprocess.run([os.path.join(BUILD, "tomec"), "--bind", image, "--reader",
                     os.path.join(BUILD, "tome_unbound"), "-o", reader], check=True)
     return reader
+
+
+class BoundReaderTest(unittest.TestCase):
+    """Tests on a reader bound to one of the test books (BOOK), each in a fresh tmux."""
+
+    BOOK = "sectioned"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.TemporaryDirectory()
+        cls.reader = bind_test_reader(cls.BOOK, cls.dir.name)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.dir.cleanup()
+
+    def setUp(self):
+        self.s = TmuxSession()
+        self.addCleanup(self.s.close)
+
+    def row(self, n):
+        return self.s.lines()[n - 1]
 
 
 class Style:
