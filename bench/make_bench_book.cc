@@ -4,7 +4,6 @@
 #include <fstream>
 #include <string>
 
-#include "app/start_up.h"
 #include "book/book_image.h"
 #include "book/line_access.h"
 #include "support/sample_book.h"
@@ -18,11 +17,11 @@ tome::BookLayout ProseBook(int lines) {
   b.title = "Measured book";
   b.packed = true;
   b.dictionary = {"the ", "and ", "ing ", "tion", " of ", "er ", "ed ", " to ", "in", "re"};
-  const char* words[] = {"it",     "was",    "the",     "best",   "of",      "times",
-                         "worst",  "age",    "wisdom",  "season", "light",   "darkness",
-                         "spring", "hope",   "winter",  "despair", "we",     "had",
-                         "everything", "before", "us", "nothing", "going", "direct",
-                         "heaven", "other",  "way",     "short",  "period", "present"};
+  const char* words[] = {"it",         "was",    "the",    "best",    "of",     "times",
+                         "worst",      "age",    "wisdom", "season",  "light",  "darkness",
+                         "spring",     "hope",   "winter", "despair", "we",     "had",
+                         "everything", "before", "us",     "nothing", "going",  "direct",
+                         "heaven",     "other",  "way",    "short",   "period", "present"};
   uint32_t seed = 12345;
   auto next = [&seed] {
     seed = seed * 1103515245u + 12345u;

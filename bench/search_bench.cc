@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "app/start_up.h"
 #include "book/book_image.h"
 #include "book/line_access.h"
 #include "platform/keyboard.h"

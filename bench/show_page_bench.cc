@@ -1,7 +1,6 @@
 // CPU time of drawing a whole page from the packed image.
 #include <benchmark/benchmark.h>
 
-#include "app/start_up.h"
 #include "book/page.h"
 #include "book/view_state.h"
 #include "support/reader_run.h"
@@ -14,13 +13,16 @@ namespace {
 BookLayout ProseBook() {
   BookLayout b;
   b.packed = true;
-  b.dictionary = {"the ", "and ", "ing ", "tion", " of ", "er ", "ed ", " to ", "in", "re",
-                  "on", "es", "st", "en", "at", "ou"};
+  b.dictionary = {"the ", "and ", "ing ", "tion", " of ", "er ", "ed ", " to ",
+                  "in",   "re",   "on",   "es",   "st",   "en",  "at",  "ou"};
   const std::string sentences[] = {
-      "The reader draws \x06" "every line\x05 of the page straight from the packed text,",
-      "\tdecoding the dictionary codes and the \x10" "colour changes\x11 as it goes along.",
+      "The reader draws \x06"
+      "every line\x05 of the page straight from the packed text,",
+      "\tdecoding the dictionary codes and the \x10"
+      "colour changes\x11 as it goes along.",
       "Nothing is kept between pages: each move decodes again what it needs to show, and",
-      "the station of the \x03" "marked block\x04 is tested for every row that is drawn.",
+      "the station of the \x03"
+      "marked block\x04 is tested for every row that is drawn.",
   };
   for (int i = 0; i < 2000; ++i) b.lines.push_back(PackText(sentences[i % 4], b.dictionary));
   return b;

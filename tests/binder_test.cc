@@ -21,7 +21,9 @@ class BinderTest : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("tome-bind-" + std::to_string(::getpid()));
     fs::create_directories(dir_);
     reader_ = (dir_ / "reader").string();
-    Write(reader_, std::string("\x7f" "ELF pretend program", 20));
+    Write(reader_, std::string("\x7f"
+                               "ELF pretend program",
+                               20));
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -49,7 +51,8 @@ TEST_F(BinderTest, BoundReaderCarriesTheBookAndRebindingReplacesIt) {
   ASSERT_TRUE(BindReader(reader_, Image("First"), out, error)) << error;
   ASSERT_EQ(LoadBoundBook(out), BoundBook::Loaded);
   EXPECT_EQ(BookTitle(), "First");
-  EXPECT_TRUE(fs::status(out).permissions() == (fs::status(out).permissions() | fs::perms::owner_exec));
+  EXPECT_TRUE(fs::status(out).permissions() ==
+              (fs::status(out).permissions() | fs::perms::owner_exec));
 
   ASSERT_TRUE(BindReader(out, Image("Second"), out, error)) << error;
   EXPECT_EQ(Read(out).size(), 20 + ImageSize + TrailerSize) << "the old book is gone";

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/colours.h"
-#include "app/start_up.h"
 #include "book/book_image.h"
 #include "input/keys.h"
 #include "platform/video_bios.h"
+#include "screen/attributes.h"
 #include "support/reader_run.h"
 
 namespace tome {
@@ -95,12 +94,9 @@ TEST(QuitQuestion, AnswersEndOrReturn) {
     int exitCode;
   };
   const std::vector<Case> cases = {
-      {{Key(27), Key('y')}, 0},
-      {{Key(27), Key('Y')}, 0},
-      {{Key(27), Key(13)}, 0},
-      {{Key(27), Key('a'), Ext(21) /* Alt+Y */, Key('y')}, 0},
-      {{Key(27), Key('n')}, -1},
-      {{Key(27), Key(27)}, -1},
+      {{Key(27), Key('y')}, 0},  {{Key(27), Key('Y')}, 0},
+      {{Key(27), Key(13)}, 0},   {{Key(27), Key('a'), Ext(21) /* Alt+Y */, Key('y')}, 0},
+      {{Key(27), Key('n')}, -1}, {{Key(27), Key(27)}, -1},
   };
   for (const Case& c : cases) {
     ReaderRun run(Book());

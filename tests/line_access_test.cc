@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "app/start_up.h"
 #include "support/reader_run.h"
 
 namespace tome {
@@ -35,11 +34,28 @@ TEST(GetLineText, DecodesEveryKindOfTextByte) {
   const std::vector<TextCase> cases = {
       {"empty line", "", false, ""},
       {"tab is eight blanks whatever the column", "abc\tx", false, "abc        x"},
-      {"colour codes dropped", "a\x06" "b\x05" "c", false, "abc"},
-      {"colour codes kept", "a\x06" "b\x05" "c", true, "a\x06" "b\x05" "c"},
+      {"colour codes dropped",
+       "a\x06"
+       "b\x05"
+       "c",
+       false, "abc"},
+      {"colour codes kept",
+       "a\x06"
+       "b\x05"
+       "c",
+       true,
+       "a\x06"
+       "b\x05"
+       "c"},
       {"all six codes dropped", "\x03\x04\x05\x06\x10\x11x", false, "x"},
-      {"dictionary codes expand", "\x7f" "end\x81", false, "the ending"},
-      {"empty entry adds nothing", "a\x80" "b", false, "ab"},
+      {"dictionary codes expand",
+       "\x7f"
+       "end\x81",
+       false, "the ending"},
+      {"empty entry adds nothing",
+       "a\x80"
+       "b",
+       false, "ab"},
       {"plain-stored line keeps codes 127..254", "\x01\x7f\xc4", false, "\x7f\xc4"},
       {"form feed, tilde and prefixes remain", "-C-a\x0c~", false, "-C-a\x0c~"},
       {"byte 255 is a character", "\xff", false, "\xff"},
@@ -58,11 +74,15 @@ TEST(GetLineText, UnpackedBookTreatsHighBytesAndLeadingOneAsCharacters) {
   BookLayout b;
   b.packed = false;
   b.dictionary = {"the "};
-  b.lines = {"\x7f\xc4", "\x01" "a"};
+  b.lines = {"\x7f\xc4",
+             "\x01"
+             "a"};
   ReaderRun run(b);
   run.Start();
   EXPECT_EQ(Text(1, false), "\x7f\xc4");
-  EXPECT_EQ(Text(2, false), "\x01" "a");
+  EXPECT_EQ(Text(2, false),
+            "\x01"
+            "a");
 }
 
 TEST(GetLineText, LinesOutsideTheBookAreEmpty) {
@@ -109,9 +129,26 @@ TEST(ReadCellRun, DecodesEscapes) {
     uint8_t attr, ch, count, bytes;
   };
   const std::vector<Case> cases = {
-      {std::string("\x1f" "A\x05", 3), 0x1f, 'A', 5, 3},
-      {std::string("\0\0" "5" "\0\0" "1" "\0\0" "3", 9), 27, 9, 13, 9},
-      {std::string("\0\0" "2" "\0\0" "4" "\0\0" "9", 9), 10, 26, 0, 9},
+      {std::string("\x1f"
+                   "A\x05",
+                   3),
+       0x1f, 'A', 5, 3},
+      {std::string("\0\0"
+                   "5"
+                   "\0\0"
+                   "1"
+                   "\0\0"
+                   "3",
+                   9),
+       27, 9, 13, 9},
+      {std::string("\0\0"
+                   "2"
+                   "\0\0"
+                   "4"
+                   "\0\0"
+                   "9",
+                   9),
+       10, 26, 0, 9},
   };
   std::vector<std::string> lines;
   for (const Case& c : cases) lines.push_back("\x1b" + c.body);

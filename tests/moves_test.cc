@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/colours.h"
-#include "app/start_up.h"
 #include "book/page.h"
 #include "book/sections.h"
 #include "book/view_state.h"
 #include "input/keys.h"
 #include "platform/text_screen.h"
+#include "screen/adapter.h"
+#include "screen/attributes.h"
 #include "support/reader_run.h"
 
 namespace tome {
@@ -56,7 +56,11 @@ TEST(Moves, KeysMoveTheView) {
       {"right stops at 186", 100, right187, 1, 186},
       {"tab after 185 stops at 193", 100, tabs, 1, 193},
       {"Ctrl+Left from 5", 100, {right, right, right, right, right, ctrlLeft}, 1, 0},
-      {"shift left, Del and Shift+Tab", 100, {ctrlRight, ctrlRight, tab, Ext(scan::Del), Ext(15)}, 1, 8},
+      {"shift left, Del and Shift+Tab",
+       100,
+       {ctrlRight, ctrlRight, tab, Ext(scan::Del), Ext(15)},
+       1,
+       8},
       {"Shift+F1 shifts right", 100, {Ext(scan::ShiftF1)}, 1, 8},
   };
   for (const MoveCase& c : cases) {
@@ -113,14 +117,9 @@ TEST(Sections, Arithmetic) {
     int start, end, section;
   };
   const std::vector<Case> cases = {
-      {{}, 50, 1, 100, 0},
-      {{2, 40}, 1, 2, 39, 1},   // before the first section
-      {{2, 40}, 2, 2, 39, 1},
-      {{2, 40}, 39, 2, 39, 1},
-      {{2, 40}, 40, 40, 100, 2},
-      {{10}, 5, 10, 100, 1},
-      {{10}, 50, 10, 100, 1},
-      {{1, 20, 30, 60}, 45, 30, 59, 3},
+      {{}, 50, 1, 100, 0},    {{2, 40}, 1, 2, 39, 1},  // before the first section
+      {{2, 40}, 2, 2, 39, 1}, {{2, 40}, 39, 2, 39, 1}, {{2, 40}, 40, 40, 100, 2},
+      {{10}, 5, 10, 100, 1},  {{10}, 50, 10, 100, 1},  {{1, 20, 30, 60}, 45, 30, 59, 3},
   };
   for (const Case& c : cases) {
     ReaderRun run(Lines(100, c.starts));

@@ -4,9 +4,8 @@
 
 #include <string>
 
-#include "app/colours.h"
-#include "app/start_up.h"
 #include "book/view_state.h"
+#include "screen/attributes.h"
 #include "support/reader_run.h"
 
 namespace tome {
@@ -53,7 +52,10 @@ TEST_F(PageTest, LayoutOfTextLines) {
       {"81 characters: nothing follows the cut one", eighty + "y", 0, 0, eighty},
       {"82 characters: the marker", eighty + "yz", 0, 0, std::string(79, 'x') + "\xaf"},
       {"tilde takes no column", "a~b", 0, 0, "ab"},
-      {"form feed is a blank", "a\x0c" "b", 0, 0, "a b"},
+      {"form feed is a blank",
+       "a\x0c"
+       "b",
+       0, 0, "a b"},
       {"tab at column 76 reaches 80", std::string(75, '.') + "\tz", 0, 0, std::string(75, '.')},
       {"screen-only prefix hidden", "-C-shown", 0, 0, "shown"},
       {"program prefix hidden up to the first ]", "[X -P date]Run it] now", 0, 0, "Run it] now"},
@@ -62,7 +64,9 @@ TEST_F(PageTest, LayoutOfTextLines) {
       {"empty entry takes no column", "x\x80y", 0, 0, "xy"},
       {"entry cut at column 80 with more after it", std::string(77, '.') + "\x7f", 0, 0,
        std::string(77, '.') + "ab\xaf"},
-      {"shift by three", "0123456789", 0, 3, "\xae" "456789"},
+      {"shift by three", "0123456789", 0, 3,
+       "\xae"
+       "456789"},
       {"shift within the margin", "word", 5, 3, "\xae word"},
       {"shift past the whole line", "short", 0, 40, "\xae"},
       {"shifted tab shows its remaining blanks", "\tab", 0, 4, "\xae   ab"},
@@ -73,19 +77,29 @@ TEST_F(PageTest, LayoutOfTextLines) {
 }
 
 TEST_F(PageTest, ColourCodesSetTheAttributeAndNeverCarryOver) {
-  Draw("a\x06" "bc\x05" "d", 2);
+  Draw(
+      "a\x06"
+      "bc\x05"
+      "d",
+      2);
   EXPECT_EQ(Attr(1), Normal);
   EXPECT_EQ(Attr(3), Normal);
   EXPECT_EQ(Attr(4), Code6);
   EXPECT_EQ(Attr(5), Code6);
   EXPECT_EQ(Attr(6), Normal);
   // The fill after the text keeps the attribute in force at the line's end.
-  Draw("a\x06" "b");
+  Draw(
+      "a\x06"
+      "b");
   EXPECT_EQ(Attr(80), Code6);
 }
 
 TEST_F(PageTest, ShiftedHighlightKeepsItsColour) {
-  EXPECT_EQ(Draw("\x06" "highlight\x05", 0, 3), Padded("\xae" "light"));
+  EXPECT_EQ(Draw("\x06"
+                 "highlight\x05",
+                 0, 3),
+            Padded("\xae"
+                   "light"));
   EXPECT_EQ(Attr(2), Code6);
   EXPECT_EQ(Attr(6), Code6);
   EXPECT_EQ(Attr(7), Normal);
@@ -97,7 +111,10 @@ TEST_F(PageTest, MarkedLineIsWhollyInMarkAttr) {
   MarkFirst = MarkLast = 1;
   ShowLine(1, 2);
   EXPECT_EQ(Attr(1), MarkAttr);
-  Draw("a\x06" "b\x05" "c");
+  Draw(
+      "a\x06"
+      "b\x05"
+      "c");
   MarkOn = true;
   MarkFirst = MarkLast = 1;
   ShowLine(1, 2);
@@ -124,15 +141,21 @@ TEST_F(PageTest, CellLinesIgnoreTheMarginAndStopAtColumn80) {
 
 TEST_F(PageTest, ShiftedCellLineShowsThePartOfTheRunReachingIn) {
   std::string line = EncodeCellLine({{0x1f, 'a', 5}, {0x2e, 'b', 5}}, true);
-  EXPECT_EQ(Draw(line, 0, 3), Padded("\xae" "abbbbb"));
+  EXPECT_EQ(Draw(line, 0, 3), Padded("\xae"
+                                     "abbbbb"));
   EXPECT_EQ(Attr(2), 0x1f);
   EXPECT_EQ(Attr(3), 0x2e);
 }
 
 TEST_F(PageTest, InconsistentLinesStayInsideTheirStore) {
   // A cell run cut by the line end, and an escape cut by it.
-  EXPECT_EQ(Draw("\x1b\x1f" "A"), std::string(80, ' '));
-  EXPECT_EQ(Draw(std::string("\x1b\x1f" "A\x02\x1f\0", 6)), Padded("AA"));
+  EXPECT_EQ(Draw("\x1b\x1f"
+                 "A"),
+            std::string(80, ' '));
+  EXPECT_EQ(Draw(std::string("\x1b\x1f"
+                             "A\x02\x1f\0",
+                             6)),
+            Padded("AA"));
 }
 
 TEST(ShowPage, DrawsTheTextRowsOnly) {

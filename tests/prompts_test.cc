@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/colours.h"
-#include "app/start_up.h"
 #include "input/keys.h"
 #include "platform/console.h"
 #include "platform/machine.h"
 #include "platform/text_screen.h"
 #include "platform/video_bios.h"
+#include "screen/adapter.h"
+#include "screen/attributes.h"
 #include "screen/cursor.h"
 #include "screen/direct_write.h"
 #include "support/reader_run.h"

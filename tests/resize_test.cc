@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "app/start_up.h"
 #include "book/view_state.h"
 #include "input/keys.h"
 #include "platform/machine.h"
 #include "platform/video_bios.h"
+#include "screen/adapter.h"
 #include "support/reader_run.h"
 
 namespace tome {
@@ -21,7 +21,9 @@ BookLayout Book(int menuEntries) {
   return b;
 }
 
-void ResizeTo(int rows) { VideoBios.rowsMinusOne = RowsMinusOneFor(rows); }
+void ResizeTo(int rows) {
+  VideoBios.rowsMinusOne = RowsMinusOneFor(rows);
+}
 
 TEST(Resize, PageViewFitsTheNewSizeAtOnce) {
   ReaderRun run(Book(0));

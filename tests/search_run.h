@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/start_up.h"
 #include "platform/text_screen.h"
+#include "screen/adapter.h"
 #include "search/text_search.h"
 #include "support/reader_run.h"
 

@@ -2,13 +2,14 @@
 
 #include <set>
 
-#include "app/colours.h"
 #include "book/page.h"
 #include "book/view_state.h"
 #include "input/keys.h"
 #include "input/line_editor.h"
 #include "output/output_span.h"
 #include "platform/video_bios.h"
+#include "screen/adapter.h"
+#include "screen/attributes.h"
 #include "search/text_search.h"
 #include "search_run.h"
 #include "support/sample_book.h"

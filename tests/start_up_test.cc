@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/colours.h"
 #include "book/book_image.h"
+#include "book/status_rows.h"
 #include "platform/video_bios.h"
+#include "screen/adapter.h"
+#include "screen/attributes.h"
 #include "support/reader_run.h"
 
 namespace tome {
@@ -40,15 +42,15 @@ TEST(ColourOption, ChoosesTheScheme) {
     uint8_t normal;
   };
   const std::vector<Case> cases = {
-      {{}, VgaColourAnswers(), 0x07},               // the book's scheme 2
+      {{}, VgaColourAnswers(), 0x07},  // the book's scheme 2
       {{"5"}, VgaColourAnswers(), 0x0F},
-      {{"5"}, MdaAnswers(), 0x0F},                  // the option works on monochrome too
-      {{}, MdaAnswers(), 0x07},                     // the book's scheme is ignored there
-      {{"0000012"}, VgaColourAnswers(), 0x71},      // six characters read: 000001
+      {{"5"}, MdaAnswers(), 0x0F},              // the option works on monochrome too
+      {{}, MdaAnswers(), 0x07},                 // the book's scheme is ignored there
+      {{"0000012"}, VgaColourAnswers(), 0x71},  // six characters read: 000001
       {{" +1"}, VgaColourAnswers(), 0x71},
-      {{"$A"}, VgaColourAnswers(), 0x1F},           // scheme 10
+      {{"$A"}, VgaColourAnswers(), 0x1F},  // scheme 10
       {{"18"}, VgaColourAnswers(), 0xF0},
-      {{"3", "4"}, VgaColourAnswers(), 0x07},       // two parameters are ignored
+      {{"3", "4"}, VgaColourAnswers(), 0x07},  // two parameters are ignored
   };
   for (const Case& c : cases) {
     ReaderRun run(SmallBook(), c.adapter);
@@ -104,8 +106,10 @@ TEST(InitScreen, DisplayClassAndCursor) {
     AdapterAnswers adapter;
     uint8_t displayClass;
   };
-  for (const Case& c : std::vector<Case>{{VgaColourAnswers(), 3}, {EgaColourAnswers(), 3},
-                                         {CgaAnswers(), 2}, {MdaAnswers(), 1}}) {
+  for (const Case& c : std::vector<Case>{{VgaColourAnswers(), 3},
+                                         {EgaColourAnswers(), 3},
+                                         {CgaAnswers(), 2},
+                                         {MdaAnswers(), 1}}) {
     ReaderRun run(SmallBook(), c.adapter);
     run.Start();
     EXPECT_EQ(DisplayClass, c.displayClass);

@@ -1,11 +1,11 @@
-#include "app/status_rows.h"
+#include "book/status_rows.h"
 
 #include <gtest/gtest.h>
 
-#include "app/colours.h"
-#include "app/start_up.h"
+#include "book/line_access.h"
 #include "book/view_state.h"
 #include "menu/menu_table.h"
+#include "screen/attributes.h"
 #include "support/reader_run.h"
 
 namespace tome {
@@ -38,10 +38,9 @@ TEST(StatusRows, BottomRowNumbers) {
     std::string numbers;
   };
   const std::vector<Case> cases = {
-      {300, 1, "   23   8%"},   // 23 / 300 = 7.67%
-      {300, 278, "  300 100%"},
-      {10, 1, "   10 100%"},
-      {200, 1, "   23  12%"},   // 11.5% rounds away from zero
+      {300, 1, "   23   8%"},  // 23 / 300 = 7.67%
+      {300, 278, "  300 100%"}, {10, 1, "   10 100%"},
+      {200, 1, "   23  12%"},  // 11.5% rounds away from zero
       {0, 1, "    0 100%"},    // a book without lines
       {12345, 1, "   23   0%"},
   };

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/start_up.h"
 #include "book/book_image.h"
 #include "book/line_access.h"
 #include "input/line_editor.h"

@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/dos_services.h"
 #include "screen/adapter.h"
+#include "screen/attributes.h"
 
 namespace tome {
 
@@ -87,7 +88,9 @@ void LoadColourScheme(uint8_t scheme) {
   StatusAttr = s.status;
 }
 
-void ChoosePromptAttr() { PromptAttr = ColourScheme() == 4 || ColourScheme() == 7 ? 0x0F : 0x1F; }
+void ChoosePromptAttr() {
+  PromptAttr = ColourScheme() == 4 || ColourScheme() == 7 ? 0x0F : 0x1F;
+}
 
 void InitColours() {
   LoadColourScheme(IsColourDisplay() ? ColourScheme() : 0);

@@ -3,12 +3,10 @@
 #include <string_view>
 
 #include "app/colours.h"
-#include "app/page_view.h"
-#include "app/start_up.h"
-#include "app/status_rows.h"
 #include "book/book_image.h"
 #include "book/moves.h"
 #include "book/page.h"
+#include "book/status_rows.h"
 #include "input/keys.h"
 #include "input/prompts.h"
 #include "menu/contents_menu.h"
@@ -16,6 +14,7 @@
 #include "platform/console.h"
 #include "screen/adapter.h"
 #include "screen/cursor.h"
+#include "screen/redraw.h"
 #include "search/text_search.h"
 
 namespace tome {

@@ -4,24 +4,25 @@
 
 #include "app/colours.h"
 #include "app/command_loop.h"
-#include "app/page_view.h"
-#include "app/status_rows.h"
 #include "book/book_image.h"
 #include "book/line_access.h"
 #include "book/page.h"
+#include "book/status_rows.h"
 #include "book/view_state.h"
 #include "input/keys.h"
 #include "input/line_editor.h"
 #include "menu/contents_menu.h"
 #include "menu/menu_table.h"
-#include "platform/keyboard.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/dos_services.h"
+#include "platform/keyboard.h"
 #include "platform/video_bios.h"
 #include "screen/adapter.h"
+#include "screen/attributes.h"
 #include "screen/cursor.h"
 #include "screen/fills.h"
+#include "screen/redraw.h"
 #include "search/text_search.h"
 
 namespace tome {
@@ -38,19 +39,6 @@ void RunReader() {
   StartReader();
   CommandLoop();
   ShutDown();
-}
-
-void InitScreen() {
-  if (VideoModeNow() > 7) SetVideoMode(3);
-  ScreenRows = RowsMinusOne() + 1;
-  ConsoleFullWindow();
-  if (!IsColourDisplay()) {
-    DisplayClass = 1;
-  } else {
-    DisplayClass = HasEgaOrVga() ? 3 : 2;
-  }
-  BlinkOff(DisplayClass);
-  CursorOff();
 }
 
 void FindHelpFile() {
@@ -101,20 +89,13 @@ void StartReader() {
   MarginString.Clear();
   MarginString.Append(' ', LeftMargin());
   PrepareMenu();
+  RedrawScreen = RedrawPageView;
   DisplayResizedHook = FitToDisplay;
   if (MenuEntryCount() >= 2) {
     RunMenu();
   } else {
     RedrawPageView();
   }
-}
-
-void ShutDown() {
-  BlinkOn(DisplayClass);
-  CursorOn();
-  ConsoleAttr = StartAttr;
-  ConsoleFullWindow();
-  ConsoleClear();
 }
 
 }  // namespace tome

@@ -1,8 +1,7 @@
 #include "book/line_access.h"
 
-#include "app/colours.h"
-#include "app/start_up.h"
 #include "book/cell_escape.h"
+#include "screen/attributes.h"
 
 namespace tome {
 
@@ -11,7 +10,9 @@ unsigned SelectStore(unsigned line) {
   return line;
 }
 
-void SelectFirstStore() { CurrentStore = FirstTextStore.data(); }
+void SelectFirstStore() {
+  CurrentStore = FirstTextStore.data();
+}
 
 void ClassifyLine(unsigned pos) {
   uint8_t b = StoreByte(pos);
@@ -20,9 +21,13 @@ void ClassifyLine(unsigned pos) {
   IsCellLine = EscCellLine || NulCellLine;
 }
 
-void ClearLineKinds() { EscCellLine = NulCellLine = IsCellLine = false; }
+void ClearLineKinds() {
+  EscCellLine = NulCellLine = IsCellLine = false;
+}
 
-bool IsEscapePair(unsigned pos) { return StoreByte(pos) == 0 && StoreByte(pos + 1) == 0; }
+bool IsEscapePair(unsigned pos) {
+  return StoreByte(pos) == 0 && StoreByte(pos + 1) == 0;
+}
 
 uint8_t ReadEscapedByte(unsigned& pos) {
   uint8_t digit = StoreByte(pos + 2);

@@ -11,6 +11,11 @@ namespace tome {
 
 inline constexpr uint8_t LineEnd = 13;
 
+// Lines in the book, from the header at start.
+inline int LineCount = 0;
+// LeftMargin() blanks, put before every text line.
+inline String80 MarginString;
+
 // The store SelectStore made current.
 inline const uint8_t* CurrentStore = nullptr;
 
@@ -37,11 +42,15 @@ void ClassifyLine(unsigned pos);
 bool IsEscapePair(unsigned pos);
 uint8_t ReadEscapedByte(unsigned& pos);
 void ReadCellRun(unsigned& pos);
-inline uint8_t PrintableChar(uint8_t c) { return c >= 32 ? c : ' '; }
+inline uint8_t PrintableChar(uint8_t c) {
+  return c >= 32 ? c : ' ';
+}
 inline bool IsColourCode(uint8_t c) {
   return c == 3 || c == 4 || c == 5 || c == 6 || c == 16 || c == 17;
 }
-inline bool IsDictionaryCode(uint8_t c) { return c >= 127 && c <= 254; }
+inline bool IsDictionaryCode(uint8_t c) {
+  return c >= 127 && c <= 254;
+}
 // Position of line's first byte in its store (selecting that store).
 unsigned LineStart(unsigned line);
 void GetLineText(unsigned line, String255& s, bool keepCodes);
@@ -52,5 +61,7 @@ void ClearLineKinds();
 #include "book/book_image.h"
 
 namespace tome {
-inline uint8_t StoreByte(unsigned pos) { return pos < StoreSize ? CurrentStore[pos] : LineEnd; }
+inline uint8_t StoreByte(unsigned pos) {
+  return pos < StoreSize ? CurrentStore[pos] : LineEnd;
+}
 }  // namespace tome

@@ -1,11 +1,12 @@
 #include "book/moves.h"
 
-#include "app/start_up.h"
 #include "book/book_image.h"
+#include "book/line_access.h"
 #include "book/page.h"
 #include "book/sections.h"
 #include "book/view_state.h"
 #include "platform/console.h"
+#include "screen/adapter.h"
 
 namespace tome {
 
@@ -18,7 +19,9 @@ void ShowMoved() {
   ShowPage();
 }
 
-bool LastLineOnPage() { return TopLine + ScreenRows - 3 >= LineCount; }
+bool LastLineOnPage() {
+  return TopLine + ScreenRows - 3 >= LineCount;
+}
 
 }  // namespace
 

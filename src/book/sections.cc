@@ -1,7 +1,7 @@
 #include "book/sections.h"
 
-#include "app/start_up.h"
 #include "book/book_image.h"
+#include "book/line_access.h"
 #include "book/view_state.h"
 
 namespace tome {

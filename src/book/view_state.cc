@@ -1,10 +1,12 @@
 #include "book/view_state.h"
 
-#include "app/colours.h"
 #include "platform/console.h"
+#include "screen/attributes.h"
 
 namespace tome {
 
-void SetNormalAttr() { ConsoleAttr = NormalAttr; }
+void SetNormalAttr() {
+  ConsoleAttr = NormalAttr;
+}
 
 }  // namespace tome

@@ -1,16 +1,16 @@
 #include "input/prompts.h"
 
-#include "app/colours.h"
-#include "app/page_view.h"
-#include "app/start_up.h"
-#include "app/status_rows.h"
+#include "book/status_rows.h"
 #include "book/view_state.h"
 #include "input/keys.h"
 #include "input/line_editor.h"
 #include "platform/console.h"
 #include "platform/text_screen.h"
+#include "screen/adapter.h"
+#include "screen/attributes.h"
 #include "screen/cursor.h"
 #include "screen/direct_write.h"
+#include "screen/redraw.h"
 
 namespace tome {
 
@@ -72,12 +72,6 @@ void FastWriteHere(std::string_view s) {
   uint8_t y = CursorY();
   PutString(x, y, ConsoleAttr, s);
   CursorTo(static_cast<uint8_t>(x + s.size()), y);
-}
-
-void WriteCentred(int left, int right, int row, uint8_t attr, std::string_view s) {
-  int width = right - left + 1;
-  int length = static_cast<int>(s.size());
-  PutString(length < width ? left + (width - length) / 2 : left, row, attr, s);
 }
 
 void PressAnyKey(std::string_view msg) {

@@ -16,8 +16,6 @@ inline uint8_t ChoiceKey = 0;
 
 // At the cursor in ConsoleAttr; the cursor ends just after the text.
 void FastWriteHere(std::string_view s);
-// Centred between left and right, or from left when as wide as the span or wider.
-void WriteCentred(int left, int right, int row, uint8_t attr, std::string_view s);
 
 // msg on the bottom row until a key is pressed; then the status rows again.
 void PressAnyKey(std::string_view msg);

@@ -2,12 +2,9 @@
 
 #include <algorithm>
 
-#include "app/colours.h"
-#include "app/page_view.h"
-#include "app/start_up.h"
-#include "app/status_rows.h"
 #include "book/book_image.h"
 #include "book/page.h"
+#include "book/status_rows.h"
 #include "book/view_state.h"
 #include "input/keys.h"
 #include "input/prompts.h"
@@ -19,6 +16,7 @@
 #include "screen/direct_write.h"
 #include "screen/fills.h"
 #include "screen/frames.h"
+#include "screen/redraw.h"
 
 namespace tome {
 
@@ -46,14 +44,16 @@ MenuColouring ChooseColours() {
   struct Pair {
     uint8_t normal, highlight;
   };
-  static constexpr Pair Pairs[] = {{0x07, 0x30}, {0x07, 0x40}, {0x4F, 0x30}, {0x2F, 0x02},
-                                   {0x02, 0x70}, {0x02, 0x20}, {0x6F, 0xE0}, {0x9F, 0x0F},
-                                   {0x9F, 0xF0}};
+  static constexpr Pair Pairs[] = {{0x07, 0x30}, {0x07, 0x40}, {0x4F, 0x30},
+                                   {0x2F, 0x02}, {0x02, 0x70}, {0x02, 0x20},
+                                   {0x6F, 0xE0}, {0x9F, 0x0F}, {0x9F, 0xF0}};
   Pair p = k == 1 ? Pair{MenuColours(0), MenuColours(1)} : Pairs[k - 2];
   return {static_cast<uint8_t>(p.normal & 0x0F), static_cast<uint8_t>(p.normal >> 4), p.highlight};
 }
 
-int CeilDiv(int a, int b) { return (a + b - 1) / b; }
+int CeilDiv(int a, int b) {
+  return (a + b - 1) / b;
+}
 
 int ColumnOf(const MenuLayout& l, int entry) {
   int c = 0;
@@ -96,7 +96,9 @@ void RedrawMenu() {
   DrawMenu();
 }
 
-int QuitBoxRow() { return ScreenRows / 2 - (HeadingCount() < 3 ? 1 : 0); }
+int QuitBoxRow() {
+  return ScreenRows / 2 - (HeadingCount() < 3 ? 1 : 0);
+}
 
 void DrawQuitBox() {
   int r = QuitBoxRow();

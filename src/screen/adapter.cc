@@ -1,6 +1,9 @@
 #include "screen/adapter.h"
 
+#include "platform/console.h"
 #include "platform/video_bios.h"
+#include "screen/attributes.h"
+#include "screen/cursor.h"
 
 namespace tome {
 
@@ -14,7 +17,9 @@ void ScreenInit() {
   }
 }
 
-uint8_t VideoModeNow() { return VideoMode(); }
+uint8_t VideoModeNow() {
+  return VideoMode();
+}
 
 bool HasEgaOrVga() {
   return ProbeVgaStateBuffer() || ProbeVideoAddressing() || ReadEgaInformation().has_value();
@@ -69,6 +74,27 @@ void BlinkOff(uint8_t displayClass) {
 void BlinkOn(uint8_t displayClass) {
   if (displayClass == 2) WriteCgaModeControl(0x29);  // 80x25 text, video on, blink on
   if (displayClass == 3) SetIntensityBlink(true);
+}
+
+void InitScreen() {
+  if (VideoModeNow() > 7) SetVideoMode(3);
+  ScreenRows = RowsMinusOne() + 1;
+  ConsoleFullWindow();
+  if (!IsColourDisplay()) {
+    DisplayClass = 1;
+  } else {
+    DisplayClass = HasEgaOrVga() ? 3 : 2;
+  }
+  BlinkOff(DisplayClass);
+  CursorOff();
+}
+
+void ShutDown() {
+  BlinkOn(DisplayClass);
+  CursorOn();
+  ConsoleAttr = StartAttr;
+  ConsoleFullWindow();
+  ConsoleClear();
 }
 
 }  // namespace tome

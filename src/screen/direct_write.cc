@@ -6,7 +6,9 @@ namespace tome {
 
 namespace {
 
-int CellOffset(int col, int row) { return (row - 1) * ScreenColumns + (col - 1); }
+int CellOffset(int col, int row) {
+  return (row - 1) * ScreenColumns + (col - 1);
+}
 
 }  // namespace
 
@@ -37,6 +39,12 @@ ShortString<255> RepeatChar(uint8_t ch, uint8_t count) {
   ShortString<255> s;
   s.Append(ch, count);
   return s;
+}
+
+void WriteCentred(int left, int right, int row, uint8_t attr, std::string_view s) {
+  int width = right - left + 1;
+  int length = static_cast<int>(s.size());
+  PutString(length < width ? left + (width - length) / 2 : left, row, attr, s);
 }
 
 }  // namespace tome

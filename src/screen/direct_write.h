@@ -14,5 +14,7 @@ void PutString(int col, int row, uint8_t attr, std::string_view s);
 void PutChars(int col, int row, std::string_view s);
 void PutAttr(int col, int row, uint8_t attr, int count);
 ShortString<255> RepeatChar(uint8_t ch, uint8_t count);
+// Centred between left and right, or from left when as wide as the span or wider.
+void WriteCentred(int left, int right, int row, uint8_t attr, std::string_view s);
 
 }  // namespace tome

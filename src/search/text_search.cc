@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-#include "app/colours.h"
-#include "app/start_up.h"
-#include "app/status_rows.h"
 #include "book/book_image.h"
 #include "book/line_access.h"
 #include "book/page.h"
 #include "book/sections.h"
+#include "book/status_rows.h"
 #include "book/view_state.h"
 #include "input/keys.h"
 #include "input/line_editor.h"
@@ -16,6 +14,8 @@
 #include "output/output_span.h"
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
+#include "screen/adapter.h"
+#include "screen/attributes.h"
 #include "screen/direct_write.h"
 #include "screen/frames.h"
 #include "screen/windows.h"

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstring>
 
-#include "app/start_up.h"
 #include "book/book_image.h"
 #include "book/line_access.h"
 #include "input/keys.h"

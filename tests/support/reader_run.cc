@@ -31,7 +31,9 @@ ReaderRun::ReaderRun(const BookLayout& book, AdapterAnswers adapter, int rows) {
   DetectDisplay();
 }
 
-void ReaderRun::Args(std::vector<std::string> args) { CommandLine = std::move(args); }
+void ReaderRun::Args(std::vector<std::string> args) {
+  CommandLine = std::move(args);
+}
 
 void ReaderRun::Keys(std::initializer_list<KeyEvent> keys) {
   for (KeyEvent k : keys) backend.script.push_back({k, {}});
@@ -41,7 +43,9 @@ void ReaderRun::Keys(const std::vector<KeyEvent>& keys) {
   for (KeyEvent k : keys) backend.script.push_back({k, {}});
 }
 
-void ReaderRun::Then(std::function<void()> check) { backend.script.push_back({{}, std::move(check)}); }
+void ReaderRun::Then(std::function<void()> check) {
+  backend.script.push_back({{}, std::move(check)});
+}
 
 int ReaderRun::Run() {
   try {
@@ -54,11 +58,14 @@ int ReaderRun::Run() {
   }
 }
 
-void ReaderRun::Start() { StartReader(); }
+void ReaderRun::Start() {
+  StartReader();
+}
 
 std::string ReaderRun::RowText(int row) const {
   std::string s;
-  for (int c = 0; c < ScreenColumns; ++c) s.push_back(static_cast<char>(LoadCell((row - 1) * ScreenColumns + c).ch));
+  for (int c = 0; c < ScreenColumns; ++c)
+    s.push_back(static_cast<char>(LoadCell((row - 1) * ScreenColumns + c).ch));
   return s;
 }
 

@@ -61,7 +61,8 @@ BookLayout SampleBook() {
       "",
       "Tabs line up:\tone\ttwo\tthree",
       "\tindented by a tab",
-      plain("A plain-stored line draws its own box: \xDA\xC4\xC4\xC4\xBF \xB3 \xC0\xC4\xC4\xC4\xD9"),
+      plain(
+          "A plain-stored line draws its own box: \xDA\xC4\xC4\xC4\xBF \xB3 \xC0\xC4\xC4\xC4\xD9"),
       plain("and accented letters: caf\x82, na\x8Bve, \xA8qu\x82?"),
       EncodeCellLine(rule, false),
       "-C-This line is for the screen only: printing and sending to a file leave it out.",

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/start_up.h"
 #include "book/book_image.h"
 #include "book/line_access.h"
 #include "tomec/compiler.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/start_up.h"
+#include "book/line_access.h"
 #include "support/reader_run.h"
 #include "tomec/compiled_book.h"
 #include "tomec/image_reader.h"

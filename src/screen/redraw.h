@@ -3,12 +3,10 @@
 
 namespace tome {
 
-// The status rows and the page.
-void RedrawPageView();
-
-// Draws the screen that is up now; a screen that covers the page sets its own
-// while it is shown and puts the previous one back when it ends.
-inline void (*RedrawScreen)() = RedrawPageView;
+// Draws the screen that is up now. Start-up sets it to the page view; a screen
+// that covers the page sets its own while it is shown and puts the previous one
+// back when it ends.
+inline void (*RedrawScreen)() = [] {};
 
 // Takes in the display's new row count and redraws.
 void FitToDisplay();

@@ -1,17 +1,10 @@
-#include "app/page_view.h"
+#include "screen/redraw.h"
 
-#include "app/start_up.h"
-#include "app/status_rows.h"
-#include "book/page.h"
 #include "platform/console.h"
 #include "platform/video_bios.h"
+#include "screen/adapter.h"
 
 namespace tome {
-
-void RedrawPageView() {
-  ShowStatusLine();
-  ShowPage();
-}
 
 void FitToDisplay() {
   ScreenRows = RowsMinusOne() + 1;

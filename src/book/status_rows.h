@@ -6,6 +6,12 @@
 
 namespace tome {
 
+// HELP.DOC was found at start: the top row offers F1.
+inline bool HelpFound = false;
+
+// The status rows and the page: the page view a redraw puts back.
+void RedrawPageView();
+
 void ShowStatusLine();
 // The line number, percentage and section name; after every key.
 void ShowPosition();

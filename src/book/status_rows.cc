@@ -1,14 +1,15 @@
-#include "app/status_rows.h"
+#include "book/status_rows.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "app/colours.h"
-#include "app/start_up.h"
 #include "book/book_image.h"
+#include "book/line_access.h"
+#include "book/page.h"
 #include "book/view_state.h"
-#include "input/prompts.h"
+#include "screen/adapter.h"
+#include "screen/attributes.h"
 #include "screen/direct_write.h"
 
 namespace tome {
@@ -19,8 +20,12 @@ constexpr char UpArrow = 24;
 constexpr char DownArrow = 25;
 constexpr char SectionSign = 21;
 
-int TitleLength() { return static_cast<int>(BookTitle().size()); }
-int NameRight() { return HelpFound ? 60 : 65; }
+int TitleLength() {
+  return static_cast<int>(BookTitle().size());
+}
+int NameRight() {
+  return HelpFound ? 60 : 65;
+}
 
 std::string_view TrimTrailingBlanks(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -33,6 +38,11 @@ std::string NumberText(long value, int width) {
   std::string s = std::to_string(value);
   if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), ' ');
   return s;
+}
+
+void RedrawPageView() {
+  ShowStatusLine();
+  ShowPage();
 }
 
 void ShowStatusLine() {
