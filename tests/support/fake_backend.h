@@ -21,8 +21,12 @@ struct ProcessEnded {
 // In a key script, this stands for Ctrl+Break (a terminating signal).
 inline constexpr KeyEvent BreakEvent{0, 0};
 
-inline KeyEvent Key(char c) { return {static_cast<uint8_t>(c), 0}; }
-inline KeyEvent Ext(uint8_t scan) { return {0, scan}; }
+inline KeyEvent Key(char c) {
+  return {static_cast<uint8_t>(c), 0};
+}
+inline KeyEvent Ext(uint8_t scan) {
+  return {0, scan};
+}
 
 struct ScrollCall {
   int firstRow, lastRow;
