@@ -2,7 +2,7 @@
 
 #include "app/colours.h"
 #include "app/start_up.h"
-#include "book/cell_escape.h"
+#include "format/cell_escape.h"
 
 namespace tome {
 

@@ -5,11 +5,10 @@
 
 #include <cstdint>
 
+#include "format/layout.h"
 #include "platform/short_string.h"
 
 namespace tome {
-
-inline constexpr uint8_t LineEnd = 13;
 
 // The store SelectStore made current.
 inline const uint8_t* CurrentStore = nullptr;
