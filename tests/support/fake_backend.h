@@ -21,8 +21,12 @@ struct ProcessEnded {
 // In a key script, this stands for Ctrl+Break (a terminating signal).
 inline constexpr KeyEvent BreakEvent{0, 0};
 
-inline KeyEvent Key(char c) { return {static_cast<uint8_t>(c), 0}; }
-inline KeyEvent Ext(uint8_t scan) { return {0, scan}; }
+inline KeyEvent Key(char c) {
+  return {static_cast<uint8_t>(c), 0};
+}
+inline KeyEvent Ext(uint8_t scan) {
+  return {0, scan};
+}
 
 struct ScrollCall {
   int firstRow, lastRow;
@@ -49,6 +53,16 @@ class FakeBackend : public Backend {
   int bells = 0;
   bool left = false;
 
+  // The printer: the destination TOME_PRINTER names, unless recordPrinter is
+  // set; then the jobs are kept here, and the printer is ready as told, takes
+  // printerTakes bytes (-1: any number) and ends a job as told.
+  bool recordPrinter = false;
+  bool printerReady = true;
+  long printerTakes = -1;
+  bool printerJobEndsWell = true;
+  std::vector<std::string> printerJobs;
+  int printerWrites = 0;
+
   void Present() override { ++presents; }
   void WaitForKeys(int timeoutMs) override;
   bool BreakRequested() override { return breakRequested_; }
@@ -59,6 +73,9 @@ class FakeBackend : public Backend {
   int ColourCount() override { return colours; }
   void ConsoleText(std::string_view text) override { consoleText += text; }
   void Bell() override { ++bells; }
+  bool PrinterReady() override;
+  bool PrinterWrite(std::string_view bytes) override;
+  bool EndPrintJob() override;
   void Pause(int ms) override { now += static_cast<uint64_t>(ms); }
   uint64_t Milliseconds() override { return now; }
   void Leave() override { left = true; }
@@ -66,6 +83,7 @@ class FakeBackend : public Backend {
 
  private:
   bool breakRequested_ = false;
+  bool jobOpen_ = false;
 };
 
 }  // namespace tome
