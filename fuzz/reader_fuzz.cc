@@ -300,6 +300,9 @@ void QueueKeys(InputReader& in, std::size_t maxSteps, FakeBackend& backend) {
     } else {
       key = KeyEvent{b, 0};
     }
+    // Without a slash, a file name typed at random names a file in the scratch
+    // folder, never one elsewhere.
+    if (key.ch == '/' && key.scan == 0) continue;
     backend.script.push_back({key, {}});
   }
 }
@@ -397,6 +400,30 @@ const HelpSearch& HelpPaths() {
   return paths;
 }
 
+// The current folder while the reader runs: files sent with T land here and
+// are removed after each run, so that no run sees another's (HELP.DOC among them).
+const std::filesystem::path& ScratchFolder() {
+  static const std::filesystem::path dir = [] {
+    std::filesystem::path d =
+        std::filesystem::temp_directory_path() / ("tome-fuzz-files-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+void RemoveScratchFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(ScratchFolder(), ec);
+}
+
+void EmptyScratchFolder() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(ScratchFolder(), ec)) {
+    std::filesystem::remove_all(entry.path(), ec);
+  }
+}
+
 void SearchHelpAlongPath(uint8_t settings) {
   const HelpSearch& paths = HelpPaths();
   bool help = settings / (FuzzAdapterCount * ArgumentKindCount) % HelpFileChoices != 0;
@@ -424,6 +451,8 @@ void CheckBlocksGuarded() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   tome::CheckBlocksGuarded();
   tome::HelpPaths();
+  std::filesystem::current_path(tome::ScratchFolder());
+  std::atexit(tome::RemoveScratchFolder);
   for (int b = 0; b < tome::BaseImageCount; ++b) tome::Base(static_cast<tome::BaseImage>(b));
   return 0;
 }
@@ -446,6 +475,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   LoadImageBytes(image.data());
   FakeBackend backend;
   backend.size.rows = rows;
+  // Print jobs stay in the backend; a ready printer that fails some jobs.
+  backend.recordPrinter = true;
+  backend.printerTakes = argument % 4 == 0 ? argument * 16 : -1;
   QueueKeys(in, ReadBudget / std::max<std::size_t>(BookBytes(image), 1), backend);
   StartMachine(backend);
   VideoBios.adapter = Adapter(settings);
@@ -463,6 +495,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   } catch (const OutOfKeys&) {
   }
   ActiveBackend = nullptr;
+  EmptyScratchFolder();
   CheckBlocksKept(image);
   return 0;
 }
