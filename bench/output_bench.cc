@@ -81,6 +81,7 @@ void BM_PrintWholeBookToFile(benchmark::State& state) {
   static const BookLayout book = FullBook();
   ReaderRun run(book);
   run.Start();
+  run.backend.recordPrinter = false;
   const std::string path = ScratchFile("job.prn");
   setenv("TOME_PRINTER", path.c_str(), 1);
   long writes = 0;

@@ -70,6 +70,13 @@ std::vector<KeyEvent> PrintKeys(char type, char span, std::string_view length = 
          std::vector{Key(Enter), Key(pause), Key(altLines)};
 }
 
+// The reader printing to the destination TOME_PRINTER names.
+struct ToDestination : ReaderRun {
+  explicit ToDestination(const BookLayout& book) : ReaderRun(book) {
+    backend.recordPrinter = false;
+  }
+};
+
 class Printing : public ::testing::Test {
  protected:
   ScratchFolder dir;
@@ -158,7 +165,7 @@ TEST_F(Printing, TheBytesOfEachCase) {
   };
   for (const Case& c : cases) {
     std::filesystem::remove(dir.path + "/job.prn");
-    ReaderRun run(c.book);
+    ToDestination run(c.book);
     run.Keys(c.keys);
     EXPECT_EQ(run.Run(), -1) << c.what;
     EXPECT_EQ(Job(), c.expected) << c.what;
@@ -190,7 +197,7 @@ TEST_F(Printing, PageLengthAnswers) {
   };
   for (const Case& c : cases) {
     std::filesystem::remove(dir.path + "/job.prn");
-    ReaderRun run(Numbered(1));
+    ToDestination run(Numbered(1));
     std::vector<std::string> shown;
     run.Keys({Key('p'), Key('e')});
     for (const std::string& t : c.typed) {
@@ -211,7 +218,7 @@ TEST_F(Printing, PageLengthAnswers) {
 }
 
 TEST_F(Printing, QuestionsOnTheBottomRow) {
-  ReaderRun run(Numbered(1));
+  ToDestination run(Numbered(1));
   std::vector<std::string> rows;
   auto see = [&] { run.Then([&] { rows.push_back(run.RowText(25)); }); };
   run.Keys({Key('p')});
@@ -232,7 +239,7 @@ TEST_F(Printing, QuestionsOnTheBottomRow) {
 }
 
 TEST_F(Printing, TheAnswersThatCarryOverAndTheOneThatDoesNot) {
-  ReaderRun run(Numbered(2));
+  ToDestination run(Numbered(2));
   std::vector<std::string> rows;
   auto see = [&] { run.Then([&] { rows.push_back(run.RowText(25)); }); };
   // Pause yes, alternative lines yes, and no to the next page.
@@ -273,7 +280,7 @@ TEST_F(Printing, ThePrintingNoticeInYellowOnBlue) {
       }
     }
   } seeing;
-  ReaderRun run(Numbered(3));
+  ToDestination run(Numbered(3));
   ActiveBackend = &seeing;
   for (KeyEvent k : PrintKeys('e', 'w')) seeing.script.push_back({k, {}});
   EXPECT_EQ(run.Run(), -1);
@@ -285,7 +292,7 @@ TEST_F(Printing, ThePrintingNoticeInYellowOnBlue) {
 TEST_F(Printing, EscStopsAfterTheCurrentLineAndOtherKeysAreDropped) {
   for (KeyEvent k : {Key(Esc), Ext(27), Key('x')}) {
     std::filesystem::remove(dir.path + "/job.prn");
-    ReaderRun run(Numbered(5));
+    ToDestination run(Numbered(5));
     run.Keys(PrintKeys('e', 'w'));
     run.Keys({k});
     EXPECT_EQ(run.Run(), -1);
@@ -307,7 +314,7 @@ TEST_F(Printing, EscAtAQuestionPrintsNothing) {
       {Key('p'), Key('e'), Key('m'), Key('x')},  // no block marked
   };
   for (const auto& keys : scripts) {
-    ReaderRun run(Numbered(5));
+    ToDestination run(Numbered(5));
     run.Keys(keys);
     EXPECT_EQ(run.Run(), -1);
     EXPECT_FALSE(Printed());
@@ -316,7 +323,6 @@ TEST_F(Printing, EscAtAQuestionPrintsNothing) {
 
 TEST_F(Printing, OneJobPerCommand) {
   ReaderRun run(Numbered(2));
-  run.backend.recordPrinter = true;
   // Each command runs to its end before the next key is typed.
   run.Keys(PrintKeys('e', 'w'));
   run.Then([] {});
@@ -330,7 +336,6 @@ TEST_F(Printing, OneJobPerCommand) {
 
 TEST_F(Printing, OutputGoesInBlocks) {
   ReaderRun run(Numbered(2000));
-  run.backend.recordPrinter = true;
   run.Keys(PrintKeys('e', 'w'));
   EXPECT_EQ(run.Run(), -1);
   ASSERT_EQ(run.backend.printerJobs.size(), 1u);
@@ -351,7 +356,7 @@ TEST_F(Printing, NotReady) {
     if (c.setting.empty()) unsetenv("TOME_PRINTER");
     std::string path = GetEnv("PATH");
     setenv("PATH", dir.path.c_str(), 1);
-    ReaderRun run(Numbered(2));
+    ToDestination run(Numbered(2));
     std::string row;
     run.Keys({Key('p')});
     run.Then([&] { row = run.RowText(25); });
@@ -386,7 +391,7 @@ TEST_F(Printing, FailuresAreReported) {
     BookLayout book = Numbered(c.lines);
     // More than a pipe holds, so that a command that stops reading is noticed.
     book.leftMargin = c.margin;
-    ReaderRun run(book);
+    ToDestination run(book);
     if (c.setting.empty()) {
       run.backend.recordPrinter = true;
       run.backend.printerTakes = c.takes;
@@ -407,7 +412,7 @@ TEST_F(Printing, FailuresAreReported) {
 }
 
 TEST_F(Printing, APipeGetsTheSameJobAsAFile) {
-  ReaderRun run(
+  ToDestination run(
       Lines({"\x06"
              "bold\x05 \xC9\xCD\xBB",
              "~x", "\x0cy"}));
@@ -416,7 +421,7 @@ TEST_F(Printing, APipeGetsTheSameJobAsAFile) {
   std::string fileJob = Job();
   {
     PrinterSetting piped("|tee -a piped.prn");
-    ReaderRun again(
+    ToDestination again(
         Lines({"\x06"
                "bold\x05 \xC9\xCD\xBB",
                "~x", "\x0cy"}));
@@ -429,7 +434,7 @@ TEST_F(Printing, APipeGetsTheSameJobAsAFile) {
 
 TEST_F(Printing, AFileDestinationGetsEachJobAppended) {
   WriteWholeFile(dir.path + "/job.prn", "before");
-  ReaderRun run(Numbered(1));
+  ToDestination run(Numbered(1));
   run.Keys(PrintKeys('e', 'w'));
   run.Then([] {});
   run.Keys(PrintKeys('e', 'w'));

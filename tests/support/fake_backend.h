@@ -53,10 +53,10 @@ class FakeBackend : public Backend {
   int bells = 0;
   bool left = false;
 
-  // The printer: the destination TOME_PRINTER names, unless recordPrinter is
-  // set; then the jobs are kept here, and the printer is ready as told, takes
-  // printerTakes bytes (-1: any number) and ends a job as told.
-  bool recordPrinter = false;
+  // The printer: jobs are kept here, the printer is ready as told, takes
+  // printerTakes bytes (-1: any number) and ends a job as told. Without
+  // recordPrinter, the destination TOME_PRINTER names, for real.
+  bool recordPrinter = true;
   bool printerReady = true;
   long printerTakes = -1;
   bool printerJobEndsWell = true;
