@@ -1,6 +1,8 @@
 #include "output/send_to_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <filesystem>
 
@@ -256,6 +258,17 @@ TEST(SendToFile, EscWhileSendingDeletesTheFile) {
     EXPECT_FALSE(std::filesystem::exists("f")) << existed;
     EXPECT_TRUE(row.starts_with(" L: ")) << row;
   }
+}
+
+TEST(SendToFile, EscWhileSendingToADeviceLeavesTheDevice) {
+  ScratchFolder dir;
+  // A device of its own, like /dev/null, so that nothing outside the folder is at stake.
+  if (::mknod("null", S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "mknod needs root";
+  ReaderRun run(Numbered(300));
+  run.Keys(SendKeys('w', "null"));
+  run.Keys({Key('y'), Key(Esc)});
+  EXPECT_EQ(run.Run(), -1);
+  EXPECT_TRUE(std::filesystem::is_character_file("null"));
 }
 
 TEST(SendToFile, OtherKeysWhileSendingAreDropped) {
