@@ -2,6 +2,8 @@
 // chosen span that they share.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/short_string.h"
 
 namespace tome {

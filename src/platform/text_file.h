@@ -28,14 +28,13 @@ struct TextFile {
 bool OpensForReading(const std::string& name);
 // Creates the file, or truncates an existing one.
 void Rewrite(TextFile& f, const std::string& name);
-// Into the buffer; the buffer goes to the file when it is full.
-inline void WriteByte(TextFile& f, uint8_t c);
 void FlushBuffer(TextFile& f);
 // Writes what is left in the buffer and closes.
 void Close(TextFile& f);
 // Removes a file that Rewrite made; a device is never removed.
 void Erase(const TextFile& f);
 
+// Into the buffer; the buffer goes to the file when it is full.
 inline void WriteByte(TextFile& f, uint8_t c) {
   f.buffer[f.used++] = static_cast<char>(c);
   if (f.used == TextBufferSize) FlushBuffer(f);
