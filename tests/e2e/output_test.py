@@ -184,7 +184,10 @@ class PrintThroughCups(unittest.TestCase):
         except RuntimeError as e:
             self.fail(f"the CUPS scheduler did not start: {e}")
         self.assertIsNotNone(shutil.which("lp"), "lp (Debian package cups-client) is not on PATH")
-        screen = self.print_whole_book({"CUPS_SERVER": cups.server},
+        # A home of its own: no lpoptions of the user's name another default printer.
+        home = os.path.join(self.dir.name, "home")
+        os.makedirs(home, exist_ok=True)
+        screen = self.print_whole_book({"CUPS_SERVER": cups.server, "HOME": home},
                                        unset=("TOME_PRINTER", "LPDEST", "PRINTER"))
         self.assertNotIn("request id", screen, "what lp says stays off the screen")
         self.assertNotIn("Printer error", screen)
