@@ -476,7 +476,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FakeBackend backend;
   backend.size.rows = rows;
   // Print jobs stay in the backend's printer, which fails some of them.
-  backend.printerTakes = argument % 4 == 0 ? argument * 16 : -1;
+  backend.printerTakes = argument % 4 == 3 ? argument * 16 : -1;
   QueueKeys(in, ReadBudget / std::max<std::size_t>(BookBytes(image), 1), backend);
   StartMachine(backend);
   VideoBios.adapter = Adapter(settings);
