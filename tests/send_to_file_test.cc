@@ -191,19 +191,24 @@ TEST(SendToFile, QuestionsAndPromptsOnTheBottomRow) {
 }
 
 TEST(SendToFile, MarkedTextWithoutABlockSaysSoAndSendsNothing) {
-  ScratchFolder dir;
-  ReaderRun run(Numbered(30));
-  std::string row;
-  run.Keys({Key('t'), Key('m')});
-  run.Then([&] { row = run.RowText(25); });
-  run.Keys({Key('x')});
-  EXPECT_EQ(run.Run(), -1);
-  EXPECT_TRUE(
-      row.starts_with("  No text has been marked.  Press \"B\" to mark a block.  Press any "
-                      "key.  "))
-      << row;
-  EXPECT_EQ(PromptKey, Esc);
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+  // Never marked, and marked then removed with B again.
+  for (const std::vector<KeyEvent>& before : {std::vector<KeyEvent>{}, {Key('b'), Key('b')}}) {
+    ScratchFolder dir;
+    ReaderRun run(Numbered(30));
+    std::string row;
+    run.Keys(before);
+    run.Keys({Key('t'), Key('m')});
+    run.Then([&] { row = run.RowText(25); });
+    run.Keys({Key('x')});
+    EXPECT_EQ(run.Run(), -1);
+    EXPECT_TRUE(
+        row.starts_with("  No text has been marked.  Press \"B\" to mark a block.  Press any "
+                        "key.  "))
+        << row;
+    EXPECT_EQ(PromptKey, Esc);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+    EXPECT_TRUE(run.RowText(25).starts_with(" L: "));
+  }
 }
 
 TEST(SendToFile, OverwritingAnExistingFile) {
