@@ -400,21 +400,16 @@ const HelpSearch& HelpPaths() {
   return paths;
 }
 
-// The current folder while the reader runs: files sent with T land here and
-// are removed after each run, so that no run sees another's (HELP.DOC among them).
+// The current folder while the reader runs, beside the folder the fuzzer was
+// started in: files sent with T land here and are removed after each run, so
+// that no run sees another's (HELP.DOC among them).
 const std::filesystem::path& ScratchFolder() {
   static const std::filesystem::path dir = [] {
-    std::filesystem::path d =
-        std::filesystem::temp_directory_path() / ("tome-fuzz-files-" + std::to_string(::getpid()));
+    std::filesystem::path d = std::filesystem::current_path() / "sent-files";
     std::filesystem::create_directories(d);
     return d;
   }();
   return dir;
-}
-
-void RemoveScratchFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(ScratchFolder(), ec);
 }
 
 void EmptyScratchFolder() {
@@ -452,7 +447,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   tome::CheckBlocksGuarded();
   tome::HelpPaths();
   std::filesystem::current_path(tome::ScratchFolder());
-  std::atexit(tome::RemoveScratchFolder);
   for (int b = 0; b < tome::BaseImageCount; ++b) tome::Base(static_cast<tome::BaseImage>(b));
   return 0;
 }
