@@ -120,6 +120,17 @@ std::string SearchKeys() {
          Ch(esc) + "F" + Ch(0x85) + Ext(scan::Up) + "Q";
 }
 
+// Sending to a file and printing: each span, an existing name, Esc at each
+// question, the page length's refusals, page pauses and both printer types.
+std::string OutputKeys() {
+  const std::string enter = Ch(13), esc = Ch(27);
+  return enter + "Twout" + enter + "T" + enter + enter + "y" + "Tc" + enter + "n" + "Tm" + "x" +
+         "B" + Ext(scan::PgDn) + "Tm" + "out2" + enter + "T" + esc + "Ts" + esc + "Ph" + "w" +
+         "13" + enter + "yy" + "y" + "n" + "Pe" + "s" + "abc" + enter + "w" + "12" + enter + "c" +
+         enter + enter + "n" + "P" + esc + "Pe" + esc + "Ph" + "m" + "200" + enter + "w" + "199" +
+         enter + enter + enter + esc + "q";
+}
+
 std::string ResizeKeys() {
   return Resize(5) + Ch(13) + Ext(scan::PgDn) + Resize(60) + Ext(scan::End) + "B" + Ext(scan::Up) +
          Resize(9) + Ch(27) + Resize(43) + "N" + "M" + Resize(7) + Ch(27) + Resize(25) + "Y";
@@ -162,6 +173,10 @@ std::vector<NamedSeed> Seeds() {
     seeds.push_back({n + "-resize", Seed(base, 25, FuzzAdapter::Cga).Keys(ResizeKeys())});
     seeds.push_back({n + "-mda", Seed(base, 50, FuzzAdapter::Mda).Keys(BrowseKeys())});
     seeds.push_back({n + "-search", Seed(base).Keys(SearchKeys())});
+    seeds.push_back({n + "-output", Seed(base).Keys(OutputKeys())});
+    seeds.push_back(
+        {n + "-printer-fails",
+         Seed(base, 25, FuzzAdapter::Vga, ArgumentKind::Decimal, 7).Keys(OutputKeys())});
     seeds.push_back(
         {n + "-help-file",
          Seed(base, 25, FuzzAdapter::Vga, ArgumentKind::None, 0, true).Keys(BrowseKeys())});

@@ -302,6 +302,9 @@ void QueueKeys(InputReader& in, std::size_t maxSteps, FakeBackend& backend) {
     } else {
       key = KeyEvent{b, 0};
     }
+    // Without a slash, a file name typed at random names a file in the scratch
+    // folder, never one elsewhere.
+    if (key.ch == '/' && key.scan == 0) continue;
     backend.script.push_back({key, {}});
   }
 }
@@ -399,6 +402,25 @@ const HelpSearch& HelpPaths() {
   return paths;
 }
 
+// The current folder while the reader runs, beside the folder the fuzzer was
+// started in: files sent with T land here and are removed after each run, so
+// that no run sees another's (HELP.DOC among them).
+const std::filesystem::path& ScratchFolder() {
+  static const std::filesystem::path dir = [] {
+    std::filesystem::path d = std::filesystem::current_path() / "sent-files";
+    std::filesystem::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+void EmptyScratchFolder() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(ScratchFolder(), ec)) {
+    std::filesystem::remove_all(entry.path(), ec);
+  }
+}
+
 void SearchHelpAlongPath(uint8_t settings) {
   const HelpSearch& paths = HelpPaths();
   bool help = settings / (FuzzAdapterCount * ArgumentKindCount) % HelpFileChoices != 0;
@@ -426,6 +448,7 @@ void CheckBlocksGuarded() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   tome::CheckBlocksGuarded();
   tome::HelpPaths();
+  std::filesystem::current_path(tome::ScratchFolder());
   for (int b = 0; b < tome::BaseImageCount; ++b) tome::Base(static_cast<tome::BaseImage>(b));
   return 0;
 }
@@ -448,6 +471,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   LoadImageBytes(image.data());
   FakeBackend backend;
   backend.size.rows = rows;
+  // Print jobs stay in the backend's printer, which fails some of them.
+  backend.printerTakes = argument % 4 == 3 ? argument * 16 : -1;
   QueueKeys(in, ReadBudget / std::max<std::size_t>(BookBytes(image), 1), backend);
   StartMachine(backend);
   VideoBios.adapter = Adapter(settings);
@@ -465,6 +490,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   } catch (const OutOfKeys&) {
   }
   ActiveBackend = nullptr;
+  EmptyScratchFolder();
   CheckBlocksKept(image);
   return 0;
 }

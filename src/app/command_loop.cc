@@ -10,6 +10,8 @@
 #include "input/keys.h"
 #include "input/prompts.h"
 #include "menu/contents_menu.h"
+#include "output/printing.h"
+#include "output/send_to_file.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "screen/adapter.h"
@@ -105,6 +107,12 @@ void RunOrdinaryKey(uint8_t key) {
     case 'R':
     case CtrlL:
       if (!FindString.Empty()) SearchBook(true);
+      break;
+    case 'P':
+      PrintText();
+      break;
+    case 'T':
+      SendToFile();
       break;
     case Esc:
       if (MenuEntryCount() >= 2) {

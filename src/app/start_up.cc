@@ -13,6 +13,7 @@
 #include "input/line_editor.h"
 #include "menu/contents_menu.h"
 #include "menu/menu_table.h"
+#include "output/printing.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/dos_services.h"
@@ -63,6 +64,7 @@ void StartReader() {
   StartAttr = ConsoleAttr;
   InitScreen();
   InitSearch();
+  InitOutput();
   InsertMode = true;
   SavedTopLine = 0;
   SelectFirstStore();

@@ -4,8 +4,19 @@
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/printer.h"
 
 namespace tome {
+
+bool Backend::PrinterReady() {
+  return DestinationReady();
+}
+bool Backend::PrinterWrite(std::string_view bytes) {
+  return DestinationWrite(bytes);
+}
+bool Backend::EndPrintJob() {
+  return DestinationEndJob();
+}
 
 void EndProcess(int code) {
   ActiveBackend->Leave();

@@ -40,6 +40,11 @@ class Backend {
   // Console text output (code page 437); shown as text while no frame is up.
   virtual void ConsoleText(std::string_view text) = 0;
   virtual void Bell() = 0;
+  // The printer port; by default the destination TOME_PRINTER names. A job
+  // begins with its first bytes and ends with EndPrintJob.
+  virtual bool PrinterReady();
+  virtual bool PrinterWrite(std::string_view bytes);
+  virtual bool EndPrintJob();
   virtual void Pause(int ms) = 0;
   virtual uint64_t Milliseconds() = 0;
   // Puts the display back as it was found; safe to call more than once.

@@ -1,5 +1,7 @@
 #include "support/fake_backend.h"
 
+#include <algorithm>
+
 #include "platform/keyboard.h"
 
 namespace tome {
@@ -24,6 +26,31 @@ void FakeBackend::WaitForKeys(int timeoutMs) {
   } else {
     QueueKey(key);
   }
+}
+
+bool FakeBackend::PrinterReady() {
+  return recordPrinter ? printerReady : Backend::PrinterReady();
+}
+
+bool FakeBackend::PrinterWrite(std::string_view bytes) {
+  ++printerWrites;
+  if (!recordPrinter) return Backend::PrinterWrite(bytes);
+  if (!jobOpen_) printerJobs.emplace_back();
+  jobOpen_ = true;
+  if (printerTakes >= 0) {
+    std::size_t room = static_cast<std::size_t>(printerTakes);
+    printerJobs.back().append(bytes.substr(0, room));
+    printerTakes -= static_cast<long>(std::min(room, bytes.size()));
+    return room >= bytes.size();
+  }
+  printerJobs.back().append(bytes);
+  return true;
+}
+
+bool FakeBackend::EndPrintJob() {
+  if (!recordPrinter) return Backend::EndPrintJob();
+  jobOpen_ = false;
+  return printerJobEndsWell;
 }
 
 }  // namespace tome

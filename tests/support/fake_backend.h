@@ -53,6 +53,16 @@ class FakeBackend : public Backend {
   int bells = 0;
   bool left = false;
 
+  // The printer: jobs are kept here, the printer is ready as told, takes
+  // printerTakes bytes (-1: any number) and ends a job as told. Without
+  // recordPrinter, the destination TOME_PRINTER names, for real.
+  bool recordPrinter = true;
+  bool printerReady = true;
+  long printerTakes = -1;
+  bool printerJobEndsWell = true;
+  std::vector<std::string> printerJobs;
+  int printerWrites = 0;
+
   void Present() override { ++presents; }
   void WaitForKeys(int timeoutMs) override;
   bool BreakRequested() override { return breakRequested_; }
@@ -63,6 +73,9 @@ class FakeBackend : public Backend {
   int ColourCount() override { return colours; }
   void ConsoleText(std::string_view text) override { consoleText += text; }
   void Bell() override { ++bells; }
+  bool PrinterReady() override;
+  bool PrinterWrite(std::string_view bytes) override;
+  bool EndPrintJob() override;
   void Pause(int ms) override { now += static_cast<uint64_t>(ms); }
   uint64_t Milliseconds() override { return now; }
   void Leave() override { left = true; }
@@ -70,6 +83,7 @@ class FakeBackend : public Backend {
 
  private:
   bool breakRequested_ = false;
+  bool jobOpen_ = false;
 };
 
 }  // namespace tome

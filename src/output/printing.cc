@@ -1,0 +1,313 @@
+#include "output/printing.h"
+
+#include <optional>
+#include <string>
+
+#include "book/book_image.h"
+#include "book/line_access.h"
+#include "book/status_rows.h"
+#include "book/view_state.h"
+#include "input/prompts.h"
+#include "output/output_span.h"
+#include "output/range_choice.h"
+#include "output/send_to_file.h"
+#include "platform/console.h"
+#include "platform/printer.h"
+#include "screen/adapter.h"
+#include "screen/direct_write.h"
+
+namespace tome {
+
+namespace {
+
+constexpr uint8_t Enter = 13;
+constexpr uint8_t Esc = 27;
+constexpr uint8_t FormFeed = 12;
+constexpr uint8_t Tilde = 126;
+constexpr int HeaderLines = 6;
+
+constexpr std::string_view TypeQuestion =
+    " <H>ewlett Packard laser compatible or <E>pson dot matrix compatible ? E ";
+constexpr std::string_view PrintingText = "  PRINTING (press Esc to cancel)  ";
+
+// Bold on, bold off, italic on, italic off, underline on, underline off, page length.
+constexpr std::array<std::string_view, 7> HPCodes = {"\x1b(s5B", "\x1b(s0B", "\x1b(s1S", "\x1b(s0S",
+                                                     "\x1b&dD",  "\x1b&d@",  "\x1b&lP"};
+constexpr std::array<std::string_view, 7> EpsonCodes = {
+    "\x1b"
+    "E",
+    "\x1b"
+    "F",
+    "\x1b"
+    "4",
+    "\x1b"
+    "5",
+    std::string_view("\x1b-\x01", 3),
+    std::string_view("\x1b-\x00", 3),
+    "\x1b"
+    "C"};
+
+bool PausePerPage = false;
+int LinesOnPage = 0;
+// Printing ends before the span does: the next page was declined, or a write failed.
+bool declined = false;
+bool failed = false;
+
+bool Stopped() {
+  return declined || failed;
+}
+
+void Send(std::string_view bytes) {
+  if (Stopped()) return;
+  if (!PrinterSend(bytes)) failed = true;
+}
+
+void SendByte(uint8_t c) {
+  char ch = static_cast<char>(c);
+  Send(std::string_view(&ch, 1));
+}
+
+void SendLineEnd() {
+  Send("\r\n");
+}
+
+uint8_t LineDrawing(uint8_t c) {
+  if (!AltLineDraw) return c;
+  switch (c) {
+    case 196:  // ─
+    case 205:  // ═
+      return '-';
+    case 179:  // │
+    case 186:  // ║
+      return '|';
+    case 218:  // ┌
+    case 191:  // ┐
+    case 192:  // └
+    case 217:  // ┘
+    case 195:  // ├
+    case 180:  // ┤
+    case 197:  // ┼
+    case 201:  // ╔
+    case 187:  // ╗
+    case 200:  // ╚
+    case 188:  // ╝
+    case 204:  // ╠
+    case 185:  // ╣
+    case 206:  // ╬
+      return '+';
+    default:
+      return c;
+  }
+}
+
+void PageTurn() {
+  ++PageNo;
+  if (PausePerPage) {
+    // The page is out before the user is asked about the next.
+    if (!PrinterFlush()) {
+      failed = true;
+      return;
+    }
+    AskYesNo("Continue with next page", ContinueAnswer);
+    if (!ContinueAnswer) {
+      declined = true;
+      return;
+    }
+    ShowPrinting();
+  }
+  PrintHeader();
+  LinesOnPage = 0;
+}
+
+std::string PageLengthCommand() {
+  std::string command(PrinterCodes[6].View());
+  if (HPLaser) {
+    command.insert(command.size() - 1, std::to_string(PageLength));
+  } else {
+    command.push_back(static_cast<char>(PageLength));
+  }
+  return command;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// A whole number as the run-time library reads one into a 16-bit integer:
+// leading blanks, a sign, decimal digits or "$" and hexadecimal digits, and
+// nothing after them.
+std::optional<int16_t> ReadWholeNumber(std::string_view t) {
+  std::size_t i = 0;
+  while (i < t.size() && t[i] == ' ') ++i;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+  bool hex = i < t.size() && t[i] == '$';
+  if (hex) ++i;
+  if (i == t.size()) return std::nullopt;
+  long value = 0;
+  for (; i < t.size(); ++i) {
+    int d = hex ? HexDigit(t[i]) : (t[i] >= '0' && t[i] <= '9' ? t[i] - '0' : -1);
+    if (d < 0) return std::nullopt;
+    value = value * (hex ? 16 : 10) + d;
+    if (value > (hex ? 0xFFFF : 32768)) return std::nullopt;
+  }
+  if (hex) value = static_cast<int16_t>(static_cast<uint16_t>(value));
+  if (negative) value = -value;
+  if (value < -32768 || value > 32767) return std::nullopt;
+  return static_cast<int16_t>(value);
+}
+
+// Asks the span and the page length until a length of 13..199 is given; false
+// after Esc.
+bool AskSpanAndPageLength() {
+  for (;;) {
+    ChooseRange();
+    if (PromptKey == Esc) return false;
+    String255 t = AskLine("Printing page length: ", std::to_string(PageLength));
+    t.Truncate(8);
+    if (PromptKey == Esc) return false;
+    std::optional<int16_t> length = ReadWholeNumber(t);
+    if (!length) {
+      PageLength = 66;
+      continue;
+    }
+    PageLength = *length;
+    if (PageLength > 12 && PageLength < 200) return true;
+  }
+}
+
+}  // namespace
+
+void InitOutput() {
+  LastFileName.Clear();
+  AltLineDraw = false;
+  ContinueAnswer = true;
+}
+
+void PrinterSetup() {
+  PageLength = 66;
+  const std::array<std::string_view, 7>& codes = HPLaser ? HPCodes : EpsonCodes;
+  for (std::size_t i = 0; i < codes.size(); ++i) PrinterCodes[i] = ShortString<7>(codes[i]);
+}
+
+void PrintHeader() {
+  Send(NumberText(PageNo, 73));
+  Send(".");
+  for (int i = 0; i < HeaderLines; ++i) SendLineEnd();
+}
+
+void ShowPrinting() {
+  PutString(1, ScreenRows, MakeAttr(14, 1), PrintingText);
+}
+
+void SendPrinterCode(std::string_view s) {
+  Send(s);
+}
+
+void PrintChar(uint8_t c, unsigned line) {
+  switch (c) {
+    case 6:
+      SendPrinterCode(PrinterCodes[0]);
+      break;
+    case 5:
+      SendPrinterCode(PrinterCodes[1]);
+      break;
+    case 16:
+      SendPrinterCode(PrinterCodes[2]);
+      break;
+    case 17:
+      SendPrinterCode(PrinterCodes[3]);
+      break;
+    case 3:
+      SendPrinterCode(PrinterCodes[4]);
+      break;
+    case 4:
+      SendPrinterCode(PrinterCodes[5]);
+      break;
+    case 13:
+      SendLineEnd();
+      break;
+    case 9:
+      Send("        ");
+      break;
+    case FormFeed:
+      SendByte(FormFeed);
+      PageTurn();
+      break;
+    case Tilde:
+      // Not on a page without a book line yet, nor in the line before the first section.
+      if (line != static_cast<uint16_t>(SectionStarts(1) - 1) && LinesOnPage != 0) {
+        SendByte(FormFeed);
+        PageTurn();
+      }
+      break;
+    default:
+      SendByte(LineDrawing(c));
+      break;
+  }
+}
+
+void PrintText() {
+  PausePerPage = false;
+  if (!PrinterReady()) {
+    ConsoleWrite("\a");
+    PressAnyKey("Printer not ready");
+    ShowStatusLine();
+    return;
+  }
+  uint8_t key = AskChoice(TypeQuestion,
+                          "\r\x1b"
+                          "EH");
+  SetNormalAttr();
+  ShowStatusLine();
+  if (key == Esc) return;
+  HPLaser = key == 'H';
+  PrinterSetup();
+  if (!AskSpanAndPageLength()) return;
+
+  ShowStatusLine();
+  AskYesNo("Pause after each page", PausePerPage);
+  AskYesNo("Use alternative line drawing characters", AltLineDraw);
+  ShowPrinting();
+  declined = false;
+  failed = false;
+  SendPrinterCode(PageLengthCommand());
+  LinesOnPage = 0;
+  PageNo = 1;
+  PrintHeader();
+  uint64_t nextLook = 0;
+  bool cancelled = false;
+  String255 text;
+  for (unsigned n = RangeFrom; n <= RangeTo && !Stopped(); ++n) {
+    if (EscWaiting(nextLook)) {
+      cancelled = true;
+      break;
+    }
+    if (LinesOnPage == PageLength - 12) {
+      if (HPLaser) {
+        for (int i = 0; i < HeaderLines; ++i) SendLineEnd();
+      } else {
+        SendByte(FormFeed);
+      }
+      PageTurn();
+      if (Stopped()) break;
+    }
+    if (!OutputLineText(n, text)) continue;
+    for (std::size_t i = 0; i < text.Length() && !Stopped(); ++i) PrintChar(text[i], n);
+    PrintChar(Enter, n);
+    ++LinesOnPage;
+  }
+  if (!cancelled) {
+    for (int i = LinesOnPage + 1; i <= PageLength - HeaderLines; ++i) SendLineEnd();
+  }
+  // The job ends here however printing ended; a failure is told, never passed over.
+  bool ended = EndPrintJob();
+  ClearLineKinds();
+  if (failed || !ended) PressAnyKey("Printer error");
+  ShowStatusLine();
+}
+
+}  // namespace tome

@@ -1,0 +1,95 @@
+#include "output/range_choice.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "book/book_image.h"
+#include "book/line_access.h"
+#include "book/sections.h"
+#include "book/status_rows.h"
+#include "book/view_state.h"
+#include "input/keys.h"
+#include "input/prompts.h"
+#include "output/output_span.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "screen/adapter.h"
+#include "screen/attributes.h"
+#include "screen/cursor.h"
+#include "screen/direct_write.h"
+
+namespace tome {
+
+namespace {
+
+constexpr uint8_t Enter = 13;
+constexpr uint8_t Esc = 27;
+constexpr uint64_t LookSpacingMs = 30;
+
+constexpr std::string_view Question =
+    " <W>hole manuscript, <S>ection, s<C>reen, or <M>arked text? (or Esc) S ";
+
+}  // namespace
+
+void ChooseRange() {
+  MarkFollows = false;
+  CursorTo(1, static_cast<uint8_t>(ScreenRows));
+  ConsoleAttr = PromptAttr;
+  PutString(1, ScreenRows, PromptAttr, RepeatChar(' ', 80));
+  uint8_t key = AskChoice(Question,
+                          "\r\x1b"
+                          "CMSW");
+  PromptKey = key == Esc ? Esc : 0;
+  if (key == Enter) ChoiceKey = 'S';
+  if (SectionCount() == 0 && ChoiceKey == 'S') ChoiceKey = 'W';
+  switch (ChoiceKey) {
+    case 'W':
+      RangeFrom = 1;
+      RangeTo = static_cast<uint16_t>(LineCount);
+      break;
+    case 'S':
+      RangeFrom = static_cast<uint16_t>(CurrentSectionStart());
+      RangeTo = static_cast<uint16_t>(CurrentSectionEnd());
+      break;
+    case 'C':
+      RangeFrom = static_cast<uint16_t>(TopLine);
+      RangeTo = static_cast<uint16_t>(std::min(TopLine + ScreenRows - 3, LineCount));
+      break;
+    case 'M':
+      if (MarkOn) {
+        RangeFrom = static_cast<uint16_t>(MarkFirst);
+        RangeTo = static_cast<uint16_t>(MarkLast);
+      } else {
+        ShowStatusLine();
+        PressAnyKey("No text has been marked.  Press \"B\" to mark a block");
+        PromptKey = Esc;
+      }
+      break;
+    default:
+      break;
+  }
+  SetNormalAttr();
+  ShowStatusLine();
+}
+
+bool OutputLineText(unsigned line, String255& text) {
+  String255 s;
+  GetLineText(line, s, true);
+  if (!IsCellLine && s.View().starts_with("-C-")) return false;
+  text.Clear();
+  text.Append(' ', LeftMargin());
+  text.Append(s.View());
+  return true;
+}
+
+bool EscWaiting(uint64_t& nextLook) {
+  if (KeyBuffer.empty()) {
+    uint64_t now = ClockMs();
+    if (now < nextLook) return false;
+    nextLook = now + LookSpacingMs;
+  }
+  if (!KeyWaiting()) return false;
+  return GetKey() == Esc && !ExtendedKey;
+}
+
+}  // namespace tome

@@ -1,0 +1,26 @@
+// The span question both output commands ask first, and the walk over the
+// chosen span that they share.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/short_string.h"
+
+namespace tome {
+
+// Asks whole manuscript, section, screen or marked text; sets ChoiceKey,
+// PromptKey (27: nothing chosen) and, unless cancelled, RangeFrom and RangeTo.
+// The marked block stops following the view, whatever the answer.
+void ChooseRange();
+
+// The output text of a line of the span: LeftMargin blanks and the line's text
+// with its colour codes. false for a screen-only ("-C-") text line, which is
+// left out of every output.
+bool OutputLineText(unsigned line, String255& text);
+
+// Takes a waiting key; true when it is Esc (not an extended key). Looking for
+// keys not yet delivered shows the screen, so that is done only a few times a
+// second; nextLook keeps the time of the next look.
+bool EscWaiting(uint64_t& nextLook);
+
+}  // namespace tome

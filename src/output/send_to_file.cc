@@ -1,0 +1,141 @@
+#include "output/send_to_file.h"
+
+#include <string>
+#include <string_view>
+
+#include "book/line_access.h"
+#include "book/page.h"
+#include "book/status_rows.h"
+#include "book/view_state.h"
+#include "input/line_editor.h"
+#include "input/prompts.h"
+#include "output/output_span.h"
+#include "output/range_choice.h"
+#include "platform/text_file.h"
+#include "screen/adapter.h"
+#include "screen/attributes.h"
+#include "screen/cursor.h"
+#include "screen/direct_write.h"
+
+namespace tome {
+
+namespace {
+
+constexpr uint8_t Esc = 27;
+constexpr uint8_t FormFeed = 12;
+constexpr uint8_t Tilde = 126;
+
+constexpr std::string_view OverwriteQuestion = " File already exists, Overwrite? (Y/N) Y ";
+
+// Asks whether an existing file may be overwritten.
+bool MayOverwrite() {
+  CursorOn();
+  CursorTo(1, static_cast<uint8_t>(ScreenRows));
+  ShowStatusLine();
+  uint8_t key = AskChoice(OverwriteQuestion, "\r\x1bNY");
+  SetNormalAttr();
+  ShowStatusLine();
+  return key != Esc && key != 'N';
+}
+
+void WriteTranslated(TextFile& f, uint8_t c) {
+  if (c == Tilde) return;
+  if (c == 3 || c == 6 || c == 16) {
+    c = '<';
+  } else if (c == 4 || c == 5 || c == 17) {
+    c = '>';
+  } else if (c == FormFeed) {
+    c = ' ';
+  }
+  WriteByte(f, c);
+}
+
+void WriteLineEnd(TextFile& f) {
+  WriteByte(f, 13);
+  WriteByte(f, 10);
+}
+
+void ReportWriteError(TextFile& f) {
+  PressAnyKey("File write error");
+  Close(f);
+  IOResult();
+  ShowStatusLine();
+}
+
+}  // namespace
+
+void CheckIO() {
+  IOFailed = IOResult() != 0;
+}
+
+void SendToFile() {
+  ChooseRange();
+  if (PromptKey == Esc) return;
+  String255 typed = AskLine("Filename to send to: ", LastFileName);
+  if (PromptKey == Esc) {
+    ShowStatusLine();
+    return;
+  }
+  LastFileName = String80(typed);
+  std::string name(LastFileName.View());
+  // An empty name names no file: the command ends as after Esc.
+  if (name.empty()) return;
+  if (OpensForReading(name) && !MayOverwrite()) return;
+
+  TextFile f;
+  Rewrite(f, name);
+  CheckIO();
+  if (IOFailed) {
+    std::string message = "Cannot create " + name;
+    PressAnyKey(message);
+    ShowStatusLine();
+    return;
+  }
+  String255 shown(" . . . sending text to ");
+  shown.Append(UpCaseStr(name).View());
+  shown.Append(" ");
+  PutString(1, ScreenRows, PromptAttr, shown);
+
+  for (int i = 0; i < 2; ++i) {
+    WriteLineEnd(f);
+    CheckIO();
+    if (IOFailed) {
+      ReportWriteError(f);
+      return;
+    }
+  }
+  uint64_t nextLook = 0;
+  String255 text;
+  for (unsigned n = RangeFrom; n <= RangeTo; ++n) {
+    if (!OutputLineText(n, text)) continue;
+    IOFailed = false;
+    for (std::size_t i = 0; i < text.Length() && !IOFailed; ++i) {
+      WriteTranslated(f, text[i]);
+      CheckIO();
+    }
+    bool lineFailed = IOFailed;
+    WriteLineEnd(f);
+    CheckIO();
+    IOFailed = IOFailed || lineFailed;
+    if (EscWaiting(nextLook)) {
+      Close(f);
+      Erase(f);
+      IOResult();
+      ShowStatusLine();
+      ShowPage();
+      return;
+    }
+    if (IOFailed) {
+      ReportWriteError(f);
+      return;
+    }
+  }
+  // The last buffer goes out only now; a full disk shows here first.
+  Close(f);
+  CheckIO();
+  ClearLineKinds();
+  if (IOFailed) PressAnyKey("File write error");
+  ShowStatusLine();
+}
+
+}  // namespace tome
