@@ -1,4 +1,5 @@
 #include "app/start_up.h"
+#include "programs/help_screen.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

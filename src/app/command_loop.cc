@@ -12,6 +12,9 @@
 #include "menu/contents_menu.h"
 #include "platform/backend.h"
 #include "platform/console.h"
+#include "programs/help_screen.h"
+#include "programs/info_screen.h"
+#include "programs/program_lines.h"
 #include "screen/adapter.h"
 #include "screen/cursor.h"
 #include "screen/redraw.h"
@@ -68,6 +71,9 @@ void RunExtendedKey(uint8_t key) {
     case scan::AltC:
       NextColourScheme();
       break;
+    case scan::F1:
+      ShowHelp();
+      break;
     default:
       break;
   }
@@ -105,6 +111,15 @@ void RunOrdinaryKey(uint8_t key) {
     case 'R':
     case CtrlL:
       if (!FindString.Empty()) SearchBook(true);
+      break;
+    case 'X':
+      ProgramMenu();
+      break;
+    case 'H':
+      ShowHelp();
+      break;
+    case 'I':
+      ShowInfo();
       break;
     case Esc:
       if (MenuEntryCount() >= 2) {

@@ -4,10 +4,12 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/expanded_memory.h"
 
 namespace tome {
 
@@ -21,13 +23,29 @@ struct ProcessEnded {
 // In a key script, this stands for Ctrl+Break (a terminating signal).
 inline constexpr KeyEvent BreakEvent{0, 0};
 
-inline KeyEvent Key(char c) { return {static_cast<uint8_t>(c), 0}; }
-inline KeyEvent Ext(uint8_t scan) { return {0, scan}; }
+inline KeyEvent Key(char c) {
+  return {static_cast<uint8_t>(c), 0};
+}
+inline KeyEvent Ext(uint8_t scan) {
+  return {0, scan};
+}
 
 struct ScrollCall {
   int firstRow, lastRow;
   bool insertAtTop;
   friend bool operator==(const ScrollCall&, const ScrollCall&) = default;
+};
+
+struct StartedProgram {
+  std::string path;
+  std::vector<std::string> argv;
+  bool terminalHandedOver;
+};
+
+struct OwnScreenText {
+  int col, row;
+  uint8_t attr;
+  std::string text;
 };
 
 // One step of a key script: a key, or a check run while the reader waits there.
@@ -49,7 +67,10 @@ class FakeBackend : public Backend {
   int bells = 0;
   bool left = false;
 
-  void Present() override { ++presents; }
+  void Present() override {
+    ++presents;
+    handedOver = false;
+  }
   void WaitForKeys(int timeoutMs) override;
   bool BreakRequested() override { return breakRequested_; }
   void ScrollRows(int firstRow, int lastRow, bool insertAtTop) override {
@@ -63,6 +84,28 @@ class FakeBackend : public Backend {
   uint64_t Milliseconds() override { return now; }
   void Leave() override { left = true; }
   [[noreturn]] void Exit(int code) override { throw ProcessEnded{code}; }
+
+  // Programs the reader started; each start fails with startError (an errno)
+  // when that is set, and otherwise runs whileRunning as the program.
+  std::vector<StartedProgram> started;
+  int startError = 0;
+  std::function<void()> whileRunning;
+  // The terminal is with a program since HandOverTerminal, until the next present.
+  bool handedOver = false;
+  std::vector<OwnScreenText> ownScreen;
+  // An expanded-memory driver when set.
+  std::optional<ExpandedMemoryService> ems;
+  // Free disk space as reported, when set; otherwise the real file system's.
+  std::optional<int64_t> freeBytes;
+
+  void HandOverTerminal() override { handedOver = true; }
+  int RunProgram(const std::string& path, const std::vector<std::string>& argv) override;
+  // Takes the next key of the script, as the terminal would read it raw.
+  void KeyOnOwnScreen(int col, int row, uint8_t attr, std::string_view text) override;
+  ExpandedMemoryService* ExpandedMemory() override { return ems ? &*ems : nullptr; }
+  int64_t FreeDiskBytes(const std::string& dir) override {
+    return freeBytes ? *freeBytes : Backend::FreeDiskBytes(dir);
+  }
 
  private:
   bool breakRequested_ = false;
