@@ -1,5 +1,6 @@
 #include "programs/help_screen.h"
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -25,9 +26,11 @@ constexpr uint8_t LabelFore = 14;
 constexpr std::size_t InnerWidth = 78;
 
 void ShowHelpLine(int row, std::string_view line, uint8_t fore, uint8_t back) {
-  line = line.substr(0, InnerWidth);
   std::size_t colon = line.find(':');
   std::size_t labelLength = colon == std::string_view::npos ? 0 : colon + 1;
+  // What would pass the frame is not drawn.
+  line = line.substr(0, InnerWidth);
+  labelLength = std::min(labelLength, line.size());
   if (labelLength > 0) PutString(2, row, MakeAttr(LabelFore, back), line.substr(0, labelLength));
   PutString(2 + static_cast<int>(labelLength), row, MakeAttr(fore, back), line.substr(labelLength));
 }
