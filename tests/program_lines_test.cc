@@ -30,7 +30,7 @@ TEST(ParseProgramLine, OptionsCommandAndParameters) {
       {"[X anything here :prog   lead   blanks ]d", true, "PROG", "prog", "lead   blanks ", false,
        false},
       {"[X :My.Prog \"a b\" C]", true, "MY.PROG", "My.Prog", "\"a b\" C", false, false},
-      {"[X -P date]no colon", false, "", "", "", true, false},
+      {"[X -P date]no colon", false, "", "", "", false, false},
       {"[X :date no bracket", false, "", "", "", false, false},
       {"[X :]", false, "", "", "", false, false},
       {"[X :", false, "", "", "", false, false},

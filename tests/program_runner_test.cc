@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <cerrno>
@@ -272,6 +273,22 @@ TEST(RunProgramLine, LeftOverSwapFiles) {
     EXPECT_FALSE(fs::exists(place.SwapFile(c.used)) && c.used != '1');
     EXPECT_EQ(SwapName.View(), std::string("pgswap") + c.used + ".$$$");
   }
+}
+
+TEST(RunProgramLine, AnotherUsersOldSwapFileIsLeftAlone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs to give a file to another user";
+  ProgramPlace place;
+  ProgramPlace::Program(place.bin, "myprog");
+  std::ofstream(place.SwapFile('1')) << "theirs";
+  ASSERT_EQ(::chown(place.SwapFile('1').c_str(), 65534, 65534), 0);
+  SetFileDay(place.SwapFile('1'), 30);
+  ReaderRun run(Book("[X -P :myprog]x"));
+  run.Start();
+  SwapSeen seen;
+  run.backend.whileRunning = [&] { seen = LookAt(place.SwapFile('2')); };
+  ProgramMenu();
+  EXPECT_TRUE(seen.exists);
+  EXPECT_TRUE(fs::exists(place.SwapFile('1')));
 }
 
 TEST(RunProgramLine, EveryNameTakenStartsWithoutSwapping) {

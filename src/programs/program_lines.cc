@@ -85,12 +85,7 @@ bool IsProgramLine(int line) {
   String255 s;
   GetLineText(static_cast<unsigned>(line), s, true);
   if (IsCellLine || s.Length() < 2 || s.At(1) != '[' || s.At(2) != 'X') return false;
-  String255 params, spelled;
-  bool noPause = NoPause, noSwap = NoSwap;
-  bool complete = ParseProgramLine(s, params, spelled);
-  NoPause = noPause;
-  NoSwap = noSwap;
-  return complete;
+  return ReadProgramCommand(s).has_value();
 }
 
 void MoveSelection(int& line, bool forward) {

@@ -102,12 +102,8 @@ void ChooseSwapPath() {
 
 }  // namespace
 
-bool ParseProgramLine(String255& line, String255& params, String255& spelled) {
-  NoPause = false;
-  NoSwap = false;
-  params.Clear();
-  spelled.Clear();
-  const std::string_view s = line.View();
+std::optional<ProgramCommand> ReadProgramCommand(std::string_view s) {
+  ProgramCommand c;
   const std::size_t n = s.size();
   std::size_t i = 2;
   for (int slot = 0; slot < 2; ++slot) {
@@ -116,29 +112,38 @@ bool ParseProgramLine(String255& line, String255& params, String255& spelled) {
       ++i;
       if (i < n) {
         uint8_t option = UpCase(static_cast<uint8_t>(s[i]));
-        if (option == 'P') NoPause = true;
-        if (option == 'S') NoSwap = true;
+        if (option == 'P') c.noPause = true;
+        if (option == 'S') c.noSwap = true;
       }
       ++i;
     }
   }
   std::size_t colon = s.find(':', std::min(i, n));
-  if (colon == std::string_view::npos || colon + 1 >= n) return false;
+  if (colon == std::string_view::npos || colon + 1 >= n) return std::nullopt;
   std::size_t start = colon + 1;
   std::size_t close = s.find(']', start + 1);
-  if (close == std::string_view::npos) return false;
+  if (close == std::string_view::npos) return std::nullopt;
   std::string_view command = s.substr(start, close - start);
   std::size_t blank = command.find(' ');
   if (blank != std::string_view::npos) {
     std::string_view rest = command.substr(blank + 1);
     while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
-    params = String255(rest);
+    c.params = String255(rest);
     command = command.substr(0, blank);
   }
-  spelled = String255(command);
-  String255 upper;
-  for (char c : command) upper.Push(UpCase(static_cast<uint8_t>(c)));
-  line = upper;
+  c.spelled = String255(command);
+  for (char ch : command) c.name.Push(UpCase(static_cast<uint8_t>(ch)));
+  return c;
+}
+
+bool ParseProgramLine(String255& line, String255& params, String255& spelled) {
+  std::optional<ProgramCommand> c = ReadProgramCommand(line);
+  NoPause = c && c->noPause;
+  NoSwap = c && c->noSwap;
+  if (!c) return false;
+  line = c->name;
+  params = c->params;
+  spelled = c->spelled;
   return true;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,11 +27,22 @@ inline bool (*PrepareSwapHook)(std::string_view swapPath) = nullptr;
 inline uint16_t (*ExecSwappedHook)(const std::string& path, std::string_view params) = nullptr;
 inline void (*ReleaseSwapHook)() = nullptr;
 
+// The command part of a program line.
+struct ProgramCommand {
+  String255 name;     // upper-cased
+  String255 spelled;  // as the line writes it
+  String255 params;
+  bool noPause = false;
+  bool noSwap = false;
+};
+// Nothing for a line without ":" after its options or "]" after its command.
+std::optional<ProgramCommand> ReadProgramCommand(std::string_view line);
+
 // Runs the program named by a program line (its text with colour codes kept).
 void RunProgramLine(std::string_view text);
 // The line's command: line becomes the upper-cased program name, spelled the
 // name as the line writes it, params the parameters; sets NoPause and NoSwap.
-// False for a line without ":" after its options or "]" after its command.
+// False for a line that ReadProgramCommand does not take.
 bool ParseProgramLine(String255& line, String255& params, String255& spelled);
 // Finds and starts the program; sets ExecResult.
 void ExecProgram(std::string_view name, std::string_view spelled, std::string_view params,

@@ -210,9 +210,12 @@ class TerminalBackend final : public Backend {
     Leave();
     if (!frame_) return;
     const TerminfoStrings& t = frame_->strings();
-    std::optional<TerminalSize> size = QuerySize(fileno(output_));
+    const TerminalSize size = QuerySize(fileno(output_)).value_or(TerminalSize{});
     ScreenWriter writer(t);
-    writer.SetSize(size ? size->columns : ScreenColumns, size ? size->rows : row + 1);
+    writer.SetSize(size.columns, size.rows);
+    // Within the terminal, however small it has become.
+    row = std::min(row, size.rows);
+    text = text.substr(0, static_cast<std::size_t>(std::max(0, size.columns - col + 1)));
     const Pen pen = LookOf(attr, palette_, false).pen;
     for (std::size_t i = 0; i < text.size(); ++i) {
       char32_t glyph = Cp437ToUnicode(static_cast<uint8_t>(text[i]));
