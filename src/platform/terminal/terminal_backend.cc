@@ -301,6 +301,9 @@ class TerminalBackend final : public Backend {
     const int fd = fileno(input_);
     while (!BreakPending()) {
       WaitForInputOrSignal(fd, -1);
+      // A signal woke us, or the terminal hung up: nothing to read yet.
+      pollfd ready{fd, POLLIN, 0};
+      if (poll(&ready, 1, 0) <= 0 || (ready.revents & POLLIN) == 0) continue;
       char bytes[64];
       ssize_t n = read(fd, bytes, sizeof bytes);
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
