@@ -177,6 +177,21 @@ TEST_F(HelpScreen, MissingFileIsReportedOnTheBottomRow) {
   }
 }
 
+TEST_F(HelpScreen, FollowsTheDisplaysSize) {
+  std::string many;
+  for (int i = 1; i <= 60; ++i) many += "line " + std::to_string(i) + "\r\n";
+  ReaderRun run(Book());
+  StartWith(run, many);
+  run.Then([] { VideoBios.rowsMinusOne = 42; });
+  ShowAndCheck(run, [&] {
+    EXPECT_EQ(run.RowText(41).substr(1, 8), "line 39 ");
+    EXPECT_EQ(run.RowText(43).substr(32, 15), " Press any key ");
+    EXPECT_EQ(run.CharAt(1, 43), 0xC0);
+  });
+  EXPECT_EQ(run.RowText(43).substr(0, 4), " L: ");
+  EXPECT_EQ(run.RowText(42).substr(0, 13), "page line 41 ");
+}
+
 TEST_F(HelpScreen, HAndF1OpenItFromThePage) {
   for (KeyEvent key : {Key('h'), Key('H'), Ext(59)}) {
     ReaderRun run(Book());

@@ -166,6 +166,22 @@ TEST(InfoScreen, OnASmallScreenNothingIsDrawnBelowIt) {
   EXPECT_TRUE(TextScreen == before);
 }
 
+TEST(InfoScreen, FollowsTheDisplaysSize) {
+  ReaderRun run(Book({"1", "2", "3", "4", "5", "6", "7"}));
+  run.Start();
+  run.Then([] { VideoBios.rowsMinusOne = 11; });
+  ShowAndCheck(run, Key(' '), [&] {
+    EXPECT_EQ(run.CharAt(9, 1), 0xDA);
+    EXPECT_EQ(run.CharAt(9, 12), 0xC0);
+    EXPECT_EQ(run.RowText(3).substr(38, 3), " 1 ");
+    EXPECT_EQ(run.RowText(9).substr(38, 3), " 7 ");
+  });
+  // The page as the new size shows it, the window gone.
+  EXPECT_EQ(run.RowText(12).substr(0, 4), " L: ");
+  EXPECT_EQ(run.RowText(11).substr(0, 21), "page line 10 with tex");
+  EXPECT_EQ(run.RowText(1).substr(0, 9), "Info book");
+}
+
 TEST(InfoScreen, IOpensItFromThePage) {
   ReaderRun run(Book({"from the loop"}));
   bool shown = false;

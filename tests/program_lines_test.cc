@@ -5,6 +5,7 @@
 #include <string>
 
 #include "book/view_state.h"
+#include "platform/video_bios.h"
 #include "programs/program_runner.h"
 #include "programs_fixture.h"
 #include "support/reader_run.h"
@@ -136,6 +137,24 @@ TEST(ProgramMenu, ArrowsMoveRoundTheProgramLinesOfThePage) {
     EXPECT_EQ(run.RowText(25).substr(0, 4), " L: ");
     EXPECT_EQ(FindHighlight(run, 0x30).row, 0);
   }
+}
+
+TEST(ProgramMenu, TheChoiceFollowsTheDisplaysSize) {
+  ReaderRun run(ChoiceBook());
+  run.Start();
+  run.Keys({Ext(80)});
+  run.Then([] { VideoBios.rowsMinusOne = 42; });
+  Highlighted h;
+  std::string bottom;
+  run.Then([&] {
+    h = FindHighlight(run, 0x30);
+    bottom = run.RowText(43);
+  });
+  run.Keys({Key(27)});
+  ProgramMenu();
+  EXPECT_EQ(h.row, 8);
+  EXPECT_EQ(bottom.substr(0, 20), " Select program to e");
+  EXPECT_EQ(run.RowText(43).substr(0, 4), " L: ");
 }
 
 TEST(ProgramMenu, MonochromeColours) {
