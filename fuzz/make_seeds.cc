@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "book/book_image.h"
+#include "format/layout.h"
 #include "fuzz_input.h"
 #include "input/keys.h"
 

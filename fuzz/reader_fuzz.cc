@@ -210,18 +210,20 @@ std::optional<ImageSpan> PatchSpan(const std::vector<uint8_t>& image, uint8_t ta
     case PatchTarget::Field:
       return InHeader(PatchFields[lo % PatchFieldCount] + hi);
     case PatchTarget::LineIndexEntry:
-      return InHeader(header::LineIndexBase + 2 * (value % (MaxLines + 1)));
+      return InHeader(LineIndexOffset(value % (MaxLines + 1)));
     case PatchTarget::SectionStart:
-      return InHeader(header::SectionStartsBase + 2 * (value % (MaxSections + 1)));
+      return InHeader(SectionStartOffset(value % (MaxSections + 1)));
     case PatchTarget::MenuText:
-      return InHeader(header::MenuEntriesBase + 41 * (lo % (MaxMenuEntries + 1)) + hi % 41);
+      return InHeader(MenuEntryOffset(lo % (MaxMenuEntries + 1)) + hi % MenuRecordSize);
     case PatchTarget::InfoText:
-      return InHeader(header::InfoLinesBase + 59 * (lo % (MaxInfoLines + 1)) + hi % 59);
+      return InHeader(InfoLineOffset(lo % (MaxInfoLines + 1)) + hi % InfoRecordSize);
     case PatchTarget::DictionaryText:
-      return ImageSpan{DictionaryOffset + 7 * (lo % DictionaryEntries) + hi % 7, ImageSize};
+      return ImageSpan{DictionaryOffset + DictionaryEntryOffset(lo % DictionaryEntries) +
+                           hi % DictionaryRecordSize,
+                       ImageSize};
     case PatchTarget::LineText: {
       unsigned line = value % (MaxLines + 1);
-      std::size_t pos = ImageWord(image, header::LineIndexBase + 2 * line);
+      std::size_t pos = ImageWord(image, LineIndexOffset(line));
       if (pos >= StoreSize) return std::nullopt;
       bool first = line <= ImageWord(image, header::FirstStoreLines);
       return InStore(first ? FirstStoreOffset : SecondStoreOffset, pos);
@@ -268,7 +270,7 @@ __attribute__((no_sanitize("coverage"))) std::size_t BookBytes(const std::vector
   // Damaged indexes often give every line the same start.
   std::size_t lastAt = ImageSize, lastLength = 0;
   for (int n = 1; n <= lines && total <= ReadBudget; ++n) {
-    std::size_t pos = ImageWord(image, header::LineIndexBase + 2 * n);
+    std::size_t pos = ImageWord(image, LineIndexOffset(n));
     if (pos >= StoreSize) continue;
     std::size_t at = (n <= firstStoreLines ? FirstStoreOffset : SecondStoreOffset) + pos;
     if (at != lastAt) {
@@ -334,13 +336,13 @@ AdapterAnswers Adapter(uint8_t settings) {
 // The header bytes the reader may change: the colour scheme, the menu style,
 // and the length byte of an entry it sets or the blanks that lengthening adds.
 // All of them lie before the end of the last menu entry.
-constexpr std::size_t ChangeableHeaderEnd = header::MenuEntriesBase + 41 * (MaxMenuEntries + 1);
+constexpr std::size_t ChangeableHeaderEnd = MenuEntryOffset(MaxMenuEntries + 1);
 
 bool HeaderChangeAllowed(std::size_t at) {
   if (at == header::ColourScheme || at == header::MenuStyle) return true;
   if (at < header::MenuEntriesBase) return false;
-  std::size_t entry = (at - header::MenuEntriesBase) / 41;
-  std::size_t byte = (at - header::MenuEntriesBase) % 41;
+  std::size_t entry = (at - header::MenuEntriesBase) / MenuRecordSize;
+  std::size_t byte = (at - header::MenuEntriesBase) % MenuRecordSize;
   if (entry < 1 || entry > static_cast<std::size_t>(MenuEntryCount())) return false;
   return byte == 0 || BookHeader[at] == ' ';
 }

@@ -8,6 +8,7 @@
 
 #include "book/book_image.h"
 #include "book/bound_book.h"
+#include "format/trailer.h"
 #include "tomec/image_writer.h"
 
 namespace tome {

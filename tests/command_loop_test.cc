@@ -6,20 +6,14 @@
 #include "input/keys.h"
 #include "platform/video_bios.h"
 #include "screen/attributes.h"
+#include "support/numbered_book.h"
 #include "support/reader_run.h"
 
 namespace tome {
 namespace {
 
 BookLayout Book(int menuEntries = 0) {
-  BookLayout b;
-  b.title = "Loop";
-  for (int i = 1; i <= 40; ++i) b.lines.push_back("line " + std::to_string(i));
-  for (int i = 1; i <= menuEntries; ++i) {
-    b.menuEntries.push_back("Entry " + std::to_string(i));
-    b.sectionStarts.push_back(i * 10);
-  }
-  return b;
+  return Titled(WithEntries(NumberedBook(40), menuEntries, 10), "Loop");
 }
 
 TEST(CommandLoop, QuitsOnQEitherCase) {
@@ -41,38 +35,32 @@ TEST(CommandLoop, ExtendedKeysReadingQDoNotQuit) {
   EXPECT_EQ(run.Run(), -1);
 }
 
-TEST(CommandLoop, AltCCyclesTheSchemesAndRedraws) {
-  BookLayout b = Book();
-  b.colourScheme = 17;
-  ReaderRun run(b);
-  run.Keys({Ext(scan::AltC)});
-  EXPECT_EQ(run.Run(), -1);
-  EXPECT_EQ(ColourScheme(), 18);
-  EXPECT_EQ(NormalAttr, 0xF0);
-  EXPECT_EQ(run.AttrAt(1, 2), 0xF0);
-  EXPECT_EQ(run.AttrAt(1, 1), 0x70);
-  run.Keys({Ext(scan::AltC)});
-  EXPECT_EQ(run.Run(), -1);
-}
-
-TEST(CommandLoop, AltCWrapsFrom18ToZero) {
-  BookLayout b = Book();
-  b.colourScheme = 18;
-  ReaderRun run(b);
-  run.Keys({Ext(scan::AltC)});
-  EXPECT_EQ(run.Run(), -1);
-  EXPECT_EQ(ColourScheme(), 0);
-  EXPECT_EQ(NormalAttr, 0x07);
-}
-
-TEST(CommandLoop, AltCDoesNothingOnMonochrome) {
-  BookLayout b = Book();
-  b.colourScheme = 5;
-  ReaderRun run(b, MdaAnswers());
-  run.Keys({Ext(scan::AltC)});
-  EXPECT_EQ(run.Run(), -1);
-  EXPECT_EQ(ColourScheme(), 5);
-  EXPECT_EQ(NormalAttr, 0x07);
+TEST(CommandLoop, AltCStepsToTheNextSchemeAndRedraws) {
+  struct Case {
+    const char* what;
+    uint8_t scheme;
+    AdapterAnswers adapter;
+    uint8_t expectedScheme;
+    uint8_t expectedNormal;
+    uint8_t expectedStatus;
+  };
+  const Case cases[] = {
+      {"next scheme", 17, VgaColourAnswers(), 18, 0xF0, 0x70},
+      {"wraps from 18 to 0", 18, VgaColourAnswers(), 0, 0x07, 0x70},
+      {"no schemes on monochrome", 5, MdaAnswers(), 5, 0x07, 0x70},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BookLayout b = Book();
+    b.colourScheme = c.scheme;
+    ReaderRun run(b, c.adapter);
+    run.Keys({Ext(scan::AltC)});
+    EXPECT_EQ(run.Run(), -1);
+    EXPECT_EQ(ColourScheme(), c.expectedScheme);
+    EXPECT_EQ(NormalAttr, c.expectedNormal);
+    EXPECT_EQ(run.AttrAt(1, 2), c.expectedNormal) << "the page in the scheme's colours";
+    EXPECT_EQ(run.AttrAt(1, 1), c.expectedStatus) << "the status rows in the scheme's colours";
+  }
 }
 
 TEST(QuitQuestion, AsksOnTheBottomRowWithTheCursorOnY) {

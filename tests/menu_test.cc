@@ -7,22 +7,15 @@
 #include "menu/contents_menu.h"
 #include "menu/menu_table.h"
 #include "platform/text_screen.h"
+#include "support/numbered_book.h"
 #include "support/reader_run.h"
 
 namespace tome {
 namespace {
 
 BookLayout MenuBook(int entries, int width = 10, int headings = 0, uint8_t style = 2) {
-  BookLayout b;
-  b.title = "Menu book";
+  BookLayout b = Titled(WithEntries(NumberedBook(200), entries, 3, width), "Menu book");
   b.menuStyle = style;
-  for (int i = 1; i <= 200; ++i) b.lines.push_back("line " + std::to_string(i));
-  for (int i = 1; i <= entries; ++i) {
-    std::string name = "Entry " + std::to_string(i);
-    name.resize(width, '.');
-    b.menuEntries.push_back(name);
-    b.sectionStarts.push_back(i * 3);
-  }
   for (int i = 1; i <= headings; ++i) b.headings.push_back("Heading " + std::to_string(i));
   return b;
 }

@@ -9,14 +9,14 @@
 #include "platform/text_screen.h"
 #include "screen/adapter.h"
 #include "screen/attributes.h"
+#include "support/numbered_book.h"
 #include "support/reader_run.h"
 
 namespace tome {
 namespace {
 
 BookLayout Lines(int n, std::vector<int> sections = {}) {
-  BookLayout b;
-  for (int i = 1; i <= n; ++i) b.lines.push_back("line " + std::to_string(i));
+  BookLayout b = NumberedBook(n);
   b.sectionStarts = std::move(sections);
   return b;
 }

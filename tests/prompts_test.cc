@@ -11,16 +11,14 @@
 #include "screen/attributes.h"
 #include "screen/cursor.h"
 #include "screen/direct_write.h"
+#include "support/numbered_book.h"
 #include "support/reader_run.h"
 
 namespace tome {
 namespace {
 
 BookLayout Book() {
-  BookLayout b;
-  b.title = "Prompts";
-  for (int i = 1; i <= 60; ++i) b.lines.push_back("line " + std::to_string(i));
-  return b;
+  return Titled(NumberedBook(60), "Prompts");
 }
 
 // The page view is up, as it is when a command asks something.

@@ -5,20 +5,14 @@
 #include "platform/machine.h"
 #include "platform/video_bios.h"
 #include "screen/adapter.h"
+#include "support/numbered_book.h"
 #include "support/reader_run.h"
 
 namespace tome {
 namespace {
 
 BookLayout Book(int menuEntries) {
-  BookLayout b;
-  b.title = "Resize";
-  for (int i = 1; i <= 100; ++i) b.lines.push_back("line " + std::to_string(i));
-  for (int i = 1; i <= menuEntries; ++i) {
-    b.menuEntries.push_back("Entry " + std::to_string(i));
-    b.sectionStarts.push_back(i * 10);
-  }
-  return b;
+  return Titled(WithEntries(NumberedBook(100), menuEntries, 10), "Resize");
 }
 
 void ResizeTo(int rows) {

@@ -11,6 +11,7 @@
 #include "platform/text_screen.h"
 #include "screen/adapter.h"
 #include "search/text_search.h"
+#include "support/numbered_book.h"
 #include "support/reader_run.h"
 
 namespace tome {
@@ -92,16 +93,6 @@ inline std::vector<KeyEvent> Find(std::string_view text, char answer = 13) {
 // The line the last search found, or 0 when none was found since start.
 inline int FoundLine() {
   return ResumeLine - 1;
-}
-
-// A book of numbered lines ("line 1" ...), some of them replaced.
-inline BookLayout NumberedBook(int lines,
-                               const std::vector<std::pair<int, std::string>>& replaced = {}) {
-  BookLayout b;
-  b.title = "Search";
-  for (int i = 1; i <= lines; ++i) b.lines.push_back("line " + std::to_string(i));
-  for (const auto& [line, text] : replaced) b.lines[static_cast<std::size_t>(line - 1)] = text;
-  return b;
 }
 
 }  // namespace tome

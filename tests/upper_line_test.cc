@@ -91,10 +91,10 @@ TEST(UpperLineText, ALineRunningToTheStoresEndEndsThere) {
   b.lines = {"first", "second"};
   Loaded book(b);
   std::memcpy(&FirstTextStore[StoreSize - 4], "tail", 4);
-  BookHeader[header::LineIndexBase + 2] = static_cast<uint8_t>((StoreSize - 4) & 0xFF);
-  BookHeader[header::LineIndexBase + 3] = static_cast<uint8_t>((StoreSize - 4) >> 8);
-  BookHeader[header::LineIndexBase + 4] = 0xFF;  // line 2 starts past the store
-  BookHeader[header::LineIndexBase + 5] = 0xFF;
+  BookHeader[LineIndexOffset(1)] = static_cast<uint8_t>((StoreSize - 4) & 0xFF);
+  BookHeader[LineIndexOffset(1) + 1] = static_cast<uint8_t>((StoreSize - 4) >> 8);
+  BookHeader[LineIndexOffset(2)] = 0xFF;  // line 2 starts past the store
+  BookHeader[LineIndexOffset(2) + 1] = 0xFF;
   UpperLineBuffer buffer;
   EXPECT_EQ(std::string(UpperLineText(1, buffer)), "TAIL");
   EXPECT_EQ(Expected(1), "TAIL");

@@ -26,8 +26,7 @@ int HeaderLineCount() { return std::min<int>(HeaderWord(header::LineCount), MaxL
 int SectionCount() { return std::min<int>(BookHeader[header::SectionCount], MaxSections); }
 int MenuEntryCount() { return std::min<int>(BookHeader[header::MenuEntryCount], MaxMenuEntries); }
 
-uint16_t SectionStarts(int i) { return HeaderWord(header::SectionStartsBase + 2 * i); }
-uint16_t LineIndex(int n) { return HeaderWord(header::LineIndexBase + 2 * n); }
-
+uint16_t SectionStarts(int i) { return HeaderWord(SectionStartOffset(i)); }
+uint16_t LineIndex(int n) { return HeaderWord(LineIndexOffset(n)); }
 
 }  // namespace tome

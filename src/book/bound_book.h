@@ -1,19 +1,10 @@
-// Where the book travels: at the end of the reader's own executable, followed
-// by a trailer that says it is there and how long it is.
+// Loading the book bound to the reader's own executable.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace tome {
-
-// The trailer: this magic, the image length and the format number, both 32-bit little-endian.
-inline constexpr std::string_view TrailerMagic = "TOMEBOOK";
-inline constexpr std::size_t TrailerSize = 16;
-inline constexpr uint32_t TrailerFormat = 1;
-
-std::string MakeTrailer(uint32_t imageLength);
 
 enum class BoundBook { Loaded, NoBook, Damaged, Unreadable };
 

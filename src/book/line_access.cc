@@ -1,6 +1,6 @@
 #include "book/line_access.h"
 
-#include "book/cell_escape.h"
+#include "format/cell_escape.h"
 #include "screen/attributes.h"
 
 namespace tome {

@@ -5,11 +5,10 @@
 
 #include <cstdint>
 
+#include "format/layout.h"
 #include "platform/short_string.h"
 
 namespace tome {
-
-inline constexpr uint8_t LineEnd = 13;
 
 // Lines in the book, from the header at start.
 inline int LineCount = 0;

@@ -60,10 +60,10 @@ TEST(CompileSource, DirectivesFillTheHeader) {
   EXPECT_EQ(HeaderByte(header::MenuColours + 1), 0x70);
   EXPECT_EQ(HeaderByte(header::MenuStyle), 23);
   EXPECT_EQ(HeaderByte(header::HeadingCount), 2);
-  EXPECT_EQ(HeaderString(header::MenuHeadingsBase + 41 * 2, 40), "Two");
+  EXPECT_EQ(HeaderString(MenuHeadingOffset(2), 40), "Two");
   EXPECT_EQ(HeaderByte(header::InfoLineCount), 3);
-  EXPECT_EQ(HeaderString(header::InfoLinesBase + 59 * 2, 58), "");
-  EXPECT_EQ(HeaderString(header::InfoLinesBase + 59 * 3, 58), " Third");
+  EXPECT_EQ(HeaderString(InfoLineOffset(2), 58), "");
+  EXPECT_EQ(HeaderString(InfoLineOffset(3), 58), " Third");
   ASSERT_EQ(LineCount, 5);
   EXPECT_EQ(ReaderText(1), "Before");
   EXPECT_EQ(ReaderText(5), "C1");

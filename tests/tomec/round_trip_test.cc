@@ -124,8 +124,8 @@ TEST(RoundTrip, AnImageNotMadeByTheCompilerIsRefused) {
   EXPECT_NE(ExtractSource(filler).error.find("not made by tomec"), std::string::npos);
 
   std::vector<uint8_t> broken = image;
-  broken[header::LineIndexBase + 2] = 0xFF;
-  broken[header::LineIndexBase + 3] = 0xFF;
+  broken[LineIndexOffset(1)] = 0xFF;
+  broken[LineIndexOffset(1) + 1] = 0xFF;
   EXPECT_NE(ExtractSource(broken).error.find("not a consistent"), std::string::npos);
   EXPECT_NE(ExtractSource(std::vector<uint8_t>(100)).error.find("not a consistent"),
             std::string::npos);

@@ -11,16 +11,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "book/book_image.h"
-#include "book/bound_book.h"
+#include "format/layout.h"
+#include "format/trailer.h"
 
 namespace tome {
 
 namespace {
-
-uint32_t ReadU32(const uint8_t* p) {
-  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 bool WriteAll(int fd, const uint8_t* data, std::size_t size) {
   while (size > 0) {
@@ -50,18 +46,16 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
 }
 
 std::optional<std::vector<uint8_t>> CarriedImage(const std::vector<uint8_t>& reader) {
-  std::size_t size = reader.size();
-  if (size < TrailerSize + ImageSize) return std::nullopt;
-  const uint8_t* t = &reader[size - TrailerSize];
-  if (std::memcmp(t, TrailerMagic.data(), TrailerMagic.size()) != 0) return std::nullopt;
-  if (ReadU32(t + 8) != ImageSize) return std::nullopt;
-  auto end = reader.end() - static_cast<long>(TrailerSize);
-  return std::vector<uint8_t>(end - static_cast<long>(ImageSize), end);
+  Trailer t = ParseTrailer(reader, reader.size());
+  if (t.kind != TrailerKind::Valid) return std::nullopt;
+  auto begin = reader.begin() + static_cast<long>(t.imageOffset);
+  return std::vector<uint8_t>(begin, begin + static_cast<long>(ImageSize));
 }
 
 std::vector<uint8_t> StripBoundBook(const std::vector<uint8_t>& reader) {
-  if (!CarriedImage(reader)) return reader;
-  return {reader.begin(), reader.end() - static_cast<long>(TrailerSize + ImageSize)};
+  Trailer t = ParseTrailer(reader, reader.size());
+  if (t.kind != TrailerKind::Valid) return reader;
+  return {reader.begin(), reader.begin() + static_cast<long>(t.imageOffset)};
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, mode_t mode,

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "book/book_image.h"
+#include "format/layout.h"
 #include "tomec/binder.h"
 #include "tomec/compiler.h"
 #include "tomec/extractor.h"

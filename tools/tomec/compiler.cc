@@ -6,8 +6,8 @@
 #include <optional>
 #include <set>
 
-#include "book/book_image.h"
-#include "platform/cp437.h"
+#include "format/cp437.h"
+#include "format/layout.h"
 #include "tomec/image_writer.h"
 #include "tomec/markup.h"
 

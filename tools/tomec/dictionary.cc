@@ -5,7 +5,7 @@
 #include <limits>
 #include <queue>
 
-#include "book/book_image.h"
+#include "format/layout.h"
 
 namespace tome {
 

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "book/book_image.h"
-#include "platform/cp437.h"
+#include "format/cp437.h"
+#include "format/layout.h"
 #include "tomec/compiler.h"
 #include "tomec/image_reader.h"
 #include "tomec/markup.h"
@@ -82,7 +82,8 @@ std::string TextOf(const std::string& stored, const BookLayout& b) {
 std::optional<std::string> LineSource(const std::string& stored, const BookLayout& b,
                                       const DictionaryIndex& dictionary) {
   std::vector<std::string> candidates;
-  const bool cellLine = !stored.empty() && (stored[0] == 27 || stored[0] == 0);
+  const bool cellLine = !stored.empty() && (stored[0] == CellLineWithAttributes ||
+                                            stored[0] == CellLineWithoutAttributes);
   if (cellLine) {
     bool attributes = false;
     std::vector<Cell> cells = DecodeCellLine(stored, attributes);

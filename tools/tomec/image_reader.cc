@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "book/book_image.h"
-#include "book/cell_escape.h"
+#include "format/cell_escape.h"
+#include "format/layout.h"
 
 namespace tome {
 
@@ -21,13 +21,13 @@ bool ReadString(const std::vector<uint8_t>& image, std::size_t at, std::size_t c
 }
 
 bool ReadStrings(const std::vector<uint8_t>& image, std::size_t countAt, std::size_t limit,
-                 std::size_t base, std::size_t stride, std::size_t capacity,
+                 std::size_t (*offset)(std::size_t), std::size_t capacity,
                  std::vector<std::string>& out) {
   std::size_t count = image[countAt];
   if (count > limit) return false;
   out.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
-    if (!ReadString(image, base + stride * (i + 1), capacity, out[i])) return false;
+    if (!ReadString(image, offset(i + 1), capacity, out[i])) return false;
   }
   return true;
 }
@@ -45,7 +45,7 @@ uint8_t CellByte(std::string_view s, std::size_t& p) {
 }  // namespace
 
 std::vector<Cell> DecodeCellLine(std::string_view stored, bool& attributes) {
-  attributes = !stored.empty() && stored[0] == 27;
+  attributes = !stored.empty() && stored[0] == CellLineWithAttributes;
   std::vector<Cell> cells;
   for (std::size_t p = 1; p < stored.size();) {
     Cell c;
@@ -73,11 +73,11 @@ bool ReadImage(const std::vector<uint8_t>& image, BookLayout& book, std::string&
   book.menuStyle = image[header::MenuStyle];
   book.packed = image[header::PackedText] != 0;
   if (!ReadString(image, header::BookTitle, header::TitleCapacity, book.title) ||
-      !ReadStrings(image, header::HeadingCount, MaxHeadings, header::MenuHeadingsBase, 41,
+      !ReadStrings(image, header::HeadingCount, MaxHeadings, MenuHeadingOffset,
                    header::MenuTextCapacity, book.headings) ||
-      !ReadStrings(image, header::MenuEntryCount, MaxMenuEntries, header::MenuEntriesBase, 41,
+      !ReadStrings(image, header::MenuEntryCount, MaxMenuEntries, MenuEntryOffset,
                    header::MenuTextCapacity, book.menuEntries) ||
-      !ReadStrings(image, header::InfoLineCount, MaxInfoLines, header::InfoLinesBase, 59,
+      !ReadStrings(image, header::InfoLineCount, MaxInfoLines, InfoLineOffset,
                    header::InfoLineCapacity, book.infoLines)) {
     error = "a count or a text length in the header is past its limit";
     return false;
@@ -89,13 +89,15 @@ bool ReadImage(const std::vector<uint8_t>& image, BookLayout& book, std::string&
     return false;
   }
   for (std::size_t i = 1; i <= sections; ++i) {
-    book.sectionStarts.push_back(static_cast<int>(Word(image, header::SectionStartsBase + 2 * i)));
+    book.sectionStarts.push_back(static_cast<int>(Word(image, SectionStartOffset(i))));
   }
 
   for (int k = 0; k < DictionaryEntries; ++k) {
     std::string entry;
-    if (!ReadString(image, DictionaryOffset + 7 * static_cast<std::size_t>(k), 6, entry)) {
-      error = "dictionary entry " + std::to_string(k) + " is longer than 6 characters";
+    if (!ReadString(image, DictionaryOffset + DictionaryEntryOffset(static_cast<std::size_t>(k)),
+                    DictionaryEntryCapacity, entry)) {
+      error = "dictionary entry " + std::to_string(k) + " is longer than " +
+              std::to_string(DictionaryEntryCapacity) + " characters";
       return false;
     }
     book.dictionary.push_back(entry);
@@ -110,9 +112,9 @@ bool ReadImage(const std::vector<uint8_t>& image, BookLayout& book, std::string&
   }
   for (unsigned n = 1; n <= lines; ++n) {
     std::size_t store = n <= firstStoreLines ? FirstStoreOffset : SecondStoreOffset;
-    std::size_t at = Word(image, header::LineIndexBase + 2 * n);
+    std::size_t at = Word(image, LineIndexOffset(n));
     const uint8_t* begin = &image[store];
-    const void* end = at < StoreSize ? std::memchr(begin + at, '\r', StoreSize - at) : nullptr;
+    const void* end = at < StoreSize ? std::memchr(begin + at, LineEnd, StoreSize - at) : nullptr;
     if (!end) {
       error = "line " + std::to_string(n) + " does not end inside its store";
       return false;

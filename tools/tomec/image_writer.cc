@@ -2,16 +2,12 @@
 
 #include <cstring>
 
-#include "book/book_image.h"
-#include "book/cell_escape.h"
+#include "format/cell_escape.h"
+#include "format/layout.h"
 
 namespace tome {
 
 namespace {
-
-bool NeedsEscape(uint8_t b) {
-  return b == 0 || b == 9 || b == 10 || b == 13 || b == 26 || b == 27;
-}
 
 void AppendCellByte(std::string& out, uint8_t b) {
   if (NeedsEscape(b)) {
@@ -62,14 +58,16 @@ std::string CheckLimits(const BookLayout& book) {
   if (tooLong(book.menuEntries, header::MenuTextCapacity)) return "a menu entry over 40 characters";
   if (tooLong(book.headings, header::MenuTextCapacity)) return "a menu heading over 40 characters";
   if (tooLong(book.infoLines, header::InfoLineCapacity)) return "an info line over 58 characters";
-  if (tooLong(book.dictionary, 6)) return "a dictionary entry over 6 characters";
+  if (tooLong(book.dictionary, DictionaryEntryCapacity))
+    return "a dictionary entry over 6 characters";
   return {};
 }
 
 }  // namespace
 
 std::string EncodeCellLine(const std::vector<CellRun>& runs, bool withAttributes) {
-  std::string out(1, withAttributes ? '\x1b' : '\0');
+  std::string out(
+      1, static_cast<char>(withAttributes ? CellLineWithAttributes : CellLineWithoutAttributes));
   for (const CellRun& r : runs) {
     if (withAttributes) AppendCellByte(out, r.attr);
     AppendCellByte(out, r.ch);
@@ -89,24 +87,25 @@ ImageOutcome WriteImage(const BookLayout& book) {
   img.String(header::BookTitle, book.title);
   img.Byte(header::HeadingCount, static_cast<uint8_t>(book.headings.size()));
   for (std::size_t i = 0; i < book.headings.size(); ++i) {
-    img.String(header::MenuHeadingsBase + 41 * (i + 1), book.headings[i]);
+    img.String(MenuHeadingOffset(i + 1), book.headings[i]);
   }
   img.Byte(header::MenuStyle, book.menuStyle);
   img.Byte(header::MenuEntryCount, static_cast<uint8_t>(book.menuEntries.size()));
   for (std::size_t i = 0; i < book.menuEntries.size(); ++i) {
-    img.String(header::MenuEntriesBase + 41 * (i + 1), book.menuEntries[i]);
+    img.String(MenuEntryOffset(i + 1), book.menuEntries[i]);
   }
   img.Byte(header::SectionCount, static_cast<uint8_t>(book.sectionStarts.size()));
   for (std::size_t i = 0; i < book.sectionStarts.size(); ++i) {
-    img.Word(header::SectionStartsBase + 2 * (i + 1), static_cast<unsigned>(book.sectionStarts[i]));
+    img.Word(SectionStartOffset(i + 1), static_cast<unsigned>(book.sectionStarts[i]));
   }
   img.Byte(header::PackedText, book.packed ? 1 : 0);
   img.Byte(header::InfoLineCount, static_cast<uint8_t>(book.infoLines.size()));
   for (std::size_t i = 0; i < book.infoLines.size(); ++i) {
-    img.String(header::InfoLinesBase + 59 * (i + 1), book.infoLines[i]);
+    img.String(InfoLineOffset(i + 1), book.infoLines[i]);
   }
   for (std::size_t k = 0; k < DictionaryEntries; ++k) {
-    img.String(DictionaryOffset + 7 * k, k < book.dictionary.size() ? book.dictionary[k] : "");
+    img.String(DictionaryOffset + DictionaryEntryOffset(k),
+               k < book.dictionary.size() ? book.dictionary[k] : "");
   }
 
   // Lines fill the first store, then the second; none spans the two.
@@ -124,8 +123,8 @@ ImageOutcome WriteImage(const BookLayout& book) {
         return {{}, "a line longer than a text store", static_cast<int>(n)};
       }
     }
-    img.Word(header::LineIndexBase + 2 * n, static_cast<unsigned>(used));
-    img.Bytes(store + used, line + '\r');
+    img.Word(LineIndexOffset(n), static_cast<unsigned>(used));
+    img.Bytes(store + used, line + static_cast<char>(LineEnd));
     used += line.size() + 1;
   }
   img.Word(header::FirstStoreLines, firstStoreLines);

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "format/cp437.h"
 #include "tomec/image_writer.h"
 
 namespace tome {

@@ -31,4 +31,8 @@ constexpr char EscapeDigit(uint8_t b) {
   return '0';
 }
 
+constexpr bool NeedsEscape(uint8_t b) {
+  return b == 0 || EscapeDigit(b) != '0';
+}
+
 }  // namespace tome
