@@ -25,8 +25,7 @@ int InfoLineCount() {
 }
 
 std::string_view InfoLine(int i) {
-  return HeaderString(header::InfoLinesBase + 59 * static_cast<std::size_t>(i),
-                      header::InfoLineCapacity);
+  return HeaderString(InfoLineOffset(static_cast<std::size_t>(i)), header::InfoLineCapacity);
 }
 
 // What the screen below the window draws when the display changes size.
