@@ -9,6 +9,7 @@
 #include "book/book_image.h"
 #include "book/status_rows.h"
 #include "platform/video_bios.h"
+#include "programs/help_screen.h"
 #include "screen/adapter.h"
 #include "screen/attributes.h"
 #include "support/reader_run.h"

@@ -14,6 +14,9 @@
 #include "output/send_to_file.h"
 #include "platform/backend.h"
 #include "platform/console.h"
+#include "programs/help_screen.h"
+#include "programs/info_screen.h"
+#include "programs/program_lines.h"
 #include "screen/adapter.h"
 #include "screen/cursor.h"
 #include "screen/redraw.h"
@@ -70,6 +73,9 @@ void RunExtendedKey(uint8_t key) {
     case scan::AltC:
       NextColourScheme();
       break;
+    case scan::F1:
+      ShowHelp();
+      break;
     default:
       break;
   }
@@ -113,6 +119,15 @@ void RunOrdinaryKey(uint8_t key) {
       break;
     case 'T':
       SendToFile();
+      break;
+    case 'X':
+      ProgramMenu();
+      break;
+    case 'H':
+      ShowHelp();
+      break;
+    case 'I':
+      ShowInfo();
       break;
     case Esc:
       if (MenuEntryCount() >= 2) {

@@ -1,7 +1,5 @@
 #include "app/start_up.h"
 
-#include <sstream>
-
 #include "app/colours.h"
 #include "app/command_loop.h"
 #include "book/book_image.h"
@@ -19,6 +17,9 @@
 #include "platform/dos_services.h"
 #include "platform/keyboard.h"
 #include "platform/video_bios.h"
+#include "programs/help_screen.h"
+#include "programs/program_runner.h"
+#include "programs/swap.h"
 #include "screen/adapter.h"
 #include "screen/attributes.h"
 #include "screen/cursor.h"
@@ -32,6 +33,8 @@ void ProgramEntry() {
   ScreenInit();
   WindowsInit();
   DetectDisplay();
+  SwapInit();
+  BindSwapHooks();
   RunReader();
   EndProcess(0);
 }
@@ -42,22 +45,11 @@ void RunReader() {
   ShutDown();
 }
 
-void FindHelpFile() {
-  HelpFound = false;
-  HelpPath.Clear();
-  std::string dirs = "." + std::string(1, ':') + GetEnv("PATH");
-  std::istringstream list(dirs);
-  for (std::string dir; std::getline(list, dir, ':');) {
-    if (dir.empty()) continue;
-    std::string candidate = dir + "/HELP.DOC";
-    if (!FileExists(candidate)) continue;
-    std::string full = FullPath(candidate);
-    // A path longer than the field holds could not be opened again.
-    if (full.size() > String80::MaxLength()) continue;
-    HelpFound = true;
-    HelpPath = String80(full);
-    return;
-  }
+void BindSwapHooks() {
+  PrepareSwapHook = PrepareSwap;
+  ExecSwappedHook = ExecSwapped;
+  ReleaseSwapHook = ReleaseSwap;
+  EmsAllowed = true;
 }
 
 void StartReader() {

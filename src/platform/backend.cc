@@ -1,6 +1,9 @@
 #include "platform/backend.h"
 
+#include <sys/statvfs.h>
+
 #include <cstdlib>
+#include <utility>
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -18,7 +21,14 @@ bool Backend::EndPrintJob() {
   return DestinationEndJob();
 }
 
+int64_t Backend::FreeDiskBytes(const std::string& dir) {
+  struct statvfs fs;
+  if (statvfs(dir.c_str(), &fs) != 0) return -1;
+  return static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_frsize);
+}
+
 void EndProcess(int code) {
+  while (void (*handler)() = std::exchange(ExitProc, nullptr)) handler();
   ActiveBackend->Leave();
   ActiveBackend->Exit(code);
   std::_Exit(code);  // a backend's Exit never returns; this holds the promise regardless

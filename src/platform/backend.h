@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace tome {
 
@@ -19,6 +21,8 @@ struct TerminalSize {
   int columns = 80;
   int rows = 25;
 };
+
+class ExpandedMemoryService;
 
 class Backend {
  public:
@@ -50,9 +54,29 @@ class Backend {
   // Puts the display back as it was found; safe to call more than once.
   virtual void Leave() = 0;
   [[noreturn]] virtual void Exit(int code) = 0;
+
+  // The terminal for a program the reader starts: as Leave, then the terminal's
+  // own screen cleared with the cursor at its top left.
+  virtual void HandOverTerminal() = 0;
+  // Starts path with argv (argv[0] the path) in the foreground and waits for it
+  // to end, the signals that the terminal sends ignored meanwhile. 0 when it
+  // ran, else the errno of a start that failed.
+  virtual int RunProgram(const std::string& path, const std::vector<std::string>& argv) = 0;
+  // After a program, before the reader takes the terminal back: text at (col, row)
+  // of the terminal's own screen in attr, over what the program left there,
+  // then one key, read raw; the key is not kept.
+  virtual void KeyOnOwnScreen(int col, int row, uint8_t attr, std::string_view text) = 0;
+  // The expanded-memory driver; none on a real terminal.
+  virtual ExpandedMemoryService* ExpandedMemory() { return nullptr; }
+  // Free bytes of the file system that holds dir; -1 when it cannot be told.
+  virtual int64_t FreeDiskBytes(const std::string& dir);
 };
 
 inline Backend* ActiveBackend = nullptr;
+
+// Run at every way out of the reader before the display is restored, as long as
+// it is set; a handler that chains puts the previous one back before it runs.
+inline void (*ExitProc)() = nullptr;
 
 // Every way out of the reader goes through here, so the display is always restored.
 [[noreturn]] void EndProcess(int code);

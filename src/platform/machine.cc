@@ -29,6 +29,11 @@ uint8_t RowsMinusOneFor(int displayRows) {
   return static_cast<uint8_t>(std::clamp(displayRows, MinScreenRows, MaxScreenRows) - 1);
 }
 
+void TakeDisplaySize() {
+  VideoBios.rowsMinusOne = RowsMinusOneFor(ActiveBackend->Size().rows);
+  NoteDisplayRows();
+}
+
 void StartMachine(Backend& backend) {
   ActiveBackend = &backend;
   VideoBiosState bios;

@@ -9,6 +9,8 @@ namespace tome {
 inline constexpr int MinScreenRows = 5;
 
 void StartMachine(Backend& backend);
+// After another program had the display: the BIOS row count of its size now.
+void TakeDisplaySize();
 // The BIOS row count for a display of this many rows (kept within 5..256).
 uint8_t RowsMinusOneFor(int displayRows);
 

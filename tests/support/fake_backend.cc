@@ -53,4 +53,23 @@ bool FakeBackend::EndPrintJob() {
   return printerJobEndsWell;
 }
 
+int FakeBackend::RunProgram(const std::string& path, const std::vector<std::string>& argv) {
+  started.push_back({path, argv, handedOver});
+  if (startError != 0) return startError;
+  if (whileRunning) whileRunning();
+  return 0;
+}
+
+void FakeBackend::KeyOnOwnScreen(int col, int row, uint8_t attr, std::string_view text) {
+  ownScreen.push_back({col, row, attr, std::string(text)});
+  while (!script.empty() && script.front().check) {
+    std::function<void()> check = std::move(script.front().check);
+    script.pop_front();
+    check();
+  }
+  if (script.empty()) throw OutOfKeys{};
+  if (script.front().key == BreakEvent) breakRequested_ = true;
+  script.pop_front();
+}
+
 }  // namespace tome

@@ -4,10 +4,12 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/expanded_memory.h"
 
 namespace tome {
 
@@ -32,6 +34,18 @@ struct ScrollCall {
   int firstRow, lastRow;
   bool insertAtTop;
   friend bool operator==(const ScrollCall&, const ScrollCall&) = default;
+};
+
+struct StartedProgram {
+  std::string path;
+  std::vector<std::string> argv;
+  bool terminalHandedOver;
+};
+
+struct OwnScreenText {
+  int col, row;
+  uint8_t attr;
+  std::string text;
 };
 
 // One step of a key script: a key, or a check run while the reader waits there.
@@ -63,7 +77,10 @@ class FakeBackend : public Backend {
   std::vector<std::string> printerJobs;
   int printerWrites = 0;
 
-  void Present() override { ++presents; }
+  void Present() override {
+    ++presents;
+    handedOver = false;
+  }
   void WaitForKeys(int timeoutMs) override;
   bool BreakRequested() override { return breakRequested_; }
   void ScrollRows(int firstRow, int lastRow, bool insertAtTop) override {
@@ -80,6 +97,28 @@ class FakeBackend : public Backend {
   uint64_t Milliseconds() override { return now; }
   void Leave() override { left = true; }
   [[noreturn]] void Exit(int code) override { throw ProcessEnded{code}; }
+
+  // Programs the reader started; each start fails with startError (an errno)
+  // when that is set, and otherwise runs whileRunning as the program.
+  std::vector<StartedProgram> started;
+  int startError = 0;
+  std::function<void()> whileRunning;
+  // The terminal is with a program since HandOverTerminal, until the next present.
+  bool handedOver = false;
+  std::vector<OwnScreenText> ownScreen;
+  // An expanded-memory driver when set.
+  std::optional<ExpandedMemoryService> ems;
+  // Free disk space as reported, when set; otherwise the real file system's.
+  std::optional<int64_t> freeBytes;
+
+  void HandOverTerminal() override { handedOver = true; }
+  int RunProgram(const std::string& path, const std::vector<std::string>& argv) override;
+  // Takes the next key of the script, as the terminal would read it raw.
+  void KeyOnOwnScreen(int col, int row, uint8_t attr, std::string_view text) override;
+  ExpandedMemoryService* ExpandedMemory() override { return ems ? &*ems : nullptr; }
+  int64_t FreeDiskBytes(const std::string& dir) override {
+    return freeBytes ? *freeBytes : Backend::FreeDiskBytes(dir);
+  }
 
  private:
   bool breakRequested_ = false;

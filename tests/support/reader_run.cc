@@ -11,6 +11,8 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/text_screen.h"
+#include "programs/program_runner.h"
+#include "programs/swap.h"
 #include "screen/adapter.h"
 #include "screen/cursor.h"
 
@@ -29,6 +31,10 @@ ReaderRun::ReaderRun(const BookLayout& book, AdapterAnswers adapter, int rows) {
   ScreenInit();
   WindowsInit();
   DetectDisplay();
+  ReleaseSwap();
+  SwapName = ShortString<11>("pgswap1.$$$");
+  SwapInit();
+  BindSwapHooks();
 }
 
 void ReaderRun::Args(std::vector<std::string> args) {

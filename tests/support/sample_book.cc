@@ -66,7 +66,7 @@ BookLayout SampleBook() {
       plain("and accented letters: caf\x82, na\x8Bve, \xA8qu\x82?"),
       EncodeCellLine(rule, false),
       "-C-This line is for the screen only: printing and sending to a file leave it out.",
-      "[X -P date]Press X to run the date program named on this line.",
+      "[X -P :date]Press X to run the date program named on this line.",
       plain("This line is wider than the screen, so the reader shows \xAF in column 80; shift the "
             "view with Right or Tab to read the rest of it."),
       "",

@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 #include <ncurses.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/program_files.h"
 #include "platform/terminal/colours.h"
 #include "platform/terminal/frame.h"
 #include "platform/terminal/key_decoder.h"
@@ -193,6 +195,40 @@ class TerminalBackend final : public Backend {
     std::exit(code);
   }
 
+  void HandOverTerminal() override {
+    Leave();
+    if (frame_) WriteAll(fileno(output_), frame_->strings().clearScreen);
+  }
+
+  int RunProgram(const std::string& path, const std::vector<std::string>& argv) override {
+    Leave();
+    std::fflush(output_);
+    return StartAndWait(path, argv);
+  }
+
+  void KeyOnOwnScreen(int col, int row, uint8_t attr, std::string_view text) override {
+    Leave();
+    if (!frame_) return;
+    const TerminfoStrings& t = frame_->strings();
+    const TerminalSize size = QuerySize(fileno(output_)).value_or(TerminalSize{});
+    ScreenWriter writer(t);
+    writer.SetSize(size.columns, size.rows);
+    // Within the terminal, however small it has become.
+    row = std::min(row, size.rows);
+    text = text.substr(0, static_cast<std::size_t>(std::max(0, size.columns - col + 1)));
+    const Pen pen = LookOf(attr, palette_, false).pen;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      char32_t glyph = Cp437ToUnicode(static_cast<uint8_t>(text[i]));
+      writer.WriteCell(row - 1, col - 1 + static_cast<int>(i), Displayed(glyph, pen));
+    }
+    writer.Append(t.resetPen);
+    // Raw and without echo, as curses keeps the terminal, for the one key.
+    reset_prog_mode();
+    WriteAll(fileno(output_), writer.Take());
+    TakeOneKey();
+    reset_shell_mode();
+  }
+
  private:
   enum class State { NotStarted, Running, Left };
 
@@ -257,6 +293,30 @@ class TerminalBackend final : public Backend {
   void Flush() {
     std::fflush(output_);
     WriteAll(fileno(output_), frame_->TakeOutput());
+  }
+
+  // One key straight from the terminal: the bytes of one press arrive
+  // together, and an escape sequence's rest follows its Esc at once.
+  void TakeOneKey() {
+    const int fd = fileno(input_);
+    while (!BreakPending()) {
+      WaitForInputOrSignal(fd, -1);
+      // A signal woke us, or the terminal hung up: nothing to read yet.
+      pollfd ready{fd, POLLIN, 0};
+      if (poll(&ready, 1, 0) <= 0 || (ready.revents & POLLIN) == 0) continue;
+      char bytes[64];
+      ssize_t n = read(fd, bytes, sizeof bytes);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (n <= 0) return;
+      if (n == 1 && bytes[0] == 27) {
+        WaitForInputOrSignal(fd, 30);
+        pollfd more{fd, POLLIN, 0};
+        if (poll(&more, 1, 0) > 0) {
+          [[maybe_unused]] ssize_t rest = read(fd, bytes, sizeof bytes);
+        }
+      }
+      return;
+    }
   }
 
   bool TooSmall() const { return COLS < ScreenColumns || LINES < MinScreenRows; }

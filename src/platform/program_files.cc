@@ -1,0 +1,169 @@
+#include "platform/program_files.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/backend.h"
+
+extern char** environ;
+
+namespace tome {
+
+namespace {
+
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+bool IsLowerCase(std::string_view s) {
+  return std::none_of(s.begin(), s.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string Join(const std::string& dir, const std::string& entry) {
+  if (dir == ".") return entry;
+  return dir.back() == '/' ? dir + entry : dir + "/" + entry;
+}
+
+// Lower ranks win.
+int Rank(std::string_view entry, std::string_view spelled) {
+  if (entry == spelled) return 0;
+  return IsLowerCase(entry) ? 1 : 2;
+}
+
+}  // namespace
+
+std::string FindExecutableEntry(const std::string& dir, std::string_view name,
+                                std::string_view spelled) {
+  if (name.empty() || dir.empty()) return {};
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return {};
+  std::string best;
+  int bestRank = 3;
+  while (dirent* e = ::readdir(d)) {
+    std::string_view entry = e->d_name;
+    if (!SameIgnoringCase(entry, name)) continue;
+    int rank = Rank(entry, spelled);
+    if (rank > bestRank || (rank == bestRank && entry >= best)) continue;
+    std::string path = Join(dir, std::string(entry));
+    if (!IsExecutableFile(path)) continue;
+    best = entry;
+    bestRank = rank;
+  }
+  ::closedir(d);
+  return best.empty() ? std::string() : Join(dir, best);
+}
+
+std::vector<std::string> PathDirectories(std::string_view path) {
+  std::vector<std::string> dirs;
+  while (!path.empty()) {
+    std::size_t colon = path.find(':');
+    std::string_view dir = path.substr(0, colon);
+    if (!dir.empty()) dirs.emplace_back(dir);
+    if (colon == std::string_view::npos) break;
+    path.remove_prefix(colon + 1);
+  }
+  return dirs;
+}
+
+std::vector<std::string> ProgramArguments(const std::string& path, std::string_view params) {
+  std::vector<std::string> argv{path};
+  std::string arg;
+  bool inArg = false;
+  bool quoted = false;
+  for (char c : params) {
+    if (c == '"') {
+      quoted = !quoted;
+      inArg = true;
+    } else if ((c == ' ' || c == '\t') && !quoted) {
+      if (inArg) argv.push_back(std::move(arg));
+      arg.clear();
+      inArg = false;
+    } else {
+      arg.push_back(c);
+      inArg = true;
+    }
+  }
+  if (inArg) argv.push_back(std::move(arg));
+  return argv;
+}
+
+int StartAndWait(const std::string& path, const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+
+  // The program gets the dispositions and mask a shell would give it, not ours.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults, none;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGQUIT);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction savedInt, savedQuit;
+  sigaction(SIGINT, &ignore, &savedInt);
+  sigaction(SIGQUIT, &ignore, &savedQuit);
+
+  pid_t pid = 0;
+  int error = posix_spawn(&pid, path.c_str(), nullptr, &attr, args.data(), environ);
+  if (error == 0) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+
+  sigaction(SIGINT, &savedInt, nullptr);
+  sigaction(SIGQUIT, &savedQuit, nullptr);
+  posix_spawnattr_destroy(&attr);
+  return error;
+}
+
+uint16_t LoadAndExecute(const std::string& path, std::string_view params) {
+  return DosErrorOfStart(ActiveBackend->RunProgram(path, ProgramArguments(path, params)));
+}
+
+uint16_t DosErrorOfStart(int error) {
+  switch (error) {
+    case 0:
+      return 0;
+    case ENOENT:
+    case ENOTDIR:
+      return 2;
+    case ENOMEM:
+    case E2BIG:
+      return 8;
+    case EACCES:
+    case EPERM:
+      return 5;
+    case ENOEXEC:
+      return 11;
+    default:
+      return 31;
+  }
+}
+
+}  // namespace tome

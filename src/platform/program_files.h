@@ -1,0 +1,35 @@
+// Finding a program's file the way a PC user's names work on Linux, and
+// starting it without a shell.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tome {
+
+// The entry of dir whose name equals name without regard to case and that is a
+// regular file the user may execute, as dir/entry (dir "." gives the entry
+// alone). Where several match, the one spelled `spelled` wins, then the
+// all-lower-case one, then the first in byte order. Empty when none does.
+std::string FindExecutableEntry(const std::string& dir, std::string_view name,
+                                std::string_view spelled);
+// The directories of a PATH value, in order; empty entries are left out.
+std::vector<std::string> PathDirectories(std::string_view path);
+
+// The argument list of a start: path, then params split at blanks, where a
+// double-quoted part keeps its blanks.
+std::vector<std::string> ProgramArguments(const std::string& path, std::string_view params);
+// Starts path with argv and the reader's environment, in its current directory
+// and in the terminal's foreground, and waits for it to end; meanwhile the
+// reader ignores Ctrl+C and Ctrl+\ as system(3) does. 0 when it ran (however it
+// ended), else the errno of the start.
+int StartAndWait(const std::string& path, const std::vector<std::string>& argv);
+// Starts path with params through the backend: the DOS error code of the start, 0 when it ran.
+uint16_t LoadAndExecute(const std::string& path, std::string_view params);
+// The DOS error code that a failed start stands for: 2 not found, 8 not enough
+// memory, 5 access denied, 11 bad format, 31 anything else.
+uint16_t DosErrorOfStart(int error);
+
+}  // namespace tome

@@ -1,0 +1,212 @@
+#include "programs/help_screen.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "book/status_rows.h"
+#include "platform/dos_services.h"
+#include "platform/video_bios.h"
+#include "screen/adapter.h"
+#include "screen/attributes.h"
+#include "support/reader_run.h"
+
+namespace tome {
+namespace {
+
+namespace fs = std::filesystem;
+
+BookLayout Book() {
+  BookLayout b;
+  b.title = "Help book";
+  for (int i = 1; i <= 60; ++i) b.lines.push_back("page line " + std::to_string(i));
+  return b;
+}
+
+class HelpScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("tome-help-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // A reader at its first page with HELP.DOC holding these bytes.
+  void StartWith(ReaderRun& run, const std::string& bytes) {
+    run.Start();
+    std::ofstream(dir_ / "HELP.DOC", std::ios::binary) << bytes;
+    HelpFound = true;
+    HelpPath = String80((dir_ / "HELP.DOC").string());
+  }
+
+  // Runs H, checking the screen while the help box waits for its key.
+  void ShowAndCheck(ReaderRun& run, const std::function<void()>& check) {
+    bool checked = false;
+    run.Then([&] {
+      check();
+      checked = true;
+    });
+    run.Keys({Key(' ')});
+    ShowHelp();
+    EXPECT_TRUE(checked);
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(HelpScreen, BoxTitleLabelsAndPrompt) {
+  ReaderRun run(Book());
+  StartWith(run, "Keys: what they do\r\nno colon here\r\n:\r\nA: b: c\r\n");
+  ShowAndCheck(run, [&] {
+    EXPECT_EQ(run.CharAt(1, 1), 0xDA);
+    EXPECT_EQ(run.CharAt(80, 25), 0xD9);
+    EXPECT_EQ(run.RowText(1).substr(37, 6), " Help ");
+    EXPECT_EQ(run.AttrAt(38, 1), 0x1E);
+    EXPECT_EQ(run.AttrAt(37, 1), 0x1F);
+    EXPECT_EQ(run.RowText(25).substr(32, 15), " Press any key ");
+    EXPECT_EQ(run.AttrAt(33, 25), 0x1E);
+    // Row 2 stays blank inside the frame; the file starts on row 3.
+    EXPECT_EQ(run.RowText(2), "\xB3" + std::string(78, ' ') + "\xB3");
+    EXPECT_EQ(run.RowText(3).substr(1, 18), "Keys: what they do");
+    for (int c = 2; c <= 6; ++c) EXPECT_EQ(run.AttrAt(c, 3), 0x1E) << c;
+    EXPECT_EQ(run.AttrAt(7, 3), 0x1F);
+    EXPECT_EQ(run.AttrAt(2, 4), 0x1F);
+    EXPECT_EQ(run.CharAt(2, 5), ':');
+    EXPECT_EQ(run.AttrAt(2, 5), 0x1E);
+    EXPECT_EQ(run.AttrAt(3, 5), 0x1F);
+    // Only the first colon makes a label.
+    EXPECT_EQ(run.AttrAt(3, 6), 0x1E);
+    EXPECT_EQ(run.AttrAt(6, 6), 0x1F);
+  });
+  // Afterwards the status rows and the page again.
+  EXPECT_EQ(run.RowText(2).substr(0, 11), "page line 1");
+  EXPECT_EQ(run.AttrAt(1, 1), StatusAttr);
+}
+
+TEST_F(HelpScreen, ShowsAsManyLinesAsTheScreenHolds) {
+  std::string many;
+  for (int i = 1; i <= 60; ++i) many += "line " + std::to_string(i) + "\r\n";
+  for (int rows : {25, 43, 50}) {
+    SCOPED_TRACE(rows);
+    ReaderRun run(Book(), VgaColourAnswers(), rows);
+    StartWith(run, many);
+    ShowAndCheck(run, [&] {
+      EXPECT_EQ(run.RowText(3).substr(1, 6), "line 1");
+      std::string last = "line " + std::to_string(rows - 4);
+      EXPECT_EQ(run.RowText(rows - 2).substr(1, last.size() + 1), last + " ");
+      EXPECT_EQ(run.RowText(rows - 1), "\xB3" + std::string(78, ' ') + "\xB3");
+      EXPECT_EQ(run.RowText(rows).substr(32, 15), " Press any key ");
+    });
+  }
+}
+
+TEST_F(HelpScreen, LineEndsOfEveryKind) {
+  ReaderRun run(Book());
+  StartWith(run, "crlf\r\nlf only\nlone\rcr kept\r\nlast without end");
+  ShowAndCheck(run, [&] {
+    EXPECT_EQ(run.RowText(3).substr(1, 5), "crlf ");
+    EXPECT_EQ(run.RowText(4).substr(1, 8), "lf only ");
+    EXPECT_EQ(run.RowText(5).substr(1, 13), "lone\rcr kept ");
+    EXPECT_EQ(run.RowText(6).substr(1, 17), "last without end ");
+    EXPECT_EQ(run.RowText(7), "\xB3" + std::string(78, ' ') + "\xB3");
+  });
+}
+
+TEST_F(HelpScreen, LongLinesAreCutAtTheFrame) {
+  ReaderRun run(Book());
+  std::string longLabel(90, 'L');
+  longLabel += ": rest";
+  StartWith(run, std::string(100, 'x') + "\r\n" + "Label: " + std::string(95, 'y') + "\r\n" +
+                     longLabel + "\r\nnext\r\n");
+  ShowAndCheck(run, [&] {
+    for (int row = 3; row <= 5; ++row) {
+      EXPECT_EQ(run.CharAt(80, row), 0xB3) << row;
+      EXPECT_EQ(run.CharAt(1, row + 1), 0xB3) << row;
+    }
+    EXPECT_EQ(run.RowText(3), "\xB3" + std::string(78, 'x') + "\xB3");
+    EXPECT_EQ(run.RowText(4).substr(1, 7), "Label: ");
+    EXPECT_EQ(run.CharAt(79, 4), 'y');
+    EXPECT_EQ(run.AttrAt(79, 4), 0x1F);
+    EXPECT_EQ(run.AttrAt(79, 5), 0x1E);
+    EXPECT_EQ(run.RowText(6).substr(0, 6), "\xB3next ");
+  });
+}
+
+TEST_F(HelpScreen, EmptyFileGivesTheEmptyBox) {
+  ReaderRun run(Book());
+  StartWith(run, "");
+  ShowAndCheck(run, [&] {
+    for (int row = 2; row <= 24; ++row) {
+      EXPECT_EQ(run.RowText(row), "\xB3" + std::string(78, ' ') + "\xB3") << row;
+    }
+    EXPECT_EQ(run.RowText(25).substr(32, 15), " Press any key ");
+  });
+}
+
+TEST_F(HelpScreen, MonochromeColours) {
+  ReaderRun run(Book(), MdaAnswers());
+  StartWith(run, "Label: text\r\n");
+  ShowAndCheck(run, [&] {
+    EXPECT_EQ(run.AttrAt(1, 1), 0x07);
+    EXPECT_EQ(run.AttrAt(2, 3), 0x0E);
+    EXPECT_EQ(run.AttrAt(9, 3), 0x07);
+    EXPECT_EQ(run.AttrAt(38, 1), 0x0E);
+  });
+}
+
+TEST_F(HelpScreen, MissingFileIsReportedOnTheBottomRow) {
+  for (bool foundAtStart : {false, true}) {
+    SCOPED_TRACE(foundAtStart);
+    ReaderRun run(Book());
+    StartWith(run, "gone soon\r\n");
+    fs::remove(dir_ / "HELP.DOC");
+    HelpFound = foundAtStart;
+    bool checked = false;
+    run.Then([&] {
+      EXPECT_EQ(run.RowText(25).substr(0, 40), "  Cannot find HELP.DOC.  Press any key. ");
+      checked = true;
+    });
+    run.Keys({Key(' ')});
+    ShowHelp();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(run.RowText(2).substr(0, 11), "page line 1");
+    EXPECT_EQ(run.RowText(25).substr(0, 4), " L: ");
+  }
+}
+
+TEST_F(HelpScreen, FollowsTheDisplaysSize) {
+  std::string many;
+  for (int i = 1; i <= 60; ++i) many += "line " + std::to_string(i) + "\r\n";
+  ReaderRun run(Book());
+  StartWith(run, many);
+  run.Then([] { VideoBios.rowsMinusOne = 42; });
+  ShowAndCheck(run, [&] {
+    EXPECT_EQ(run.RowText(41).substr(1, 8), "line 39 ");
+    EXPECT_EQ(run.RowText(43).substr(32, 15), " Press any key ");
+    EXPECT_EQ(run.CharAt(1, 43), 0xC0);
+  });
+  EXPECT_EQ(run.RowText(43).substr(0, 4), " L: ");
+  EXPECT_EQ(run.RowText(42).substr(0, 13), "page line 41 ");
+}
+
+TEST_F(HelpScreen, HAndF1OpenItFromThePage) {
+  for (KeyEvent key : {Key('h'), Key('H'), Ext(59)}) {
+    ReaderRun run(Book());
+    std::ofstream(dir_ / "HELP.DOC") << "from the loop\r\n";
+    std::string path = GetEnv("PATH");
+    ::setenv("PATH", dir_.c_str(), 1);
+    bool shown = false;
+    run.Keys({key});
+    run.Then([&] { shown = run.RowText(3).substr(1, 13) == "from the loop"; });
+    run.Keys({Key(' '), Key('q')});
+    EXPECT_EQ(run.Run(), 0);
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_TRUE(shown);
+  }
+}
+
+}  // namespace
+}  // namespace tome
