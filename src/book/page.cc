@@ -24,7 +24,8 @@ struct RowCells {
     if (col >= 1 && col <= ScreenColumns) cells[col - 1] = Cell{ch, attr};
   }
   void Fill(int from, int to, uint8_t ch, uint8_t attr) {
-    for (int c = std::max(from, 1); c <= std::min(to, ScreenColumns); ++c) cells[c - 1] = Cell{ch, attr};
+    for (int c = std::max(from, 1); c <= std::min(to, ScreenColumns); ++c)
+      cells[c - 1] = Cell{ch, attr};
   }
 };
 
@@ -176,13 +177,16 @@ void ShowLine(int line, int row) {
   int margin = cellLine ? 0 : LeftMargin();
   if (cellLine) {
     ++d.pos;
-  } else if (StoreByte(d.pos) == '-' && StoreByte(d.pos + 1) == 'C' && StoreByte(d.pos + 2) == '-') {
+  } else if (StoreByte(d.pos) == '-' && StoreByte(d.pos + 1) == 'C' &&
+             StoreByte(d.pos + 2) == '-') {
     d.pos += 3;
   } else if (StoreByte(d.pos) == '[' && StoreByte(d.pos + 1) == 'X') {
     d.pos = SkipProgramPrefix(d.pos);
   }
 
   bool visible = true;
+  // The dictionary entry that straddles the left edge, when one does.
+  std::string_view straddling;
   if (ColumnOffset == 0) {
     d.col = margin + 1;
   } else {
@@ -192,7 +196,10 @@ void ShowLine(int line, int row) {
         ReadCellRun(d.pos);
         v += RunCount;
       } else {
-        v += d.TextWidth(StoreByte(d.pos++));
+        uint8_t b = StoreByte(d.pos++);
+        v += d.TextWidth(b);
+        straddling =
+            (*d.kinds)[b] == ByteKind::Entry ? DictionaryEntry(b - 127) : std::string_view();
       }
     }
     if (StoreByte(d.pos) == LineEnd && v <= ColumnOffset) {
@@ -209,6 +216,12 @@ void ShowLine(int line, int row) {
   }
   if (visible) {
     if (!cellLine) cells.Fill(1, static_cast<int>(MarginString.Length()), ' ', base);
+    // What of the entry reaches into the view shows, as its letters would unpacked.
+    int reaching = std::min<int>(d.col - 1, static_cast<int>(straddling.size()));
+    for (int i = 0; i < reaching; ++i) {
+      cells.Put(d.col - reaching + i,
+                static_cast<uint8_t>(straddling[straddling.size() - reaching + i]), d.attr);
+    }
     if (cellLine) {
       d.DrawCells();
     } else {
@@ -223,7 +236,9 @@ void ShowPage() {
   for (int i = TopLine; i <= TopLine + ScreenRows - 3; ++i) ShowLine(i, i - TopLine + 2);
 }
 
-int LastVisibleLine() { return std::min(TopLine + ScreenRows - 3, LineCount); }
+int LastVisibleLine() {
+  return std::min(TopLine + ScreenRows - 3, LineCount);
+}
 
 void ExtendMark() {
   if (!MarkOn || !MarkFollows) return;
