@@ -311,9 +311,8 @@ class TerminalBackend final : public Backend {
     const char* term = std::getenv("TERM");
     if (term == nullptr || std::strcmp(term, "dumb") != 0) return;
     std::fputs(
-        "tome: TERM is \"dumb\", a terminal that can only print lines; tome needs a "
-        "full-screen terminal with cursor addressing, such as xterm, linux or vt100: "
-        "set TERM to the type of your terminal\n",
+        "tome: TERM is \"dumb\"; tome needs a full-screen terminal, one with cursor "
+        "addressing such as xterm, linux or vt100: set TERM to your terminal's type\n",
         stderr);
     std::exit(1);
   }
