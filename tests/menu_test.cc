@@ -1,5 +1,3 @@
-#include "menu/contents_menu.h"
-
 #include <gtest/gtest.h>
 
 #include "app/start_up.h"
@@ -7,7 +5,9 @@
 #include "book/view_state.h"
 #include "input/keys.h"
 #include "input/prompts.h"
+#include "menu/contents_menu.h"
 #include "menu/menu_table.h"
+#include "platform/machine.h"
 #include "platform/text_screen.h"
 #include "support/reader_run.h"
 
@@ -83,6 +83,46 @@ TEST(MenuLayout, ColumnsAndRows) {
   }
 }
 
+// Below 25 rows the entries move up as far as they must, never into the heading
+// area; where even that is too little, the menu names the rows it needs.
+TEST(MenuLayout, ShortScreensMoveTheEntriesUpOrNameTheRowsNeeded) {
+  struct Case {
+    int entries, headings, rows;
+    int top, rowsNeeded, quitBoxRow;
+  };
+  const std::vector<Case> cases = {
+      {56, 0, 24, 4, 21, 11}, {56, 1, 24, 4, 23, 11}, {56, 3, 24, 5, 25, 12},
+      {11, 3, 24, 9, 17, 12}, {56, 1, 20, 3, 23, 9},  {11, 3, 20, 8, 17, 10},
+      {17, 0, 20, 10, 11, 9}, {2, 0, 5, 2, 5, 2},     {6, 0, 5, 1, 8, 2},
+      {3, 1, 5, 3, 7, 2},
+  };
+  for (const Case& c : cases) {
+    ReaderRun run(MenuBook(c.entries, 10, c.headings), VgaColourAnswers(), c.rows);
+    run.Then([&] {
+      std::string where = std::to_string(c.entries) + " entries, " + std::to_string(c.headings) +
+                          " headings, " + std::to_string(c.rows) + " rows";
+      MenuLayout l = LayOutMenu();
+      FitMenuToRows(l, c.headings, c.rows);
+      EXPECT_EQ(l.top, c.top) << where;
+      EXPECT_EQ(l.rowsNeeded, c.rowsNeeded) << where;
+      EXPECT_EQ(RowsNeeded, c.rowsNeeded) << where << ": the notice names them";
+      EXPECT_EQ(QuitBoxRow(c.headings, c.rows), c.quitBoxRow) << where;
+      EXPECT_EQ(run.RowText(c.top + 1).substr(l.firstColumn[0] - 1, 10), Entry(1, 10)) << where;
+      EXPECT_EQ(run.AttrAt(l.firstColumn[0], c.top + 1), 0x30) << where << ": highlighted";
+      if (c.rows >= c.rowsNeeded) {
+        int last = c.top + l.lastEntry[0];
+        EXPECT_LT(last, c.rows) << where << ": above the bottom row";
+        EXPECT_EQ(run.RowText(last).substr(l.firstColumn[0] - 1, 10), Entry(l.lastEntry[0], 10))
+            << where;
+        EXPECT_GT(c.top, c.headings > 0 ? c.headings + 1 : 0) << where << ": below the headings";
+        EXPECT_NE(run.RowText(c.rows).find("Select with arrow keys"), std::string::npos) << where;
+      }
+    });
+    EXPECT_EQ(run.Run(), -1);
+    EXPECT_EQ(RowsNeeded, MinScreenRows) << "the menu's need ends with it";
+  }
+}
+
 TEST(MenuLayout, ThreeColumnsCutEntriesTo22ForGood) {
   ReaderRun run(MenuBook(40, 30));
   PrepareMenu();
@@ -98,12 +138,12 @@ TEST(MenuMove, CursorKeys) {
     int to;
   };
   const std::vector<Case> cases = {
-      {6, 1, scan::Up, 6},     {6, 6, scan::Down, 1},    {6, 3, scan::Home, 1},
-      {6, 3, scan::End, 6},    {6, 3, scan::Left, 3},    {6, 3, scan::Right, 3},
-      {6, 3, scan::PgDn, 3},   {17, 9, scan::Left, 17},  {17, 9, scan::Right, 17},
-      {17, 12, scan::Left, 3}, {40, 30, scan::Left, 17}, {40, 17, scan::Left, 3},
-      {40, 3, scan::Left, 30}, {40, 3, scan::Right, 17}, {40, 17, scan::Right, 30},
-      {40, 30, scan::Right, 3}, {34, 12, scan::Right, 24}, {34, 14, scan::Left, 2},
+      {6, 1, scan::Up, 6},       {6, 6, scan::Down, 1},     {6, 3, scan::Home, 1},
+      {6, 3, scan::End, 6},      {6, 3, scan::Left, 3},     {6, 3, scan::Right, 3},
+      {6, 3, scan::PgDn, 3},     {17, 9, scan::Left, 17},   {17, 9, scan::Right, 17},
+      {17, 12, scan::Left, 3},   {40, 30, scan::Left, 17},  {40, 17, scan::Left, 3},
+      {40, 3, scan::Left, 30},   {40, 3, scan::Right, 17},  {40, 17, scan::Right, 30},
+      {40, 30, scan::Right, 3},  {34, 12, scan::Right, 24}, {34, 14, scan::Left, 2},
       {34, 23, scan::Right, 34}, {34, 12, scan::Left, 34},
   };
   for (const Case& c : cases) {
@@ -119,19 +159,19 @@ TEST(RunMenu, OpensAtStartAndEnterGoesToTheSection) {
   ReaderRun run(MenuBook(22, 27, 3));
   run.Keys({Key('x')});
   run.Then([&] {
-  // Two columns of 11 from row 10; headings between bars.
-  EXPECT_EQ(run.RowText(10).substr(7, 27), Entry(1, 27));
-  EXPECT_EQ(run.RowText(20).substr(7, 27), Entry(11, 27));
-  EXPECT_EQ(run.RowText(10).substr(47, 27), Entry(12, 27));
-  EXPECT_EQ(run.RowText(20).substr(47, 27), Entry(22, 27));
-  EXPECT_EQ(run.RowText(1).substr(20, 41), std::string(41, '\xDF'));
-  EXPECT_EQ(run.RowText(5).substr(20, 41), std::string(41, '\xDC'));
-  EXPECT_NE(run.RowText(3).find("Heading 2"), std::string::npos);
-  EXPECT_EQ(run.AttrAt(41, 3) & 0x0F, 14) << "headings in yellow";
-  EXPECT_EQ(run.AttrAt(8, 10), 0x30) << "entry 1 highlighted";
-  EXPECT_EQ(run.AttrAt(8, 11), 0x07);
-  EXPECT_EQ(run.RowText(25).substr(3, 74),
-            " Select with arrow keys, Enter to accept, <C>ancel, Escape or \"Q\" to quit ");
+    // Two columns of 11 from row 10; headings between bars.
+    EXPECT_EQ(run.RowText(10).substr(7, 27), Entry(1, 27));
+    EXPECT_EQ(run.RowText(20).substr(7, 27), Entry(11, 27));
+    EXPECT_EQ(run.RowText(10).substr(47, 27), Entry(12, 27));
+    EXPECT_EQ(run.RowText(20).substr(47, 27), Entry(22, 27));
+    EXPECT_EQ(run.RowText(1).substr(20, 41), std::string(41, '\xDF'));
+    EXPECT_EQ(run.RowText(5).substr(20, 41), std::string(41, '\xDC'));
+    EXPECT_NE(run.RowText(3).find("Heading 2"), std::string::npos);
+    EXPECT_EQ(run.AttrAt(41, 3) & 0x0F, 14) << "headings in yellow";
+    EXPECT_EQ(run.AttrAt(8, 10), 0x30) << "entry 1 highlighted";
+    EXPECT_EQ(run.AttrAt(8, 11), 0x07);
+    EXPECT_EQ(run.RowText(25).substr(3, 74),
+              " Select with arrow keys, Enter to accept, <C>ancel, Escape or \"Q\" to quit ");
   });
   run.Keys({Ext(scan::Down), Ext(scan::Right), Key(13)});
   EXPECT_EQ(run.Run(), -1);
@@ -168,7 +208,7 @@ TEST(RunMenu, QuitQuestion) {
     int exitCode;
   };
   const std::vector<Case> cases = {
-      {{Key(27), Key('y')}, 0}, {{Key(27), Key('q')}, 0}, {{Key('q')}, 0},
+      {{Key(27), Key('y')}, 0},  {{Key(27), Key('q')}, 0}, {{Key('q')}, 0},
       {{Key(27), Key('n')}, -1}, {{Key(27), Key(27)}, -1},
   };
   for (const Case& c : cases) {
