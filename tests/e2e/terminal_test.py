@@ -51,8 +51,9 @@ class Terminals(unittest.TestCase):
         return s.wait_for(lambda t: t.split("\n")[1].startswith("part 2 line 1"), what="part 2")
 
     def expect_terminal_given_back(self, s):
-        self.assertEqual(s.pane("#{alternate_on} #{cursor_flag} #{keypad_cursor_flag}"), "0 1 0",
-                         "own screen, cursor shown, keypad mode off")
+        """The terminal's own screen, the cursor shown, keypad mode off."""
+        flags = "#{alternate_on} #{cursor_flag} #{keypad_cursor_flag}"
+        s.wait_for(lambda _: s.pane(flags) == "0 1 0", what="the terminal given back")
 
     def test_every_entry_of_a_56_entry_menu_shows_at_80_by_24(self):
         s = self.session(height=24)
@@ -70,13 +71,13 @@ class Terminals(unittest.TestCase):
         s = self.session()
         page = self.open_page(s)
         pid = s.reader_pid(self.reader)
-        for stop in ("Ctrl+Z", "SIGTSTP"):
+        for stops, stop in enumerate(("Ctrl+Z", "SIGTSTP"), 1):
             with self.subTest(stop=stop):
                 if stop == "Ctrl+Z":
                     s.keys("C-z")
                 else:
                     os.kill(pid, signal.SIGTSTP)
-                s.wait_for_text("Stopped")
+                s.wait_for(lambda t: t.count("Stopped") == stops, what="the shell's report")
                 self.expect_terminal_given_back(s)
                 s.send_line("fg")
                 back = s.wait_for(lambda t: "part 2 line 1" in t, what="the page again")
