@@ -1,3 +1,5 @@
+#include "menu/contents_menu.h"
+
 #include <gtest/gtest.h>
 
 #include "app/start_up.h"
@@ -5,7 +7,6 @@
 #include "book/view_state.h"
 #include "input/keys.h"
 #include "input/prompts.h"
-#include "menu/contents_menu.h"
 #include "menu/menu_table.h"
 #include "platform/machine.h"
 #include "platform/text_screen.h"
@@ -138,12 +139,12 @@ TEST(MenuMove, CursorKeys) {
     int to;
   };
   const std::vector<Case> cases = {
-      {6, 1, scan::Up, 6},       {6, 6, scan::Down, 1},     {6, 3, scan::Home, 1},
-      {6, 3, scan::End, 6},      {6, 3, scan::Left, 3},     {6, 3, scan::Right, 3},
-      {6, 3, scan::PgDn, 3},     {17, 9, scan::Left, 17},   {17, 9, scan::Right, 17},
-      {17, 12, scan::Left, 3},   {40, 30, scan::Left, 17},  {40, 17, scan::Left, 3},
-      {40, 3, scan::Left, 30},   {40, 3, scan::Right, 17},  {40, 17, scan::Right, 30},
-      {40, 30, scan::Right, 3},  {34, 12, scan::Right, 24}, {34, 14, scan::Left, 2},
+      {6, 1, scan::Up, 6},     {6, 6, scan::Down, 1},    {6, 3, scan::Home, 1},
+      {6, 3, scan::End, 6},    {6, 3, scan::Left, 3},    {6, 3, scan::Right, 3},
+      {6, 3, scan::PgDn, 3},   {17, 9, scan::Left, 17},  {17, 9, scan::Right, 17},
+      {17, 12, scan::Left, 3}, {40, 30, scan::Left, 17}, {40, 17, scan::Left, 3},
+      {40, 3, scan::Left, 30}, {40, 3, scan::Right, 17}, {40, 17, scan::Right, 30},
+      {40, 30, scan::Right, 3}, {34, 12, scan::Right, 24}, {34, 14, scan::Left, 2},
       {34, 23, scan::Right, 34}, {34, 12, scan::Left, 34},
   };
   for (const Case& c : cases) {
@@ -159,19 +160,19 @@ TEST(RunMenu, OpensAtStartAndEnterGoesToTheSection) {
   ReaderRun run(MenuBook(22, 27, 3));
   run.Keys({Key('x')});
   run.Then([&] {
-    // Two columns of 11 from row 10; headings between bars.
-    EXPECT_EQ(run.RowText(10).substr(7, 27), Entry(1, 27));
-    EXPECT_EQ(run.RowText(20).substr(7, 27), Entry(11, 27));
-    EXPECT_EQ(run.RowText(10).substr(47, 27), Entry(12, 27));
-    EXPECT_EQ(run.RowText(20).substr(47, 27), Entry(22, 27));
-    EXPECT_EQ(run.RowText(1).substr(20, 41), std::string(41, '\xDF'));
-    EXPECT_EQ(run.RowText(5).substr(20, 41), std::string(41, '\xDC'));
-    EXPECT_NE(run.RowText(3).find("Heading 2"), std::string::npos);
-    EXPECT_EQ(run.AttrAt(41, 3) & 0x0F, 14) << "headings in yellow";
-    EXPECT_EQ(run.AttrAt(8, 10), 0x30) << "entry 1 highlighted";
-    EXPECT_EQ(run.AttrAt(8, 11), 0x07);
-    EXPECT_EQ(run.RowText(25).substr(3, 74),
-              " Select with arrow keys, Enter to accept, <C>ancel, Escape or \"Q\" to quit ");
+  // Two columns of 11 from row 10; headings between bars.
+  EXPECT_EQ(run.RowText(10).substr(7, 27), Entry(1, 27));
+  EXPECT_EQ(run.RowText(20).substr(7, 27), Entry(11, 27));
+  EXPECT_EQ(run.RowText(10).substr(47, 27), Entry(12, 27));
+  EXPECT_EQ(run.RowText(20).substr(47, 27), Entry(22, 27));
+  EXPECT_EQ(run.RowText(1).substr(20, 41), std::string(41, '\xDF'));
+  EXPECT_EQ(run.RowText(5).substr(20, 41), std::string(41, '\xDC'));
+  EXPECT_NE(run.RowText(3).find("Heading 2"), std::string::npos);
+  EXPECT_EQ(run.AttrAt(41, 3) & 0x0F, 14) << "headings in yellow";
+  EXPECT_EQ(run.AttrAt(8, 10), 0x30) << "entry 1 highlighted";
+  EXPECT_EQ(run.AttrAt(8, 11), 0x07);
+  EXPECT_EQ(run.RowText(25).substr(3, 74),
+            " Select with arrow keys, Enter to accept, <C>ancel, Escape or \"Q\" to quit ");
   });
   run.Keys({Ext(scan::Down), Ext(scan::Right), Key(13)});
   EXPECT_EQ(run.Run(), -1);
@@ -208,7 +209,7 @@ TEST(RunMenu, QuitQuestion) {
     int exitCode;
   };
   const std::vector<Case> cases = {
-      {{Key(27), Key('y')}, 0},  {{Key(27), Key('q')}, 0}, {{Key('q')}, 0},
+      {{Key(27), Key('y')}, 0}, {{Key(27), Key('q')}, 0}, {{Key('q')}, 0},
       {{Key(27), Key('n')}, -1}, {{Key(27), Key(27)}, -1},
   };
   for (const Case& c : cases) {

@@ -53,10 +53,7 @@ TEST_F(PageTest, LayoutOfTextLines) {
       {"81 characters: nothing follows the cut one", eighty + "y", 0, 0, eighty},
       {"82 characters: the marker", eighty + "yz", 0, 0, std::string(79, 'x') + "\xaf"},
       {"tilde takes no column", "a~b", 0, 0, "ab"},
-      {"form feed is a blank",
-       "a\x0c"
-       "b",
-       0, 0, "a b"},
+      {"form feed is a blank", "a\x0c" "b", 0, 0, "a b"},
       {"tab at column 76 reaches 80", std::string(75, '.') + "\tz", 0, 0, std::string(75, '.')},
       {"screen-only prefix hidden", "-C-shown", 0, 0, "shown"},
       {"program prefix hidden up to the first ]", "[X -P date]Run it] now", 0, 0, "Run it] now"},
@@ -65,9 +62,7 @@ TEST_F(PageTest, LayoutOfTextLines) {
       {"empty entry takes no column", "x\x80y", 0, 0, "xy"},
       {"entry cut at column 80 with more after it", std::string(77, '.') + "\x7f", 0, 0,
        std::string(77, '.') + "ab\xaf"},
-      {"shift by three", "0123456789", 0, 3,
-       "\xae"
-       "456789"},
+      {"shift by three", "0123456789", 0, 3, "\xae" "456789"},
       {"shift within the margin", "word", 5, 3, "\xae word"},
       {"shift past the whole line", "short", 0, 40, "\xae"},
       {"shifted tab shows its remaining blanks", "\tab", 0, 4, "\xae   ab"},
@@ -78,29 +73,19 @@ TEST_F(PageTest, LayoutOfTextLines) {
 }
 
 TEST_F(PageTest, ColourCodesSetTheAttributeAndNeverCarryOver) {
-  Draw(
-      "a\x06"
-      "bc\x05"
-      "d",
-      2);
+  Draw("a\x06" "bc\x05" "d", 2);
   EXPECT_EQ(Attr(1), Normal);
   EXPECT_EQ(Attr(3), Normal);
   EXPECT_EQ(Attr(4), Code6);
   EXPECT_EQ(Attr(5), Code6);
   EXPECT_EQ(Attr(6), Normal);
   // The fill after the text keeps the attribute in force at the line's end.
-  Draw(
-      "a\x06"
-      "b");
+  Draw("a\x06" "b");
   EXPECT_EQ(Attr(80), Code6);
 }
 
 TEST_F(PageTest, ShiftedHighlightKeepsItsColour) {
-  EXPECT_EQ(Draw("\x06"
-                 "highlight\x05",
-                 0, 3),
-            Padded("\xae"
-                   "light"));
+  EXPECT_EQ(Draw("\x06" "highlight\x05", 0, 3), Padded("\xae" "light"));
   EXPECT_EQ(Attr(2), Code6);
   EXPECT_EQ(Attr(6), Code6);
   EXPECT_EQ(Attr(7), Normal);
@@ -111,25 +96,17 @@ TEST_F(PageTest, ShiftedPackedLineShowsTheEntryReachingIn) {
     int margin, offset;
     std::string shown;
   };
+  const std::string left = "\xae";
   // "x", colour code 6, the entry "abcdef", "y": packed, and stored plain (byte 1 first).
   const std::string packed = "x\x06\x7fy";
-  const std::string plain =
-      "\x01x\x06"
-      "abcdefy";
+  const std::string plain = std::string("\x01x\x06") + "abcdefy";
   const std::vector<Case> cases = {
-      {0, 3,
-       "\xae"
-       "defy"},
-      {3, 5,
-       "\xae"
-       "cdefy"},
-      {0, 6,
-       "\xae"
-       "y"},
+      {0, 3, left + "defy"},
+      {3, 5, left + "cdefy"},
+      {0, 6, left + "y"},
   };
   for (const Case& c : cases) {
-    std::string where =
-        "margin " + std::to_string(c.margin) + ", shift " + std::to_string(c.offset);
+    std::string where = "margin " + std::to_string(c.margin) + ", shift " + std::to_string(c.offset);
     EXPECT_EQ(Draw(plain, c.margin, c.offset), Padded(c.shown)) << where << ", plain";
     EXPECT_EQ(Draw(packed, c.margin, c.offset), Padded(c.shown)) << where << ", packed";
     for (int col = 2; col <= static_cast<int>(c.shown.size()); ++col) {
@@ -144,10 +121,7 @@ TEST_F(PageTest, MarkedLineIsWhollyInMarkAttr) {
   MarkFirst = MarkLast = 1;
   ShowLine(1, 2);
   EXPECT_EQ(Attr(1), MarkAttr);
-  Draw(
-      "a\x06"
-      "b\x05"
-      "c");
+  Draw("a\x06" "b\x05" "c");
   MarkOn = true;
   MarkFirst = MarkLast = 1;
   ShowLine(1, 2);
@@ -174,21 +148,15 @@ TEST_F(PageTest, CellLinesIgnoreTheMarginAndStopAtColumn80) {
 
 TEST_F(PageTest, ShiftedCellLineShowsThePartOfTheRunReachingIn) {
   std::string line = EncodeCellLine({{0x1f, 'a', 5}, {0x2e, 'b', 5}}, true);
-  EXPECT_EQ(Draw(line, 0, 3), Padded("\xae"
-                                     "abbbbb"));
+  EXPECT_EQ(Draw(line, 0, 3), Padded("\xae" "abbbbb"));
   EXPECT_EQ(Attr(2), 0x1f);
   EXPECT_EQ(Attr(3), 0x2e);
 }
 
 TEST_F(PageTest, InconsistentLinesStayInsideTheirStore) {
   // A cell run cut by the line end, and an escape cut by it.
-  EXPECT_EQ(Draw("\x1b\x1f"
-                 "A"),
-            std::string(80, ' '));
-  EXPECT_EQ(Draw(std::string("\x1b\x1f"
-                             "A\x02\x1f\0",
-                             6)),
-            Padded("AA"));
+  EXPECT_EQ(Draw("\x1b\x1f" "A"), std::string(80, ' '));
+  EXPECT_EQ(Draw(std::string("\x1b\x1f" "A\x02\x1f\0", 6)), Padded("AA"));
 }
 
 TEST(ShowPage, DrawsTheTextRowsOnly) {

@@ -24,8 +24,7 @@ struct RowCells {
     if (col >= 1 && col <= ScreenColumns) cells[col - 1] = Cell{ch, attr};
   }
   void Fill(int from, int to, uint8_t ch, uint8_t attr) {
-    for (int c = std::max(from, 1); c <= std::min(to, ScreenColumns); ++c)
-      cells[c - 1] = Cell{ch, attr};
+    for (int c = std::max(from, 1); c <= std::min(to, ScreenColumns); ++c) cells[c - 1] = Cell{ch, attr};
   }
 };
 
@@ -177,8 +176,7 @@ void ShowLine(int line, int row) {
   int margin = cellLine ? 0 : LeftMargin();
   if (cellLine) {
     ++d.pos;
-  } else if (StoreByte(d.pos) == '-' && StoreByte(d.pos + 1) == 'C' &&
-             StoreByte(d.pos + 2) == '-') {
+  } else if (StoreByte(d.pos) == '-' && StoreByte(d.pos + 1) == 'C' && StoreByte(d.pos + 2) == '-') {
     d.pos += 3;
   } else if (StoreByte(d.pos) == '[' && StoreByte(d.pos + 1) == 'X') {
     d.pos = SkipProgramPrefix(d.pos);
@@ -236,9 +234,7 @@ void ShowPage() {
   for (int i = TopLine; i <= TopLine + ScreenRows - 3; ++i) ShowLine(i, i - TopLine + 2);
 }
 
-int LastVisibleLine() {
-  return std::min(TopLine + ScreenRows - 3, LineCount);
-}
+int LastVisibleLine() { return std::min(TopLine + ScreenRows - 3, LineCount); }
 
 void ExtendMark() {
   if (!MarkOn || !MarkFollows) return;

@@ -47,16 +47,14 @@ MenuColouring ChooseColours() {
   struct Pair {
     uint8_t normal, highlight;
   };
-  static constexpr Pair Pairs[] = {{0x07, 0x30}, {0x07, 0x40}, {0x4F, 0x30},
-                                   {0x2F, 0x02}, {0x02, 0x70}, {0x02, 0x20},
-                                   {0x6F, 0xE0}, {0x9F, 0x0F}, {0x9F, 0xF0}};
+  static constexpr Pair Pairs[] = {{0x07, 0x30}, {0x07, 0x40}, {0x4F, 0x30}, {0x2F, 0x02},
+                                   {0x02, 0x70}, {0x02, 0x20}, {0x6F, 0xE0}, {0x9F, 0x0F},
+                                   {0x9F, 0xF0}};
   Pair p = k == 1 ? Pair{MenuColours(0), MenuColours(1)} : Pairs[k - 2];
   return {static_cast<uint8_t>(p.normal & 0x0F), static_cast<uint8_t>(p.normal >> 4), p.highlight};
 }
 
-int CeilDiv(int a, int b) {
-  return (a + b - 1) / b;
-}
+int CeilDiv(int a, int b) { return (a + b - 1) / b; }
 
 int ColumnOf(const MenuLayout& l, int entry) {
   int c = 0;

@@ -348,13 +348,13 @@ class TerminalBackend final : public Backend {
 
   // The screen now shown needs more rows than the terminal has, or more columns.
   bool TooSmall() const {
-    return state_ == State::Running && (COLS < ScreenColumns || LINES < RowsShown());
+    return state_ == State::Running && (COLS < ScreenColumns || LINES < RowsRequired());
   }
-  static int RowsShown() { return std::max(MinScreenRows, RowsNeeded); }
+  static int RowsRequired() { return std::max(MinScreenRows, RowsNeeded); }
 
   std::string SizeNotice() const {
     return "tome needs at least " + std::to_string(ScreenColumns) + " x " +
-           std::to_string(RowsShown()) + "; this terminal is " + std::to_string(COLS) + " x " +
+           std::to_string(RowsRequired()) + "; this terminal is " + std::to_string(COLS) + " x " +
            std::to_string(LINES);
   }
 
