@@ -215,6 +215,8 @@ class TerminalBackend final : public Backend {
     TakeResize();
     ApplyTerminalSize();
     if (resuming) {
+      // A stop asked for while the terminal was another program's was not ours.
+      TakeSuspend();
       reset_prog_mode();
       frame_->Resume();
       Flush();
