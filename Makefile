@@ -18,12 +18,12 @@ run:
 	@$(MAKE) --no-print-directory build
 	cd books/guide && $(CURDIR)/$(BUILD)/tome
 
-# Builds everything and runs every test: unit, end-to-end in tmux, and a short fuzz run.
+# Builds everything and runs every test: unit, end-to-end in tmux, and a short
+# fuzz run; the last line says what passed.
 test:
 	@scripts/ensure-deps
 	@$(MAKE) --no-print-directory build
-	cd $(BUILD) && ctest --output-on-failure -j2
-	scripts/fuzz.sh 45
+	@scripts/run-tests.sh $(CURDIR)/$(BUILD) 45
 
 bench:
 	@scripts/ensure-deps

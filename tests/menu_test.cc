@@ -6,6 +6,7 @@
 #include "input/prompts.h"
 #include "menu/contents_menu.h"
 #include "menu/menu_table.h"
+#include "platform/machine.h"
 #include "platform/text_screen.h"
 #include "support/numbered_book.h"
 #include "support/reader_run.h"
@@ -71,6 +72,46 @@ TEST(MenuLayout, ColumnsAndRows) {
       EXPECT_EQ(l.firstColumn[i], c.firstColumns[i]) << c.entries << " column " << i;
       EXPECT_EQ(l.lastEntry[i], c.lastEntries[i]) << c.entries << " column " << i;
     }
+  }
+}
+
+// Below 25 rows the entries move up as far as they must, never into the heading
+// area; where even that is too little, the menu names the rows it needs.
+TEST(MenuLayout, ShortScreensMoveTheEntriesUpOrNameTheRowsNeeded) {
+  struct Case {
+    int entries, headings, rows;
+    int top, rowsNeeded, quitBoxRow;
+  };
+  const std::vector<Case> cases = {
+      {56, 0, 24, 4, 21, 11}, {56, 1, 24, 4, 23, 11}, {56, 3, 24, 5, 25, 12},
+      {11, 3, 24, 9, 17, 12}, {56, 1, 20, 3, 23, 9},  {11, 3, 20, 8, 17, 10},
+      {17, 0, 20, 10, 11, 9}, {2, 0, 5, 2, 5, 2},     {6, 0, 5, 1, 8, 2},
+      {3, 1, 5, 3, 7, 2},
+  };
+  for (const Case& c : cases) {
+    ReaderRun run(MenuBook(c.entries, 10, c.headings), VgaColourAnswers(), c.rows);
+    run.Then([&] {
+      std::string where = std::to_string(c.entries) + " entries, " + std::to_string(c.headings) +
+                          " headings, " + std::to_string(c.rows) + " rows";
+      MenuLayout l = LayOutMenu();
+      FitMenuToRows(l, c.headings, c.rows);
+      EXPECT_EQ(l.top, c.top) << where;
+      EXPECT_EQ(l.rowsNeeded, c.rowsNeeded) << where;
+      EXPECT_EQ(RowsNeeded, c.rowsNeeded) << where << ": the notice names them";
+      EXPECT_EQ(QuitBoxRow(c.headings, c.rows), c.quitBoxRow) << where;
+      EXPECT_EQ(run.RowText(c.top + 1).substr(l.firstColumn[0] - 1, 10), Entry(1, 10)) << where;
+      EXPECT_EQ(run.AttrAt(l.firstColumn[0], c.top + 1), 0x30) << where << ": highlighted";
+      if (c.rows >= c.rowsNeeded) {
+        int last = c.top + l.lastEntry[0];
+        EXPECT_LT(last, c.rows) << where << ": above the bottom row";
+        EXPECT_EQ(run.RowText(last).substr(l.firstColumn[0] - 1, 10), Entry(l.lastEntry[0], 10))
+            << where;
+        EXPECT_GT(c.top, c.headings > 0 ? c.headings + 1 : 0) << where << ": below the headings";
+        EXPECT_NE(run.RowText(c.rows).find("Select with arrow keys"), std::string::npos) << where;
+      }
+    });
+    EXPECT_EQ(run.Run(), -1);
+    EXPECT_EQ(RowsNeeded, MinScreenRows) << "the menu's need ends with it";
   }
 }
 

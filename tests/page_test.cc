@@ -105,6 +105,30 @@ TEST_F(PageTest, ShiftedHighlightKeepsItsColour) {
   EXPECT_EQ(Attr(7), Normal);
 }
 
+TEST_F(PageTest, ShiftedPackedLineShowsTheEntryReachingIn) {
+  struct Case {
+    int margin, offset;
+    std::string shown;
+  };
+  const std::string left = "\xae";
+  // "x", colour code 6, the entry "abcdef", "y": packed, and stored plain (byte 1 first).
+  const std::string packed = "x\x06\x7fy";
+  const std::string plain = std::string("\x01x\x06") + "abcdefy";
+  const std::vector<Case> cases = {
+      {0, 3, left + "defy"},
+      {3, 5, left + "cdefy"},
+      {0, 6, left + "y"},
+  };
+  for (const Case& c : cases) {
+    std::string where = "margin " + std::to_string(c.margin) + ", shift " + std::to_string(c.offset);
+    EXPECT_EQ(Draw(plain, c.margin, c.offset), Padded(c.shown)) << where << ", plain";
+    EXPECT_EQ(Draw(packed, c.margin, c.offset), Padded(c.shown)) << where << ", packed";
+    for (int col = 2; col <= static_cast<int>(c.shown.size()); ++col) {
+      EXPECT_EQ(Attr(col), Code6) << where << ", column " << col;
+    }
+  }
+}
+
 TEST_F(PageTest, MarkedLineIsWhollyInMarkAttr) {
   Draw("");
   MarkOn = true;

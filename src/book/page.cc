@@ -185,6 +185,8 @@ void ShowLine(int line, int row) {
   }
 
   bool visible = true;
+  // The dictionary entry that straddles the left edge, when one does.
+  std::string_view straddling;
   if (ColumnOffset == 0) {
     d.col = margin + 1;
   } else {
@@ -194,7 +196,10 @@ void ShowLine(int line, int row) {
         ReadCellRun(d.pos);
         v += RunCount;
       } else {
-        v += d.TextWidth(StoreByte(d.pos++));
+        uint8_t b = StoreByte(d.pos++);
+        v += d.TextWidth(b);
+        straddling =
+            (*d.kinds)[b] == ByteKind::Entry ? DictionaryEntry(b - 127) : std::string_view();
       }
     }
     if (StoreByte(d.pos) == LineEnd && v <= ColumnOffset) {
@@ -211,6 +216,12 @@ void ShowLine(int line, int row) {
   }
   if (visible) {
     if (!cellLine) cells.Fill(1, static_cast<int>(MarginString.Length()), ' ', base);
+    // What of the entry reaches into the view shows, as its letters would unpacked.
+    int reaching = std::min<int>(d.col - 1, static_cast<int>(straddling.size()));
+    for (int i = 0; i < reaching; ++i) {
+      cells.Put(d.col - reaching + i,
+                static_cast<uint8_t>(straddling[straddling.size() - reaching + i]), d.attr);
+    }
     if (cellLine) {
       d.DrawCells();
     } else {

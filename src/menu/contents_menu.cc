@@ -11,6 +11,7 @@
 #include "menu/menu_table.h"
 #include "platform/backend.h"
 #include "platform/console.h"
+#include "platform/machine.h"
 #include "screen/adapter.h"
 #include "screen/cursor.h"
 #include "screen/direct_write.h"
@@ -83,6 +84,7 @@ void DrawHeadings() {
 // One pass of drawing, from the layout on.
 void DrawMenu() {
   Layout = LayOutMenu();
+  FitMenuToRows(Layout, HeadingCount(), ScreenRows);
   DrawFrame(1, 1, 80, ScreenRows, Colouring.fore, Colouring.back, 1);
   DrawHeadings();
   for (int e = 1; e <= MenuEntryCount(); ++e) DrawEntry(e, Colouring.Normal());
@@ -96,12 +98,8 @@ void RedrawMenu() {
   DrawMenu();
 }
 
-int QuitBoxRow() {
-  return ScreenRows / 2 - (HeadingCount() < 3 ? 1 : 0);
-}
-
 void DrawQuitBox() {
-  int r = QuitBoxRow();
+  int r = QuitBoxRow(HeadingCount(), ScreenRows);
   FillArea(21, r - 1, 61, r + 5, Colouring.fore, Colouring.back, ' ');
   DrawFrame(21, r - 1, 61, r + 5, Colouring.fore, Colouring.back, 2);
   PutString(35, r + 2, Colouring.Normal(), "Quit ? (Y/N)");
@@ -120,19 +118,21 @@ void RedrawMenuWithQuitBox() {
 // Returns when the user declines to quit.
 void MenuQuitQuestion() {
   ScreenRedrawScope redraw(RedrawMenuWithQuitBox);
+  RowsNeededScope rows(QuitBoxRowsNeeded);
   DrawQuitBox();
   uint8_t key;
   do {
     key = UpCase(GetKey());
   } while (key != Esc && key != 'N' && key != 'Q' && key != 'Y');
   if (key == 'Q' || key == 'Y') QuitFromMenu();
-  int r = QuitBoxRow();
+  int r = QuitBoxRow(HeadingCount(), ScreenRows);
   FillArea(21, r - 1, 61, r + 5, Colouring.fore, Colouring.back, ' ');
 }
 
 void MenuLoop() {
   ScreenRedrawScope redraw(RedrawMenu);
   DrawMenu();
+  RowsNeededScope rows(Layout.rowsNeeded);
   for (;;) {
     uint8_t key = UpCase(GetKey());
     ChoiceKey = key;
@@ -204,6 +204,26 @@ MenuLayout LayOutMenu() {
     l.top = 14 - a / 2;
   }
   return l;
+}
+
+void FitMenuToRows(MenuLayout& l, int headingCount, int rows) {
+  int tallest = 0;
+  int first = 1;
+  for (int c = 0; c < l.columns; ++c) {
+    tallest = std::max(tallest, l.lastEntry[c] - first + 1);
+    first = l.lastEntry[c] + 1;
+  }
+  // The highest the entries may go: below the heading area, or the frame's top edge.
+  int highest = headingCount > 0 ? headingCount + 2 : 1;
+  l.rowsNeeded = std::max(MinScreenRows, std::min(l.top, highest) + tallest + 1);
+  if (l.top + tallest > rows - 1) l.top = std::max(rows - 1 - tallest, highest);
+}
+
+int QuitBoxRow(int headingCount, int rows) {
+  int r = rows / 2 - (headingCount < 3 ? 1 : 0);
+  // Above the bottom row, and inside the screen where it is short.
+  r = std::min(r, rows - 6);
+  return std::max(r, 2);
 }
 
 int MenuMove(const MenuLayout& l, int entry, uint8_t scanCode) {

@@ -22,9 +22,17 @@ struct MenuLayout {
   int firstColumn[3] = {0, 0, 0};
   int lastEntry[3] = {0, 0, 0};  // last entry of each column
   int top = 0;                   // entry k of a column is on row top + k
+  int rowsNeeded = 0;            // the fewest screen rows that show every entry
 };
 // Lays out the entries; in three columns, entries over 22 characters are cut to 22.
 MenuLayout LayOutMenu();
+// Fits the layout to a screen of `rows`: entries that would reach the bottom row
+// move up, never into the heading area, and rowsNeeded says what is needed.
+void FitMenuToRows(MenuLayout& layout, int headingCount, int rows);
+// The middle row r of the quit box, which covers rows r - 1 .. r + 5.
+int QuitBoxRow(int headingCount, int rows);
+// The rows the quit box needs: itself and the bottom row below it.
+inline constexpr int QuitBoxRowsNeeded = 8;
 // The entry the cursor keys lead to from `entry`.
 int MenuMove(const MenuLayout& layout, int entry, uint8_t scanCode);
 

@@ -44,6 +44,7 @@ void StartMachine(Backend& backend) {
     bios.cursorBottom = 13;
   }
   VideoBios = bios;
+  RowsNeeded = MinScreenRows;
   TextScreen.fill(Cell{});
   ConsoleInit();
   NoteDisplayRows();

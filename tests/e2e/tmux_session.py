@@ -3,11 +3,11 @@
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import tempfile
 import time
 import unittest
-import uuid
 
 BUILD = os.environ.get("TOME_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
 READER = os.path.abspath(os.path.join(BUILD, "tome"))
@@ -17,19 +17,26 @@ SGR = re.compile(r"\x1b\[[0-9;:]*m")
 
 class TmuxSession:
     def __init__(self, term="tmux-256color", width=80, height=25, env=None):
-        self.socket = "tome-e2e-" + uuid.uuid4().hex[:8]
-        self.exit_file = os.path.join("/tmp", self.socket + ".exit")
-        self._tmux("-f", "/dev/null", "new-session", "-d", "-x", str(width), "-y", str(height),
-                   "-e", "PS1=$ ", "bash --norc --noprofile")
-        self._tmux("set", "-sg", "escape-time", "20")
-        self._tmux("set", "-g", "default-terminal", term)
-        self._tmux("set", "-g", "status", "off")
-        # The first window started before default-terminal was set: replace it.
-        self._tmux("respawn-pane", "-k", "-e", "PS1=$ ", "bash --norc --noprofile")
+        # The server's socket and the exit file live in a folder of this session's
+        # own, removed with it by close().
+        self.dir = tempfile.mkdtemp(prefix="tome-e2e-")
+        self.socket = os.path.join(self.dir, "tmux")
+        self.exit_file = os.path.join(self.dir, "exit")
         self.env = dict(env or {})
+        try:
+            self._tmux("-f", "/dev/null", "new-session", "-d", "-x", str(width), "-y",
+                       str(height), "-e", "PS1=$ ", "bash --norc --noprofile")
+            self._tmux("set", "-sg", "escape-time", "20")
+            self._tmux("set", "-g", "default-terminal", term)
+            self._tmux("set", "-g", "status", "off")
+            # The first window started before default-terminal was set: replace it.
+            self._tmux("respawn-pane", "-k", "-e", "PS1=$ ", "bash --norc --noprofile")
+        except BaseException:
+            self.close()
+            raise
 
     def _tmux(self, *args):
-        return subprocess.run(["tmux", "-L", self.socket] + list(args), check=True,
+        return subprocess.run(["tmux", "-S", self.socket] + list(args), check=True,
                               capture_output=True, text=True).stdout
 
     def start_reader(self, *args, marker="BEFORE-THE-READER", reader=READER):
@@ -37,7 +44,7 @@ class TmuxSession:
         env = " ".join(f"{k}={shlex.quote(v)}" for k, v in self.env.items())
         cmd = (f"clear; echo {marker}; {env} {shlex.quote(reader)} "
                + " ".join(shlex.quote(a) for a in args)
-               + f"; echo $? > {self.exit_file}")
+               + f"; echo $? > {shlex.quote(self.exit_file)}")
         self.send_line(cmd)
 
     def send_line(self, text):
@@ -87,10 +94,13 @@ class TmuxSession:
                              text=True).stdout.strip()
         return int(out) if out else None
 
+    def pane(self, format):
+        """A tmux format for the pane: #{alternate_on}, #{cursor_flag} ..."""
+        return self._tmux("display-message", "-p", format).strip()
+
     def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
-        if os.path.exists(self.exit_file):
-            os.remove(self.exit_file)
+        subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True)
+        shutil.rmtree(self.dir, ignore_errors=True)
 
 
 def bind_test_reader(kind, directory):

@@ -191,6 +191,12 @@ class Session : public testing::Test {
       }
     }
   }
+  // A key typed now reaches nobody: the wait runs out with nothing queued.
+  void ExpectKeysDoNothing() {
+    pty().Type("k");
+    backend().WaitForKeys(150);
+    EXPECT_TRUE(KeyBuffer.empty());
+  }
   Backend& backend() { return session_.backend(); }
   PtyTerminal& pty() { return session_.pty(); }
 

@@ -76,7 +76,6 @@ TEST_P(KeyDecoding, TypedCharactersArriveAsCodePage437) {
       {"\x03", {Ch(3)}},   // Ctrl+C is no signal
       {"\x13", {Ch(19)}},  // Ctrl+S is no flow control
       {"\x0c", {Ch(12)}},
-      {"\x1a", {Ch(26)}},           // Ctrl+Z does not suspend
       {"\xc3\xbc", {Ch(129)}},      // ü
       {"\xc2\xa7", {Ch(21)}},       // §
       {"\xe2\x94\x80", {Ch(196)}},  // ─

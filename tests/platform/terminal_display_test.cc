@@ -235,11 +235,12 @@ TEST_F(Session, TooSmallATerminalShowsANoticeUntilItGrows) {
   EXPECT_EQ(Utf8(shown_.Row(0)),
             "tome needs at least 80 x 5; this terminal is 60 x 20" + std::string(8, ' '));
   EXPECT_FALSE(Contains(out, RowText(1)));
-  EXPECT_EQ(session_.KeysBeforeMarker("k"), (Keys{{'k', 0}}));
+  ExpectKeysDoNothing();
 
   Resize(80, 25);
   Present();
   ExpectShowsTheTextScreen();
+  EXPECT_EQ(session_.KeysBeforeMarker("k"), (Keys{{'k', 0}}));
 }
 
 TEST_F(Session, NoSizeBreaksIt) {
@@ -259,8 +260,12 @@ TEST_F(Session, NoSizeBreaksIt) {
     ConsoleFullWindow();
     ConsoleWrite("text\r\n");
     Present();
-    if (!tooSmall) ExpectShowsTheTextScreen(size.rows);
-    EXPECT_EQ(session_.KeysBeforeMarker("z"), (Keys{{'z', 0}}));
+    if (tooSmall) {
+      ExpectKeysDoNothing();
+    } else {
+      ExpectShowsTheTextScreen(size.rows);
+      EXPECT_EQ(session_.KeysBeforeMarker("z"), (Keys{{'z', 0}}));
+    }
   }
 }
 

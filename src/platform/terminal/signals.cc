@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <iterator>
@@ -13,9 +16,16 @@ namespace tome {
 namespace {
 
 constexpr int BreakSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Signals whose default action ends the process, besides the breaks; the
+// real-time signals are added at installation.
+constexpr int EndingSignals[] = {SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1,
+                                 SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGSTKFLT, SIGXCPU, SIGXFSZ,
+                                 SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
 
 volatile std::sig_atomic_t breakPending = 0;
 volatile std::sig_atomic_t resizePending = 0;
+volatile std::sig_atomic_t suspendPending = 0;
+volatile std::sig_atomic_t continuePending = 0;
 
 // The self-pipe: a handler writes a byte, poll sees it; no signal is missed
 // between testing the flags and starting to wait.
@@ -25,6 +35,20 @@ int wakeWrite = -1;
 bool installed = false;
 struct sigaction savedBreak[std::size(BreakSignals)];
 struct sigaction savedResize;
+struct sigaction savedContinue;
+struct sigaction savedSuspend;
+// Whether SIGTSTP is ours: not when whoever started us had it ignored.
+bool catchingSuspend = false;
+std::array<bool, NSIG> catchingEnding{};
+std::array<struct sigaction, NSIG> savedEnding{};
+
+// What a terminating signal needs to give the terminal back, readable from a handler.
+bool modesSaved = false;
+termios shellModes{};
+int modesFd = -1;
+int restoreFd = -1;
+std::array<char, 1024> restoreBytes{};
+volatile std::sig_atomic_t restoreLength = 0;
 
 void Wake() {
   int savedErrno = errno;
@@ -43,12 +67,57 @@ void OnResize(int) {
   Wake();
 }
 
-void Catch(int signal, void (*handler)(int), struct sigaction* saved) {
+void OnSuspend(int) {
+  suspendPending = 1;
+  Wake();
+}
+
+void OnContinue(int) {
+  continuePending = 1;
+  Wake();
+}
+
+// Only what is safe in a handler: write and tcsetattr.
+void RestoreTerminal() {
+  std::size_t length = static_cast<std::size_t>(restoreLength);
+  if (length == 0) return;
+  restoreLength = 0;
+  const char* bytes = restoreBytes.data();
+  while (length > 0) {
+    ssize_t n = write(restoreFd, bytes, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes += n;
+    length -= static_cast<std::size_t>(n);
+  }
+  if (modesSaved) tcsetattr(modesFd, TCSADRAIN, &shellModes);
+}
+
+void OnEnding(int signal) {
+  RestoreTerminal();
+  // SA_RESETHAND has put the default action back, and SA_NODEFER lets the
+  // signal through at once: the process ends by it, as its parent expects.
+  raise(signal);
+}
+
+void Catch(int signal, void (*handler)(int), struct sigaction* saved, int flags = SA_RESTART) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = flags;
   sigaction(signal, &action, saved);
+}
+
+bool IsDefault(int signal) {
+  struct sigaction current {};
+  return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+         (current.sa_flags & SA_SIGINFO) == 0;
+}
+
+void CatchEnding(int signal) {
+  if (signal <= 0 || signal >= NSIG || !IsDefault(signal)) return;
+  Catch(signal, OnEnding, &savedEnding[signal], SA_RESETHAND | SA_NODEFER);
+  catchingEnding[signal] = true;
 }
 
 void DrainWakePipe() {
@@ -72,6 +141,11 @@ void InstallSignalHandlers() {
     Catch(BreakSignals[i], OnBreak, &savedBreak[i]);
   }
   Catch(SIGWINCH, OnResize, &savedResize);
+  Catch(SIGCONT, OnContinue, &savedContinue);
+  catchingSuspend = IsDefault(SIGTSTP);
+  if (catchingSuspend) Catch(SIGTSTP, OnSuspend, &savedSuspend);
+  for (int signal : EndingSignals) CatchEnding(signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) CatchEnding(signal);
   installed = true;
 }
 
@@ -81,7 +155,31 @@ void RestoreSignalHandlers() {
     sigaction(BreakSignals[i], &savedBreak[i], nullptr);
   }
   sigaction(SIGWINCH, &savedResize, nullptr);
+  sigaction(SIGCONT, &savedContinue, nullptr);
+  if (catchingSuspend) sigaction(SIGTSTP, &savedSuspend, nullptr);
+  catchingSuspend = false;
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (catchingEnding[signal]) sigaction(signal, &savedEnding[signal], nullptr);
+    catchingEnding[signal] = false;
+  }
   installed = false;
+}
+
+void SaveTerminalModes(int fd) {
+  modesSaved = tcgetattr(fd, &shellModes) == 0;
+  modesFd = fd;
+}
+
+void SetTerminalRestore(int outputFd, std::string_view bytes) {
+  // A handler must never see the bytes half written.
+  sigset_t all, before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
+  std::size_t length = std::min(bytes.size(), restoreBytes.size());
+  std::copy_n(bytes.data(), length, restoreBytes.data());
+  restoreFd = outputFd;
+  restoreLength = static_cast<std::sig_atomic_t>(length);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 bool BreakPending() {
@@ -98,6 +196,37 @@ bool TakeResize() {
   if (resizePending == 0) return false;
   resizePending = 0;
   return true;
+}
+
+int SuspendCharacter() {
+  if (!catchingSuspend || !modesSaved) return -1;
+  cc_t ch = shellModes.c_cc[VSUSP];
+  return ch == _POSIX_VDISABLE ? -1 : ch;
+}
+
+bool TakeSuspend() {
+  if (suspendPending == 0) return false;
+  suspendPending = 0;
+  return true;
+}
+
+bool TakeContinue() {
+  if (continuePending == 0) return false;
+  continuePending = 0;
+  return true;
+}
+
+void StopProcess() {
+  if (!catchingSuspend) return;
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, nullptr);
+  raise(SIGTSTP);
+  // Here the process has been continued.
+  Catch(SIGTSTP, OnSuspend, nullptr);
+  suspendPending = 0;
+  continuePending = 0;
 }
 
 void WaitForInputOrSignal(int inputFd, int timeoutMs) {

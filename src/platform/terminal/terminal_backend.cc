@@ -119,6 +119,10 @@ class TerminalBackend final : public Backend {
     for (;;) {
       // Curses reads ahead: what it holds must be taken before polling the terminal.
       DrainKeys();
+      if (TakeSuspendKey(queuedBefore) || TakeSuspend()) Suspend();
+      if (TakeContinue()) TakeTerminalBack();
+      // Keys typed while the notice hides the screen would act unseen.
+      if (TooSmall() && KeyBuffer.size() > queuedBefore) KeyBuffer.resize(queuedBefore);
       if (KeyBuffer.size() > queuedBefore || BreakPending()) return;
       if (TakeResize()) ApplyTerminalSize();
       // The reader lays its screen out for the new size before it waits again.
@@ -182,11 +186,18 @@ class TerminalBackend final : public Backend {
 
   void Leave() override {
     if (state_ != State::Running) return;
+    SetTerminalRestore(fileno(output_), "");
     frame_->RestoreDefaults();
     Flush();
     // Leaves the alternate screen and keypad mode and puts back the modes found
     // at the start. Curses believes it never drew, so it has nothing to reset.
     endwin();
+    // Without an alternate screen the last frame would stay, and curses has left
+    // the cursor on its bottom row: the shell gets a cleared screen instead.
+    if (!HasAlternateScreen()) {
+      std::fflush(output_);
+      WriteAll(fileno(output_), frame_->strings().clearScreen);
+    }
     state_ = State::Left;
   }
 
@@ -240,11 +251,71 @@ class TerminalBackend final : public Backend {
     TakeResize();
     ApplyTerminalSize();
     if (resuming) {
+      // A stop asked for while the terminal was another program's was not ours.
+      TakeSuspend();
       reset_prog_mode();
       frame_->Resume();
       Flush();
       ResumeKeys();
     }
+    UpdateTerminalRestore();
+  }
+
+  // The whole of the session's hold on the terminal, as a terminating signal
+  // must undo it without curses: the pen, the scrolling region and the cursor
+  // as they were, keypad mode off, the terminal's own screen back.
+  void UpdateTerminalRestore() {
+    const TerminfoStrings& t = frame_->strings();
+    std::string bytes = t.resetPen;
+    bytes += Expand(t.scrollRegion, 0, LINES - 1);
+    bytes += t.showCursor;
+    if (!t.cursorStyle.empty()) bytes += Expand(t.cursorStyle, 0);  // the terminal's default shape
+    bytes += CapabilityString("rmkx");                              // keypad mode off
+    if (HasAlternateScreen()) {
+      bytes += CapabilityString("rmcup");  // the terminal's own screen
+    } else {
+      bytes += t.clearScreen;
+    }
+    SetTerminalRestore(fileno(output_), bytes);
+  }
+
+  static std::string CapabilityString(const char* name) {
+    const char* s = tigetstr(name);
+    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return "";
+    return s;
+  }
+
+  bool HasAlternateScreen() const { return !frame_->strings().enterScreen.empty(); }
+
+  // Takes the terminal's suspend key out of the keys just read; what was typed
+  // after it was meant for the shell.
+  bool TakeSuspendKey(std::size_t queuedBefore) {
+    int suspendCh = SuspendCharacter();
+    if (suspendCh < 0) return false;
+    auto typed = std::find(KeyBuffer.begin() + static_cast<std::ptrdiff_t>(queuedBefore),
+                           KeyBuffer.end(), KeyEvent{static_cast<uint8_t>(suspendCh), 0});
+    if (typed == KeyBuffer.end()) return false;
+    KeyBuffer.erase(typed, KeyBuffer.end());
+    return true;
+  }
+
+  // Ctrl+Z: the terminal goes back to the shell while the reader is stopped,
+  // and comes back, repainted whole, when it goes on.
+  void Suspend() {
+    Leave();
+    StopProcess();
+    EnsureSession();
+    Present();
+  }
+
+  // Continued after a stop that was not ours (SIGSTOP): whatever the shell did
+  // to the terminal meanwhile, the session's modes and screen come back.
+  void TakeTerminalBack() {
+    if (state_ != State::Running) return;
+    reset_prog_mode();
+    frame_->Resume();
+    ResumeKeys();
+    Present();
   }
 
   void StartSession() {
@@ -252,6 +323,8 @@ class TerminalBackend final : public Backend {
       std::fputs("tome: standard input and output must be a terminal\n", stderr);
       std::exit(1);
     }
+    RefuseDumbTerminal();
+    SaveTerminalModes(fileno(input_));
     // Console text written so far goes out before the session's first bytes.
     std::fflush(output_);
     // Curses handles the terminal's modes and keys; the frames are ours. It
@@ -271,6 +344,17 @@ class TerminalBackend final : public Backend {
     SetUpKeys();
   }
 
+  // TERM=dumb says the terminal can only print lines; nothing full-screen works there.
+  static void RefuseDumbTerminal() {
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || std::strcmp(term, "dumb") != 0) return;
+    std::fputs(
+        "tome: TERM is \"dumb\"; tome needs a full-screen terminal, one with cursor "
+        "addressing such as xterm, linux or vt100: set TERM to your terminal's type\n",
+        stderr);
+    std::exit(1);
+  }
+
   // The monochrome adapter shows attributes only, as does a terminal without colours.
   static Palette ChoosePaletteFor(const TerminfoStrings& strings) {
     if (VideoBios.adapter.videoMode == 7) return Palette::Monochrome;
@@ -280,14 +364,19 @@ class TerminalBackend final : public Backend {
 
   void ApplyTerminalSize() {
     const int columnsBefore = COLS;
+    const int linesBefore = LINES;
     const uint8_t rowsBefore = VideoBios.rowsMinusOne;
     std::optional<TerminalSize> size = QuerySize(fileno(output_));
     if (size && (size->rows != LINES || size->columns != COLS))
       resizeterm(size->rows, size->columns);
     VideoBios.rowsMinusOne = RowsMinusOneFor(LINES);
-    resized_ = resized_ || COLS != columnsBefore || VideoBios.rowsMinusOne != rowsBefore;
+    // Any change of size is shown at once, though the reader's rows stay the
+    // same below the smallest screen it lays out.
+    resized_ = resized_ || COLS != columnsBefore || LINES != linesBefore ||
+               VideoBios.rowsMinusOne != rowsBefore;
     frame_->Forget(COLS, LINES);
     noticeShown_ = false;
+    UpdateTerminalRestore();
   }
 
   void Flush() {
@@ -319,11 +408,15 @@ class TerminalBackend final : public Backend {
     }
   }
 
-  bool TooSmall() const { return COLS < ScreenColumns || LINES < MinScreenRows; }
+  // The screen now shown needs more rows than the terminal has, or more columns.
+  bool TooSmall() const {
+    return state_ == State::Running && (COLS < ScreenColumns || LINES < RowsRequired());
+  }
+  static int RowsRequired() { return std::max(MinScreenRows, RowsNeeded); }
 
   std::string SizeNotice() const {
     return "tome needs at least " + std::to_string(ScreenColumns) + " x " +
-           std::to_string(MinScreenRows) + "; this terminal is " + std::to_string(COLS) + " x " +
+           std::to_string(RowsRequired()) + "; this terminal is " + std::to_string(COLS) + " x " +
            std::to_string(LINES);
   }
 
