@@ -75,18 +75,19 @@ TEST(MenuLayout, ColumnsAndRows) {
   }
 }
 
-// Below 25 rows the entries move up as far as they must, never into the heading
-// area; where even that is too little, the menu names the rows it needs.
+// Below 25 rows the entries move up as far as they must, at most onto the lower
+// bar of the heading area; where even that is too little, the menu names the
+// rows it needs.
 TEST(MenuLayout, ShortScreensMoveTheEntriesUpOrNameTheRowsNeeded) {
   struct Case {
     int entries, headings, rows;
     int top, rowsNeeded, quitBoxRow;
   };
   const std::vector<Case> cases = {
-      {56, 0, 24, 4, 21, 11}, {56, 1, 24, 4, 23, 11}, {56, 3, 24, 5, 25, 12},
-      {11, 3, 24, 9, 17, 12}, {56, 1, 20, 3, 23, 9},  {11, 3, 20, 8, 17, 10},
-      {17, 0, 20, 10, 11, 9}, {2, 0, 5, 2, 5, 2},     {6, 0, 5, 1, 8, 2},
-      {3, 1, 5, 3, 7, 2},
+      {56, 0, 24, 4, 21, 11}, {56, 1, 24, 4, 22, 11}, {56, 3, 24, 4, 24, 12},
+      {56, 3, 23, 4, 24, 11}, {11, 3, 24, 9, 16, 12}, {56, 1, 20, 2, 22, 9},
+      {11, 3, 20, 8, 16, 10}, {17, 0, 20, 10, 11, 9}, {2, 0, 5, 2, 5, 2},
+      {6, 0, 5, 1, 8, 2},     {3, 1, 5, 2, 6, 2},
   };
   for (const Case& c : cases) {
     ReaderRun run(MenuBook(c.entries, 10, c.headings), VgaColourAnswers(), c.rows);
@@ -106,7 +107,10 @@ TEST(MenuLayout, ShortScreensMoveTheEntriesUpOrNameTheRowsNeeded) {
         EXPECT_LT(last, c.rows) << where << ": above the bottom row";
         EXPECT_EQ(run.RowText(last).substr(l.firstColumn[0] - 1, 10), Entry(l.lastEntry[0], 10))
             << where;
-        EXPECT_GT(c.top, c.headings > 0 ? c.headings + 1 : 0) << where << ": below the headings";
+        EXPECT_GT(c.top, c.headings) << where << ": below the headings";
+        bool barShown = run.RowText(c.headings + 2).find('\xDC') != std::string::npos;
+        EXPECT_EQ(barShown, c.headings > 0 && c.top > c.headings + 1)
+            << where << ": the lower bar gives way to entries on its row";
         EXPECT_NE(run.RowText(c.rows).find("Select with arrow keys"), std::string::npos) << where;
       }
     });

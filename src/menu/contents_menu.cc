@@ -78,7 +78,8 @@ void DrawHeadings() {
     PutString(1, i + 1, attr, bar(' '));
     CentreString(1, 80, i + 1, 14, Colouring.back, MenuHeading(i));
   }
-  PutString(1, t + 2, attr, bar('\xDC'));
+  // Entries moved up on a short screen stand where the lower bar would.
+  if (Layout.top + 1 > t + 2) PutString(1, t + 2, attr, bar('\xDC'));
 }
 
 // One pass of drawing, from the layout on.
@@ -213,8 +214,10 @@ void FitMenuToRows(MenuLayout& l, int headingCount, int rows) {
     tallest = std::max(tallest, l.lastEntry[c] - first + 1);
     first = l.lastEntry[c] + 1;
   }
-  // The highest the entries may go: below the heading area, or the frame's top edge.
-  int highest = headingCount > 0 ? headingCount + 2 : 1;
+  // The highest the entries may go: onto the heading area's lower bar, which
+  // then gives way, or the frame's top edge. That fits 56 entries under three
+  // headings into 24 rows.
+  int highest = headingCount > 0 ? headingCount + 1 : 1;
   l.rowsNeeded = std::max(MinScreenRows, std::min(l.top, highest) + tallest + 1);
   if (l.top + tallest > rows - 1) l.top = std::max(rows - 1 - tallest, highest);
 }

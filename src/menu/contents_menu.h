@@ -27,7 +27,7 @@ struct MenuLayout {
 // Lays out the entries; in three columns, entries over 22 characters are cut to 22.
 MenuLayout LayOutMenu();
 // Fits the layout to a screen of `rows`: entries that would reach the bottom row
-// move up, never into the heading area, and rowsNeeded says what is needed.
+// move up, at most onto the heading area's lower bar, and rowsNeeded says what is needed.
 void FitMenuToRows(MenuLayout& layout, int headingCount, int rows);
 // The middle row r of the quit box, which covers rows r - 1 .. r + 5.
 int QuitBoxRow(int headingCount, int rows);
