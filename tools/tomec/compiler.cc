@@ -74,6 +74,9 @@ class Compiler {
   std::size_t leastStored_ = 0;
   bool full_ = false;
   std::vector<SourceLine> lines_;
+  // Rows of cells are laid out as they come, for they need no settings, and a
+  // row of many cells takes far less room laid out.
+  std::vector<PreparedLine> prepared_;
   // A section directive waiting for the line that starts its section.
   struct PendingSection {
     int number;
@@ -298,6 +301,11 @@ void Compiler::Line(std::u32string_view text, int number) {
     if (pending_->named) book_.menuEntries.push_back(pending_->entry);
     pending_.reset();
   }
+  prepared_.emplace_back();
+  if (line.role == LineRole::Cells) {
+    PrepareLine(line, settings_, prepared_.back(), diags_);
+    std::vector<MarkedByte>().swap(line.marked.bytes);
+  }
   lines_.push_back(std::move(line));
 }
 
@@ -323,9 +331,13 @@ void Compiler::Finish() {
   if (lines_.empty() && !HasErrors(diags_)) {
     AddWarning(diags_, 0, 0, "the source has no book lines, so the book is empty");
   }
-  std::vector<PreparedLine> prepared(lines_.size());
-  for (std::size_t i = 0; i < lines_.size(); ++i)
-    PrepareLine(lines_[i], settings_, prepared[i], diags_);
+  std::vector<PreparedLine>& prepared = prepared_;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (lines_[i].role != LineRole::Cells) {
+      PrepareLine(lines_[i], settings_, prepared[i], diags_);
+      std::vector<MarkedByte>().swap(lines_[i].marked.bytes);
+    }
+  }
   if (HasErrors(diags_)) return;
 
   if (settings_.packed && !entriesGiven_) {

@@ -162,10 +162,9 @@ bool CheckProgramLine(const SourceLine& line, Diagnostics& diags) {
   return true;
 }
 
-bool PrepareCells(const SourceLine& line, PreparedLine& out, Diagnostics& diags) {
-  std::vector<Cell> cells;
-  for (const MarkedByte& b : line.marked.bytes) cells.push_back({b.attr, b.byte});
-  out.bytes = RunLengths(cells, line.marked.attributes);
+bool PrepareCells(const std::vector<Cell>& cells, bool attributes, const SourceLine& line,
+                  PreparedLine& out, Diagnostics& diags) {
+  out.bytes = RunLengths(cells, attributes);
   out.unpackedSize = out.bytes.size();
   WarnIfCut(cells.size(), cells.size(), line, diags);
   return true;
@@ -189,7 +188,12 @@ bool PrepareLine(const SourceLine& line, const LineSettings& settings, PreparedL
                  Diagnostics& diags) {
   const std::size_t margin = settings.leftMargin;
   out = {};
-  if (line.role == LineRole::Cells) return PrepareCells(line, out, diags);
+  if (line.role == LineRole::Cells) {
+    std::vector<Cell> cells;
+    cells.reserve(line.marked.bytes.size());
+    for (const MarkedByte& b : line.marked.bytes) cells.push_back({b.attr, b.byte});
+    return PrepareCells(cells, line.marked.attributes, line, out, diags);
+  }
   const std::vector<MarkedByte>& bytes = line.marked.bytes;
   const bool screenOnly = line.role == LineRole::Text && StartsWith(bytes, "-C-");
   const bool program = line.role == LineRole::Text && StartsWith(bytes, "[X");
@@ -220,13 +224,10 @@ bool PrepareLine(const SourceLine& line, const LineSettings& settings, PreparedL
                "this cannot stand in " + where + ": " + *misread);
       return false;
     }
-    SourceLine cells{LineRole::Cells, {}, line.number};
-    for (int k = 0; k < settings.leftMargin; ++k) cells.marked.bytes.push_back({' ', false});
-    for (const MarkedByte& b : bytes) {
-      for (int k = 0; k < (b.code ? 8 : 1); ++k)
-        cells.marked.bytes.push_back({b.code ? uint8_t{' '} : b.byte, false});
-    }
-    return PrepareCells(cells, out, diags);
+    std::vector<Cell> cells(margin, Cell{});
+    for (const MarkedByte& b : bytes)
+      cells.insert(cells.end(), b.code ? 8 : 1, Cell{0x07, b.code ? uint8_t{' '} : b.byte});
+    return PrepareCells(cells, false, line, out, diags);
   }
 
   if (program && !CheckProgramLine(line, diags)) return false;
