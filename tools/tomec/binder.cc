@@ -81,6 +81,11 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
     error = path + " is a folder, not a file";
     return false;
   }
+  // A terminal would wait for someone to type the book.
+  if (::isatty(fd.get())) {
+    error = path + " is a terminal, not a file";
+    return false;
+  }
   ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > limit.bytes) {
     error = path + " is " + limit.beyond;
