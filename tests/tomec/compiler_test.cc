@@ -10,12 +10,6 @@
 namespace tome {
 namespace {
 
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
 // n sections, each named and holding one line.
 std::string Sections(int n, const std::string& name) {
   std::string out;

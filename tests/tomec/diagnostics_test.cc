@@ -5,16 +5,11 @@
 
 #include <algorithm>
 
+#include "tomec/compiled_book.h"
 #include "tomec/compiler.h"
 
 namespace tome {
 namespace {
-
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
 
 std::vector<std::string> Report(const std::string& source) {
   return ReportLines("book.txt", CompileSource(source).diagnostics);
