@@ -24,7 +24,8 @@ struct FileCloser {
 // A reader without a book is most often one that strip has cut short.
 BoundBook NoBookIn(std::FILE* f, long size) {
   std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
-  if (std::fseek(f, 0, SEEK_SET) != 0 || std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size())
+  if (std::fseek(f, 0, SEEK_SET) != 0 ||
+      std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size())
     return BoundBook::NoBook;
   ProgramFacts facts = ReadProgramFacts(bytes);
   return facts.elf && !facts.symbols ? BoundBook::Stripped : BoundBook::NoBook;
