@@ -73,9 +73,10 @@ class Compiler {
   // The fewest bytes the lines so far can take in the stores.
   std::size_t leastStored_ = 0;
   bool full_ = false;
+  // The margin and the packing, read before the lines: every line is laid out
+  // as it comes, and only what it stores is kept.
+  LineSettings layout_;
   std::vector<SourceLine> lines_;
-  // Rows of cells are laid out as they come, for they need no settings, and a
-  // row of many cells takes far less room laid out.
   std::vector<PreparedLine> prepared_;
   // A section directive waiting for the line that starts its section.
   struct PendingSection {
@@ -302,10 +303,8 @@ void Compiler::Line(std::u32string_view text, int number) {
     pending_.reset();
   }
   prepared_.emplace_back();
-  if (line.role == LineRole::Cells) {
-    PrepareLine(line, settings_, prepared_.back(), diags_);
-    std::vector<MarkedByte>().swap(line.marked.bytes);
-  }
+  PrepareLine(line, layout_, prepared_.back(), diags_);
+  std::vector<MarkedByte>().swap(line.marked.bytes);
   lines_.push_back(std::move(line));
 }
 
@@ -331,13 +330,7 @@ void Compiler::Finish() {
   if (lines_.empty() && !HasErrors(diags_)) {
     AddWarning(diags_, 0, 0, "the source has no book lines, so the book is empty");
   }
-  std::vector<PreparedLine>& prepared = prepared_;
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
-    if (lines_[i].role != LineRole::Cells) {
-      PrepareLine(lines_[i], settings_, prepared[i], diags_);
-      std::vector<MarkedByte>().swap(lines_[i].marked.bytes);
-    }
-  }
+  const std::vector<PreparedLine>& prepared = prepared_;
   if (HasErrors(diags_)) return;
 
   if (settings_.packed && !entriesGiven_) {
@@ -375,23 +368,41 @@ void Compiler::Finish() {
   out_.stats.sections = static_cast<int>(book_.sectionStarts.size());
 }
 
-CompileOutcome Compiler::Run(std::string_view source) {
+// Calls line(text, number) for each line of the source that is UTF-8 text,
+// and notUtf8(number, column) for each other.
+template <typename Line, typename NotUtf8>
+void ForEachLine(std::string_view source, Line line, NotUtf8 notUtf8) {
   if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
-  int number = 0;
-  while (!source.empty()) {
+  std::u32string text;
+  for (int number = 1; !source.empty(); ++number) {
     std::size_t end = source.find('\n');
     std::string_view raw = source.substr(0, end);
     source.remove_prefix(end == std::string_view::npos ? source.size() : end + 1);
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    ++number;
-    std::u32string text;
     std::size_t badAt = 0;
-    if (!DecodeUtf8(raw, text, badAt)) {
-      AddError(diags_, number, static_cast<int>(text.size()) + 1, "this is not UTF-8 text");
-      continue;
+    if (DecodeUtf8(raw, text, badAt)) {
+      line(text, number);
+    } else {
+      notUtf8(number, static_cast<int>(text.size()) + 1);
     }
-    Line(text, number);
   }
+}
+
+CompileOutcome Compiler::Run(std::string_view source) {
+  // The settings a line's layout depends on may stand anywhere; a first
+  // compiler reads only them, as this one will.
+  Compiler settings(options_);
+  ForEachLine(
+      source,
+      [&](std::u32string_view text, int number) {
+        std::u32string_view keyword = DirectiveShape(text);
+        if (keyword == U"margin" || keyword == U"pack") settings.Line(text, number);
+      },
+      [](int, int) {});
+  layout_ = settings.settings_;
+  ForEachLine(
+      source, [&](std::u32string_view text, int number) { Line(text, number); },
+      [&](int number, int column) { AddError(diags_, number, column, "this is not UTF-8 text"); });
   Finish();
   diags_.Sort();
   out_.diagnostics = std::move(diags_);
