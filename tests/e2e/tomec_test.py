@@ -41,6 +41,15 @@ class Preview(unittest.TestCase):
             self.assertIn(b"--substitute", out.stderr)
             self.assertEqual(out.stdout, b"")
 
+            # Without a terminal the reader refuses to start, and tomec says what it said.
+            with open(source, "w") as f:
+                f.write("fine\n")
+            out = subprocess.run([TOMEC, source, "--run", "--reader", UNBOUND],
+                                 capture_output=True, timeout=10, stdin=subprocess.DEVNULL)
+            self.assertEqual(out.returncode, 1)
+            self.assertIn(b"tome: standard input and output must be a terminal", out.stderr)
+            self.assertEqual(os.listdir(work), ["bad.txt"])
+
 
 class StrippedReader(unittest.TestCase):
     def test_a_stripped_reader_says_that_stripping_removed_its_book(self):
