@@ -55,6 +55,13 @@ mode_t Umask() {
   return mask;
 }
 
+// /dev/stdout and its kin name whatever a descriptor stands for, a file
+// included; only the system makes links there, so they are written into.
+bool DescriptorLink(const std::string& path) {
+  return path == "/dev/stdout" || path == "/dev/stderr" || path.rfind("/dev/fd/", 0) == 0 ||
+         path.rfind("/proc/self/fd/", 0) == 0;
+}
+
 std::string Folder(const std::string& path) {
   std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -137,7 +144,7 @@ bool CheckOutput(const std::string& out, const std::vector<std::string>& inputs,
   if (::lstat(out.c_str(), &link) != 0) return true;
   struct stat target;
   bool resolves = ::stat(out.c_str(), &target) == 0;
-  if (S_ISLNK(link.st_mode) && (!resolves || S_ISREG(target.st_mode))) {
+  if (S_ISLNK(link.st_mode) && (!resolves || S_ISREG(target.st_mode)) && !DescriptorLink(out)) {
     error = out +
             " is a symbolic link; tomec does not write through links to files, so name "
             "the file itself or remove the link";
@@ -164,7 +171,7 @@ bool WriteOutput(const std::string& path, std::string_view bytes, OutputKind kin
   }
   struct stat st;
   bool exists = ::stat(path.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) {
+  if (exists && (!S_ISREG(st.st_mode) || DescriptorLink(path))) {
     // Renaming over a device or a pipe would replace it.
     Descriptor fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
     bool ok = fd.get() >= 0 && WriteAll(fd.get(), bytes) && fd.Close();

@@ -41,8 +41,9 @@ bool CheckOutput(const std::string& out, const std::vector<std::string>& inputs,
 
 // Writes path atomically: a temporary file beside it, renamed into place, so
 // that on failure nothing is left behind. A new file gets 0777 (a program) or
-// 0666 less the umask, a replaced one keeps its mode. A device or a pipe, or a
-// link to one such as /dev/stdout, is written into; "-" is standard output.
+// 0666 less the umask, a replaced one keeps its mode. A device or a pipe, a
+// link to one, and /dev/stdout and its kin are written into; "-" is standard
+// output.
 bool WriteOutput(const std::string& path, std::string_view bytes, OutputKind kind, std::FILE* out,
                  std::string& error);
 
