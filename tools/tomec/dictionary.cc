@@ -99,13 +99,67 @@ struct Candidate {
 // Pieces of the corpus and how often each occurs where it could still be
 // replaced. Choosing a piece takes its occurrences out, and with them every
 // overlapping piece, so each later choice is scored on what is left.
+//
+// The counts live in an open table keyed by piece (no key is 0), which grows
+// to stay at most half full: a book's text has some millions of pieces.
+class CountTable {
+ public:
+  explicit CountTable(std::size_t expected) {
+    std::size_t slots = 1024;
+    while (slots < expected) slots <<= 1;
+    keys_.assign(slots, 0);
+    counts_.assign(slots, 0);
+  }
+  int& operator[](uint64_t key) {
+    std::size_t s = SlotOf(key);
+    if (keys_[s] == 0) {
+      if (2 * (used_ + 1) > keys_.size()) {
+        Grow();
+        s = SlotOf(key);
+      }
+      keys_[s] = key;
+      ++used_;
+    }
+    return counts_[s];
+  }
+  template <typename F>
+  void ForEach(F f) const {
+    for (std::size_t s = 0; s < keys_.size(); ++s) {
+      if (keys_[s] != 0) f(keys_[s], counts_[s]);
+    }
+  }
+
+ private:
+  std::size_t SlotOf(uint64_t key) const {
+    const std::size_t mask = keys_.size() - 1;
+    std::size_t s = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 20) & mask;
+    while (keys_[s] != 0 && keys_[s] != key) s = (s + 1) & mask;
+    return s;
+  }
+  void Grow() {
+    std::vector<uint64_t> keys(keys_.size() * 2, 0);
+    std::vector<int> counts(keys.size(), 0);
+    keys.swap(keys_);
+    counts.swap(counts_);
+    for (std::size_t s = 0; s < keys.size(); ++s) {
+      if (keys[s] == 0) continue;
+      std::size_t at = SlotOf(keys[s]);
+      keys_[at] = keys[s];
+      counts_[at] = counts[s];
+    }
+  }
+
+  std::vector<uint64_t> keys_;
+  std::vector<int> counts_;
+  std::size_t used_ = 0;
+};
+
 class PieceCounts {
  public:
   // Positions marked in taken are covered already and count for nothing.
   PieceCounts(const std::string& corpus, std::vector<bool> taken)
-      : corpus_(corpus), taken_(std::move(taken)) {
+      : corpus_(corpus), taken_(std::move(taken)), counts_(corpus_.size()) {
     taken_.resize(corpus_.size());
-    counts_.reserve(corpus_.size() * 2);
     for (std::size_t p = 0; p < corpus_.size(); ++p) {
       ForPiecesAt(p, [&](uint64_t key, std::size_t) { ++counts_[key]; });
     }
@@ -114,9 +168,11 @@ class PieceCounts {
   // The best pieces, one by one, other than those chosen before.
   std::vector<std::string> Choose(std::size_t wanted,
                                   const std::vector<std::string>& chosenBefore) {
-    for (const std::string& e : chosenBefore) counts_.erase(Key(e));
+    for (const std::string& e : chosenBefore) counts_[Key(e)] = 0;
     std::priority_queue<Candidate> queue;
-    for (const auto& [key, count] : counts_) queue.push({Saving(key, count), key});
+    counts_.ForEach([&](uint64_t key, int count) {
+      if (count > 0) queue.push({Saving(key, count), key});
+    });
     std::vector<std::string> chosen;
     while (chosen.size() < wanted && !queue.empty()) {
       Candidate top = queue.top();
@@ -175,7 +231,7 @@ class PieceCounts {
 
   const std::string& corpus_;
   std::vector<bool> taken_;
-  std::unordered_map<uint64_t, int> counts_;
+  CountTable counts_;
 };
 
 // The entries of several characters that the parse used least make way for
