@@ -64,5 +64,40 @@ void BM_CompileBookAtLineLimit(benchmark::State& state) {
 }
 BENCHMARK(BM_CompileBookAtLineLimit)->Unit(benchmark::kMillisecond);
 
+// A line of 500,000 "{a", which looks like markup everywhere and is none:
+// refused in well under 0.1 s, for no scan of it may go back over it.
+void BM_RefuseALineOfBraces(benchmark::State& state) {
+  std::string source;
+  for (int i = 0; i < 500000; ++i) source += "{a";
+  for (auto _ : state) {
+    CompileOutcome out = CompileSource(source);
+    if (!out.image.empty()) state.SkipWithError("a line of a million characters compiled");
+  }
+}
+BENCHMARK(BM_RefuseALineOfBraces)->Unit(benchmark::kMillisecond);
+
+// A changelog's worth of 3,500 lines with names, quotes and dashes that code
+// page 437 lacks, compiled with substitution; the goal is under 100 ms.
+void BM_CompileAChangelogWithSubstitution(benchmark::State& state) {
+  const std::vector<std::string> pieces = {
+      "  * Fix the “parser” so that it stops—at last—on bad input … (Closes: #",
+      "  * New upstream release, thanks to Łukasz, Jiří Dvořák and Ondřej Surý.",
+      "  * Don’t ship the ‘tests’ folder; it holds – among others – 林博仁's files.",
+      "",
+      " -- Ævar Arnfjörð Bjarmason <avarab@example.org>  Mon, 01 Jan 2024 12:00:00 +0100",
+      "package (2.9.14+dfsg-1) unstable; urgency=medium",
+      "  * Update the symbols file."};
+  std::string source;
+  for (int n = 0; n < 3500; ++n) source += pieces[n % pieces.size()] + std::to_string(n) + "\n";
+  CompileOutcome out;
+  for (auto _ : state) {
+    out = CompileSource(source, {.substitute = true});
+    benchmark::DoNotOptimize(out.image.data());
+  }
+  if (out.image.empty()) state.SkipWithError("the changelog does not compile");
+  state.counters["replaced"] = static_cast<double>(out.substitutions.Total());
+}
+BENCHMARK(BM_CompileAChangelogWithSubstitution)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace tome

@@ -1,6 +1,7 @@
 #include "tomec/binder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include "book/book_image.h"
 #include "book/bound_book.h"
 #include "format/trailer.h"
+#include "support/fake_reader.h"
 #include "tomec/image_writer.h"
 
 namespace tome {
@@ -22,9 +24,7 @@ class BinderTest : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("tome-bind-" + std::to_string(::getpid()));
     fs::create_directories(dir_);
     reader_ = (dir_ / "reader").string();
-    Write(reader_, std::string("\x7f"
-                               "ELF pretend program",
-                               20));
+    Write(reader_, FakeReader());
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -55,11 +55,55 @@ TEST_F(BinderTest, BoundReaderCarriesTheBookAndRebindingReplacesIt) {
   EXPECT_TRUE(fs::status(out).permissions() ==
               (fs::status(out).permissions() | fs::perms::owner_exec));
 
+  const std::size_t program = FakeReader().size();
   ASSERT_TRUE(BindReader(out, Image("Second"), out, error)) << error;
-  EXPECT_EQ(Read(out).size(), 20 + ImageSize + TrailerSize) << "the old book is gone";
-  EXPECT_EQ(Read(out).substr(0, 20), Read(reader_));
+  EXPECT_EQ(Read(out).size(), program + ImageSize + TrailerSize) << "the old book is gone";
+  EXPECT_EQ(Read(out).substr(0, program), Read(reader_));
   ASSERT_EQ(LoadBoundBook(out), BoundBook::Loaded);
   EXPECT_EQ(BookTitle(), "Second");
+
+  // A damaged book, or what is left of one, goes too: the new one follows the program.
+  for (std::size_t cut : {std::size_t{1}, TrailerSize, ImageSize / 2}) {
+    std::string damaged = Read(out);
+    damaged.resize(damaged.size() - cut);
+    Write(out, damaged);
+    ASSERT_TRUE(BindReader(out, Image("Third"), out, error)) << error;
+    EXPECT_EQ(Read(out).size(), program + ImageSize + TrailerSize) << cut;
+    ASSERT_EQ(LoadBoundBook(out), BoundBook::Loaded);
+    EXPECT_EQ(BookTitle(), "Third");
+  }
+}
+
+TEST_F(BinderTest, OnlyATomeReaderTakesABook) {
+  std::string out = (dir_ / "out").string();
+  for (const std::string& notReader :
+       {FakeReader(false), std::string("#!/bin/sh\necho hello\n"), std::string()}) {
+    Write(reader_, notReader);
+    std::string error;
+    EXPECT_FALSE(BindReader(reader_, Image("Book"), out, error));
+    EXPECT_NE(error.find(reader_ + " is not a tome reader"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+TEST_F(BinderTest, NewFilesHonourTheUmaskAndReplacedOnesKeepTheirMode) {
+  mode_t old = ::umask(027);
+  std::string reader = (dir_ / "reader-out").string(), data = (dir_ / "data-out").string();
+  std::string error;
+  EXPECT_TRUE(BindReader(reader_, Image("Book"), reader, error)) << error;
+  EXPECT_TRUE(WriteOutput(data, "text", OutputKind::Data, nullptr, error)) << error;
+  EXPECT_EQ(fs::status(reader).permissions(), static_cast<fs::perms>(0750));
+  EXPECT_EQ(fs::status(data).permissions(), static_cast<fs::perms>(0640));
+  fs::permissions(data, static_cast<fs::perms>(0604));
+  EXPECT_TRUE(WriteOutput(data, "new text", OutputKind::Data, nullptr, error)) << error;
+  EXPECT_EQ(fs::status(data).permissions(), static_cast<fs::perms>(0604));
+  EXPECT_EQ(Read(data), "new text");
+  ::umask(old);
+
+  // A name as long as a file name may be still gets its temporary file.
+  std::string longName = (dir_ / std::string(250, 'n')).string();
+  EXPECT_TRUE(WriteOutput(longName, "long", OutputKind::Data, nullptr, error)) << error;
+  EXPECT_EQ(Read(longName), "long");
 }
 
 TEST_F(BinderTest, AnImageOfAnyOtherSizeIsRefusedAndNothingWritten) {
@@ -89,7 +133,15 @@ TEST_F(BinderTest, MissingOrDamagedBooksAreTold) {
   // A trailer whose image is not all there.
   Write(out, bytes.substr(bytes.size() - ImageSize));
   EXPECT_EQ(LoadBoundBook(out), BoundBook::Damaged);
-  EXPECT_FALSE(BoundBookProblem(BoundBook::Damaged).empty());
+
+  // What strip leaves of a reader: the program without its symbols or its book.
+  Write(out, FakeReader(true, false));
+  EXPECT_EQ(LoadBoundBook(out), BoundBook::Stripped);
+  for (BoundBook b : {BoundBook::NoBook, BoundBook::Stripped, BoundBook::Damaged}) {
+    EXPECT_NE(BoundBookProblem(b).find("tomec SOURCE -o READER"), std::string::npos);
+  }
+  EXPECT_NE(BoundBookProblem(BoundBook::Stripped).find("stripping a reader removes its book"),
+            std::string::npos);
 }
 
 }  // namespace

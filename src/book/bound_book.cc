@@ -2,17 +2,34 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "book/book_image.h"
+#include "format/executable.h"
 #include "format/trailer.h"
 
 namespace tome {
+
+// What makes this program a tome reader for tomec: it binds books to nothing else.
+__attribute__((section(".tome_reader"), used)) constexpr char ReaderMarkText[] =
+    "tome reader: carries one book";
+static_assert(ReaderMark == ReaderMarkText);
 
 namespace {
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
+
+// A reader without a book is most often one that strip has cut short.
+BoundBook NoBookIn(std::FILE* f, long size) {
+  std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
+  if (std::fseek(f, 0, SEEK_SET) != 0 ||
+      std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size())
+    return BoundBook::NoBook;
+  ProgramFacts facts = ReadProgramFacts(bytes);
+  return facts.elf && !facts.symbols ? BoundBook::Stripped : BoundBook::NoBook;
+}
 
 }  // namespace
 
@@ -22,13 +39,16 @@ BoundBook LoadBoundBook(const std::string& path) {
   if (std::fseek(f.get(), 0, SEEK_END) != 0) return BoundBook::Unreadable;
   long size = std::ftell(f.get());
   if (size < static_cast<long>(TrailerSize)) return BoundBook::NoBook;
+  // Nothing larger than any reader could be is read whole.
+  constexpr long LargestReader = 64l << 20;
   uint8_t tail[TrailerSize];
   if (std::fseek(f.get(), size - static_cast<long>(TrailerSize), SEEK_SET) != 0 ||
       std::fread(tail, 1, TrailerSize, f.get()) != TrailerSize) {
     return BoundBook::Unreadable;
   }
   Trailer trailer = ParseTrailer(tail, static_cast<uint64_t>(size));
-  if (trailer.kind == TrailerKind::Absent) return BoundBook::NoBook;
+  if (trailer.kind == TrailerKind::Absent)
+    return size <= LargestReader ? NoBookIn(f.get(), size) : BoundBook::NoBook;
   if (trailer.kind == TrailerKind::Damaged) return BoundBook::Damaged;
   auto image = std::make_unique<uint8_t[]>(ImageSize);
   if (std::fseek(f.get(), static_cast<long>(trailer.imageOffset), SEEK_SET) != 0 ||
@@ -44,9 +64,14 @@ std::string_view BoundBookProblem(BoundBook result) {
     case BoundBook::Loaded:
       return "";
     case BoundBook::NoBook:
-      return "this reader carries no book; bind one with: tomec --bind IMAGE -o READER";
+      return "this reader carries no book; make a reader from a book source with: "
+             "tomec SOURCE -o READER";
+    case BoundBook::Stripped:
+      return "this reader carries no book: it has been stripped, and stripping a reader removes "
+             "its book; make it again from the book source with: tomec SOURCE -o READER";
     case BoundBook::Damaged:
-      return "the book bound to this reader is damaged (its trailer does not match its size)";
+      return "the book bound to this reader is damaged (its trailer does not match its size); "
+             "make the reader again from the book source with: tomec SOURCE -o READER";
     case BoundBook::Unreadable:
       return "cannot read the reader's own executable to find its book";
   }

@@ -6,7 +6,13 @@
 
 namespace tome {
 
-enum class BoundBook { Loaded, NoBook, Damaged, Unreadable };
+enum class BoundBook {
+  Loaded,
+  NoBook,
+  Stripped,  // no book, and the program has lost its symbols too
+  Damaged,
+  Unreadable,
+};
 
 // Reads the image bound to the executable at path into the book's blocks.
 BoundBook LoadBoundBook(const std::string& path);

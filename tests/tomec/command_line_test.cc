@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "book/bound_book.h"
+#include "support/fake_reader.h"
 #include "tomec/compiled_book.h"
 
 namespace tome {
@@ -23,9 +26,7 @@ class TomecCommand : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("tomec-cli-" + std::to_string(::getpid()));
     fs::create_directories(dir_);
     reader_ = Path("reader");
-    Write(reader_,
-          "\x7f"
-          "ELF pretend reader");
+    Write(reader_, FakeReader());
     source_ = Path("book.txt");
     Write(source_, ".title Command line\n.section One\nfirst\n.section Two\nsecond\n");
   }
@@ -105,7 +106,7 @@ TEST_F(TomecCommand, AFailedCompileWritesNothing) {
   EXPECT_FALSE(fs::exists(Path("book")));
 }
 
-TEST_F(TomecCommand, WritesIntoAPipeAndThroughALinkWithoutReplacingThem) {
+TEST_F(TomecCommand, WritesIntoAPipeWithoutReplacingIt) {
   std::string image = Path("book.img");
   ASSERT_EQ(Run({source_, "--image-only", "-o", image}), 0) << err_;
 
@@ -121,13 +122,90 @@ TEST_F(TomecCommand, WritesIntoAPipeAndThroughALinkWithoutReplacingThem) {
   received.resize(static_cast<std::size_t>(n));
   EXPECT_EQ(MustCompile(received), MustCompile(ReadFile(source_)));
   EXPECT_TRUE(fs::is_fifo(pipe));
+}
 
-  std::string target = Path("target.txt"), link = Path("link.txt");
-  Write(target, "old");
-  fs::create_symlink(target, link);
-  ASSERT_EQ(Run({"--extract", image, "-o", link}), 0) << err_;
-  EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(MustCompile(ReadFile(target)), MustCompile(ReadFile(source_)));
+// Every file in the folder: its name, bytes and mode.
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+    std::string what = std::to_string(static_cast<int>(e.symlink_status().permissions()));
+    if (e.is_symlink()) {
+      what += " -> " + fs::read_symlink(e.path()).string();
+    } else if (e.is_regular_file()) {
+      what += " " + ReadFile(e.path().string());
+    }
+    files[e.path().filename().string()] = what;
+  }
+  return files;
+}
+
+TEST_F(TomecCommand, RefusesWhatWouldLoseAFileAndChangesNothing) {
+  ASSERT_EQ(Run({source_, "-o", Path("book"), "--reader", reader_}), 0) << err_;
+  ASSERT_EQ(Run({source_, "--image-only", "-o", Path("book.img")}), 0) << err_;
+  fs::create_directory(Path("folder"));
+  fs::create_hard_link(source_, Path("hard.txt"));
+  fs::create_symlink(source_, Path("link.txt"));
+  fs::create_symlink(Path("nowhere"), Path("dangling"));
+  Write(Path("not-a-reader"), FakeReader(false));
+  Write(Path("huge.txt"), "");
+  fs::resize_file(Path("huge.txt"), 9u << 20);
+  const std::string dotted = (dir_ / "." / "book.txt").string();
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string says;
+  } cases[] = {
+      {{source_, "-o", dotted, "--reader", reader_}, 1, "is the same file as"},
+      {{Path("hard.txt"), "--image-only", "-o", source_}, 1, "is the same file as"},
+      {{source_, "-o", Path("link.txt"), "--reader", reader_}, 1, "is a symbolic link"},
+      {{source_, "-o", Path("dangling"), "--reader", reader_}, 1, "is a symbolic link"},
+      {{source_, "-o", reader_, "--reader", reader_}, 1, "is the same file as " + reader_},
+      {{"--extract", Path("book"), "-o", Path("book")}, 1, "is the same file as"},
+      {{"--bind", Path("book.img"), "-o", Path("book.img"), "--reader", reader_},
+       1,
+       "is the same file as"},
+      {{Path("folder"), "-o", Path("out"), "--reader", reader_}, 1, "is a folder"},
+      {{"--extract", Path("folder"), "-o", Path("out")}, 1, "is a folder"},
+      {{"--bind", Path("folder"), "-o", Path("out"), "--reader", reader_}, 1, "is a folder"},
+      {{source_, "-o", Path("out"), "--reader", Path("folder")}, 1, "is a folder"},
+      {{Path("missing.txt"), "-o", Path("out"), "--reader", reader_}, 1, "cannot open"},
+      {{source_, "-o", Path("out"), "--reader", Path("not-a-reader")},
+       1,
+       Path("not-a-reader") + " is not a tome reader"},
+      {{Path("huge.txt"), "-o", Path("out"), "--reader", reader_},
+       1,
+       "larger than any book source"},
+      {{source_, "-o", "-", "--reader", reader_}, 2, "a reader is a program"},
+  };
+  const std::map<std::string, std::string> before = Snapshot(dir_);
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.args), c.code) << c.args[0] << " " << c.args[2];
+    EXPECT_NE(err_.find(c.says), std::string::npos) << err_;
+    EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n') == 1, c.code == 1) << err_;
+    EXPECT_EQ(Snapshot(dir_), before) << c.args[0] << " " << c.args[2];
+  }
+}
+
+TEST_F(TomecCommand, StandardOutputTakesImagesAndSourcesAndAFullOneIsTold) {
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  ASSERT_EQ(RunTomec({source_, "--image-only", "-o", "-"}, out, err), 0);
+  std::string image = Slurp(out);
+  EXPECT_EQ(image.size(), ImageSize);
+  Slurp(err);
+  EXPECT_FALSE(fs::exists(Path("-")));
+
+  Write(Path("book.img"), image);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--extract", Path("book.img"), "-o", "-"},
+        std::vector<std::string>{source_, "--image-only", "-o", "-"}}) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    err = std::tmpfile();
+    EXPECT_EQ(RunTomec(args, full, err), 1);
+    std::fclose(full);
+    EXPECT_NE(Slurp(err).find("cannot write to standard output"), std::string::npos);
+  }
 }
 
 TEST_F(TomecCommand, AWrongCommandLineIsTold) {

@@ -39,6 +39,12 @@ inline std::string ReaderText(unsigned line, bool keepCodes = true) {
   return std::string(s.View());
 }
 
+inline std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);

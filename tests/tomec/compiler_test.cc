@@ -10,12 +10,6 @@
 namespace tome {
 namespace {
 
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
 // n sections, each named and holding one line.
 std::string Sections(int n, const std::string& name) {
   std::string out;
@@ -170,6 +164,7 @@ TEST(CompileSource, EveryLimitAndMistakeIsAnErrorAtItsLine) {
       {"entry after no entry", ".section\na\n.section B\nb", 3, "cannot have one"},
       {"given twice", ".title A\n.title B", 2, "twice"},
       {"margin", ".margin 80", 1, "0 to 79"},
+      {"huge margin", ".margin 99999999999999", 1, "0 to 79"},
       {"scheme", ".scheme x", 1, "0 to 18"},
       {"colour", ".colour text pink", 1, "colour such as"},
       {"colour name", ".colour border red", 1, "status|text"},
@@ -227,6 +222,56 @@ TEST(CompileSource, ReportsTheSizesItPacked) {
       << "the row of cells counts in the whole";
   EXPECT_EQ(out.stats.plainBytes - out.stats.textPlainBytes,
             out.stats.packedBytes - out.stats.textPackedBytes);
+}
+
+}  // namespace
+}  // namespace tome
+
+namespace tome {
+namespace {
+
+TEST(CompileSource, SubstitutionGivesEachMissingCharacterItsNearestEquivalent) {
+  const std::string line = "“Quoted” ‘text’ – a—b…\u2009Ondřej Łódź ǘ Á ™ 林😀";
+  CompileOutcome out = CompileSource(line, {.substitute = true});
+  ASSERT_FALSE(out.image.empty());
+  EXPECT_TRUE(out.diagnostics.empty());
+  LoadIntoReader(out.image);
+  EXPECT_EQ(ReaderText(1),
+            "\"Quoted\" 'text' - a--b... Ondrej L\xa2"
+            "dz \x81 A (TM) ??");
+  EXPECT_EQ(out.substitutions.counts,
+            (std::array<std::size_t, 3>{9, 5, 2}));  // typography, letters, others
+  EXPECT_EQ(SubstitutionReport(out.substitutions),
+            "replaced 16 characters that code page 437 lacks: 9 typographic characters (quotes, "
+            "dashes, spaces ...) by ASCII, 5 letters by the nearest letter code page 437 has, 2 "
+            "others by '?'");
+
+  // Directives and repetitions are substituted too; a control character never is.
+  out = CompileSource(".title “Łódź”\n{—*3}\n", {.substitute = true});
+  ASSERT_FALSE(out.image.empty());
+  LoadIntoReader(out.image);
+  EXPECT_EQ(BookTitle(),
+            "\"L\xa2"
+            "dz\"");
+  EXPECT_EQ(ReaderText(1), "------");
+  EXPECT_TRUE(CompileSource("a\x01", {.substitute = true}).image.empty());
+
+  // Without the option each is an error.
+  out = CompileSource(line);
+  EXPECT_TRUE(out.image.empty());
+  EXPECT_EQ(out.diagnostics.Count(Group::Unencodable), 16u);
+}
+
+TEST(CompileSource, LinesThatLookLikeDirectivesAreTold) {
+  for (std::string source : {".TITLE My book", ".title\tMy book", ".Section x"}) {
+    CompileOutcome out = CompileSource(source);
+    ASSERT_FALSE(out.image.empty()) << source;
+    ASSERT_EQ(out.diagnostics.size(), 1u) << source;
+    EXPECT_NE(out.diagnostics[0].message.find("is not a directive"), std::string::npos)
+        << out.diagnostics[0].message;
+    LoadIntoReader(out.image);
+    EXPECT_EQ(ReaderText(1, false), source == ".title\tMy book" ? ".title        My book" : source);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // reads back every line as the source wrote it.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "tomec/compiled_book.h"
 #include "tomec/extractor.h"
 
@@ -129,6 +131,131 @@ TEST(RoundTrip, AnImageNotMadeByTheCompilerIsRefused) {
   EXPECT_NE(ExtractSource(broken).error.find("not a consistent"), std::string::npos);
   EXPECT_NE(ExtractSource(std::vector<uint8_t>(100)).error.find("not a consistent"),
             std::string::npos);
+}
+
+}  // namespace
+}  // namespace tome
+
+namespace tome {
+namespace {
+
+// Random sources of every kind of line, directive and markup.
+class SourceMaker {
+ public:
+  explicit SourceMaker(uint32_t seed) : state_(seed * 2654435761u + 1) {}
+
+  std::string Make() {
+    std::string s;
+    const bool packed = Chance(4);
+    if (!packed) s += ".pack off\n";
+    if (Chance(2)) s += ".title " + Words(1 + Below(3)) + "\n";
+    if (Chance(3)) s += ".margin " + std::to_string(Below(12)) + "\n";
+    if (Chance(4)) s += ".scheme " + std::to_string(Below(19)) + "\n";
+    if (Chance(4))
+      s += ".colour " + Pick({"status", "text", "bold", "italic", "underline"}) + " " + Colour() +
+           "\n";
+    if (Chance(4)) s += ".menu-style " + std::to_string(Below(256)) + "\n";
+    if (Chance(5)) s += ".menu-colour " + Pick({"normal", "highlight"}) + " " + Colour() + "\n";
+    for (int i = Below(4); i > 0; --i) s += ".heading " + Words(Below(3)) + "\n";
+    for (int i = Below(4); i > 0; --i) s += ".info " + Words(Below(4)) + "\n";
+    if (packed && Chance(5)) {
+      for (int i = Below(4); i > 0; --i)
+        s += ".entry \"" + Pick({"", "the ", "e", "─", "ab"}) + "\"\n";
+    }
+    bool bare = false;
+    for (int section = Below(6); section >= 0; --section) {
+      bare = bare || Chance(3);
+      s += bare ? ".section\n" : ".section " + Words(1 + Below(2)) + "\n";
+      for (int n = 1 + Below(6); n > 0; --n) s += Line() + "\n";
+      if (Chance(6)) s += ".comment " + Words(2) + "\n";
+    }
+    return s;
+  }
+
+ private:
+  uint32_t Next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return state_;
+  }
+  int Below(int n) { return static_cast<int>(Next() % static_cast<uint32_t>(n)); }
+  bool Chance(int oneIn) { return Below(oneIn) == 0; }
+  std::string Pick(std::initializer_list<const char*> from) {
+    return *(from.begin() + Below(static_cast<int>(from.size())));
+  }
+  std::string Colour() {
+    return Pick({"yellow on blue", "white", "#1E", "light grey on black", "red on dark grey"});
+  }
+  std::string Words(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) {
+      s += (i ? " " : "") + Pick({"the", "book", "café", "Straße", "½", "line", "αΣ", "end"});
+    }
+    return s;
+  }
+  // Text with codes, or text with characters the reader would misread, which
+  // the compiler stores as a row of cells.
+  std::string Text() {
+    std::string s;
+    const bool misread = Chance(4);
+    for (int i = Below(8); i > 0; --i) {
+      s += misread ? Pick({"word ", "\t", "é", "♥", "~", "←", "☺", "{{", "{─*12}", " "})
+                   : Pick({"word ", "{b}bold{/b} ", "{i}it",  "{/i}", "{u}u{/u}", "\t",    "{tab}",
+                           "{ff}",  "{~}",          "{─*12}", "{{",   "{x}",      "é",     "═",
+                           " ",     "  ",           "{b}",    "{",    "}",        "{=*3}", "{red}",
+                           "☺"});
+    }
+    return s;
+  }
+  std::string Cells() {
+    std::string s;
+    for (int i = Below(6); i > 0; --i) {
+      s += Pick({"{yellow on blue}", "{#4F}", "ab", "═", "{ *5}", "{─*40}", "♥○", "{{", " ", "x"});
+    }
+    return s;
+  }
+  std::string Line() {
+    switch (Below(9)) {
+      case 0:
+        return ".cells " + Cells();
+      case 1:
+        return ".cells " + Pick({"{red}", "{#07}", "", "{white on blue}{green}"});
+      case 2:
+        return ".text " + Pick({"-C-", "[X ", ".title ", ""}) + Text();
+      case 3:
+        return "-C-" + Text();
+      case 4:
+        return "[X -P :date]" + Text();
+      case 5:
+        return Pick({".TITLE x", ".title\tx", ".titel x", ".x"});
+      case 6:
+        return "";
+      default:
+        return Text();
+    }
+  }
+
+  uint32_t state_;
+};
+
+TEST(RoundTrip, GeneratedSourcesComeBackByteForByte) {
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::now() + std::chrono::seconds(3);
+  int compiled = 0, tried = 0;
+  for (uint32_t seed = 1; Clock::now() < until; ++seed, ++tried) {
+    const std::string source = SourceMaker(seed).Make();
+    CompileOutcome first = CompileSource(source);
+    if (first.image.empty()) continue;
+    ++compiled;
+    ExtractOutcome back = ExtractSource(first.image);
+    ASSERT_EQ(back.error, "") << "seed " << seed << ":\n" << source;
+    ASSERT_EQ(CompileSource(back.source).image, first.image) << "seed " << seed << ":\n"
+                                                             << source << "\nextracted:\n"
+                                                             << back.source;
+  }
+  EXPECT_GT(compiled, tried / 2) << "the generator writes mostly valid sources";
+  EXPECT_GT(compiled, 100);
 }
 
 }  // namespace

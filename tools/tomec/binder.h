@@ -1,9 +1,11 @@
-// Writing a reader that carries a book: the reader's program, the image, the trailer.
+// Reading tomec's inputs and writing its outputs safely, and writing a reader
+// that carries a book: the reader's program, the image, the trailer.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,18 +13,47 @@
 
 namespace tome {
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
-// The reader's program without any book it already carries.
-std::vector<uint8_t> StripBoundBook(const std::vector<uint8_t>& reader);
+// The most tomec reads of a file it is given, and what it says of a larger one.
+struct ReadLimit {
+  std::size_t bytes;
+  const char* beyond;  // completes "PATH is ...", as in "larger than any reader"
+};
+inline constexpr ReadLimit AnyReader{64u << 20, "larger than any tome reader (64 MiB)"};
+
+// Reads a file, a pipe or a device, at most limit.bytes of it; a folder, an
+// unreadable file or one larger than the limit is refused with a one-line error.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error,
+                   ReadLimit limit = AnyReader);
+
+// The reader's program without any book it carries, whole or damaged; nothing
+// when the file is not a tome reader, with error saying why.
+std::optional<std::vector<uint8_t>> ReaderProgram(const std::vector<uint8_t>& reader,
+                                                  const std::string& path, std::string& error);
 // The image a reader carries, if it carries one.
 std::optional<std::vector<uint8_t>> CarriedImage(const std::vector<uint8_t>& reader);
-// Writes path atomically (a temporary file renamed into place) with the given
-// permissions; on failure nothing is left behind. A device or pipe is written
-// into, and a symbolic link keeps pointing at the file it names.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, mode_t mode,
-                         std::string& error);
-// Writes outPath atomically (a temporary file renamed into place), executable;
-// on failure nothing is left behind.
+
+enum class OutputKind { Program, Data };
+
+// Refuses (with error) an output that is the same file as one of the inputs,
+// however it is spelt, or a symbolic link to a file.
+bool CheckOutput(const std::string& out, const std::vector<std::string>& inputs,
+                 std::string& error);
+
+// Writes path atomically: a temporary file beside it, renamed into place, so
+// that on failure nothing is left behind. A new file gets 0777 (a program) or
+// 0666 less the umask, a replaced one keeps its mode. A device or a pipe, a
+// link to one, and /dev/stdout and its kin are written into; "-" is standard
+// output.
+bool WriteOutput(const std::string& path, std::string_view bytes, OutputKind kind, std::FILE* out,
+                 std::string& error);
+
+// Writes all of bytes to fd, as far as the system lets it.
+bool WriteAll(int fd, std::string_view bytes);
+
+// The reader at readerPath with the image as its book in place of any it carried.
+bool MakeBoundReader(const std::string& readerPath, const std::vector<uint8_t>& image,
+                     std::string& bound, std::string& error);
+// Writes that reader to outPath.
 bool BindReader(const std::string& readerPath, const std::vector<uint8_t>& image,
                 const std::string& outPath, std::string& error);
 

@@ -1,19 +1,22 @@
 #include "tomec/command_line.h"
 
 #include <filesystem>
+#include <new>
 
 #include "format/layout.h"
 #include "tomec/binder.h"
 #include "tomec/compiler.h"
 #include "tomec/extractor.h"
+#include "tomec/preview.h"
 
 namespace tome {
 
 namespace {
 
 constexpr const char* Usage =
-    "usage: tomec SOURCE -o READER [--reader PROGRAM]\n"
-    "       tomec SOURCE --image-only -o IMAGE\n"
+    "usage: tomec SOURCE -o READER [--reader PROGRAM] [--substitute]\n"
+    "       tomec SOURCE --image-only -o IMAGE [--substitute]\n"
+    "       tomec SOURCE --run [--reader PROGRAM] [--substitute]\n"
     "       tomec --extract READER-or-IMAGE -o SOURCE\n"
     "       tomec --bind IMAGE -o READER [--reader PROGRAM]\n"
     "\n"
@@ -25,18 +28,33 @@ constexpr const char* Usage =
     "  SOURCE -o READER  compile SOURCE and write READER, a reader that carries\n"
     "                    the book; then tell the book's size, plain and packed\n"
     "  --image-only      write only the raw book image (166880 bytes) instead\n"
+    "  --run             compile SOURCE and start the reader on it at once,\n"
+    "                    writing nothing that stays; tomec exits as the reader does\n"
+    "  --substitute      replace each character that code page 437 lacks by its\n"
+    "                    nearest equivalent (\xE2\x80\x9C \xE2\x80\x94 \xE2\x80\xA6 as \" -- ..., "
+    "\xC4\x8D as c, others as ?)\n"
+    "                    and tell how many were replaced\n"
     "  --extract FILE    write a source that compiles back to the same image, from\n"
     "                    a reader that carries a book or from a raw image\n"
-    "                    (-o - writes it to standard output)\n"
     "  --bind IMAGE      write a reader that carries the raw image IMAGE\n"
-    "  -o OUT            the file to write; when anything fails, nothing is written\n"
-    "  --reader PROGRAM  the reader to start from (default: the tome beside this\n"
-    "                    tomec); any book it carries is replaced\n"
+    "  -o OUT            the file to write; when anything fails, nothing is written;\n"
+    "                    - is standard output (for an image or a source); a\n"
+    "                    symbolic link to a file is refused, and so is OUT when it\n"
+    "                    is the same file as one tomec reads\n"
+    "  --reader PROGRAM  the tome reader to start from (default: the tome beside\n"
+    "                    this tomec); any book it carries is replaced\n"
     "  --help            this text\n";
+
+// More than any book can come from: the text stores hold 126 KiB, which
+// packing, markup and UTF-8 can grow some twentyfold in a source.
+constexpr ReadLimit AnySource{8u << 20, "larger than any book source can be (8 MiB)"};
+constexpr ReadLimit AnImage{ImageSize, "larger than a book image (166880 bytes)"};
 
 struct Options {
   std::string source, bind, extract, out, reader;
   bool imageOnly = false;
+  bool run = false;
+  CompileOptions compile;
 };
 
 std::string DefaultReader() {
@@ -44,6 +62,10 @@ std::string DefaultReader() {
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return "tome";
   return (self.parent_path() / "tome").string();
+}
+
+std::string ReaderOf(const Options& o) {
+  return o.reader.empty() ? DefaultReader() : o.reader;
 }
 
 int Fail(std::FILE* err, const std::string& message) {
@@ -62,36 +84,39 @@ std::string Percent(std::size_t part, std::size_t whole) {
   return text;
 }
 
+std::string_view Text(const std::vector<uint8_t>& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
 int Compile(const Options& o, std::FILE* out, std::FILE* err) {
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!ReadWholeFile(o.source, bytes, error)) return Fail(err, error);
-  CompileOutcome c =
-      CompileSource(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  int shown = 0;
-  for (const Diagnostic& d : c.diagnostics) {
-    if (++shown > 50) {
-      std::fprintf(err, "%s: and %zu more\n", o.source.c_str(), c.diagnostics.size() - 50);
-      break;
-    }
-    std::fprintf(err, "%s\n", FormatDiagnostic(o.source, d).c_str());
+  if (!ReadWholeFile(o.source, bytes, error, AnySource)) return Fail(err, error);
+  CompileOutcome c = CompileSource(Text(bytes), o.compile);
+  for (const std::string& line : ReportLines(o.source, c.diagnostics)) {
+    std::fprintf(err, "%s\n", line.c_str());
   }
   if (c.image.empty()) return Fail(err, "no book written");
-  bool written =
-      o.imageOnly
-          ? WriteFileAtomically(
-                o.out,
-                std::string_view(reinterpret_cast<const char*>(c.image.data()), c.image.size()),
-                0644, error)
-          : BindReader(o.reader.empty() ? DefaultReader() : o.reader, c.image, o.out, error);
+  // The preview's own output would only stand in the reader's way.
+  std::FILE* report = o.run ? err : out;
+  if (std::string said = SubstitutionReport(c.substitutions); !said.empty()) {
+    std::fprintf(report, "%s: %s\n", o.source.c_str(), said.c_str());
+  }
+  if (o.run) {
+    std::fflush(err);
+    return RunReaderOn(ReaderOf(o), c.image, err);
+  }
+  bool written = o.imageOnly ? WriteOutput(o.out, Text(c.image), OutputKind::Data, out, error)
+                             : BindReader(ReaderOf(o), c.image, o.out, error);
   if (!written) return Fail(err, error);
+  if (o.out == "-") return 0;
   const CompileStats& st = c.stats;
   std::fprintf(out, "%s: %d lines in %d sections\n", o.out.c_str(), st.lines, st.sections);
   std::fprintf(out, "  all lines:  %zu bytes as written, %zu packed (%s)\n", st.plainBytes,
                st.packedBytes, Percent(st.packedBytes, st.plainBytes).c_str());
   std::fprintf(out, "  text lines: %zu bytes as written, %zu packed (%s)\n", st.textPlainBytes,
                st.textPackedBytes, Percent(st.textPackedBytes, st.textPlainBytes).c_str());
-  return 0;
+  return std::fflush(out) == 0 ? 0 : Fail(err, "cannot write to standard output");
 }
 
 int Extract(const Options& o, std::FILE* out, std::FILE* err) {
@@ -106,27 +131,19 @@ int Extract(const Options& o, std::FILE* out, std::FILE* err) {
   }
   ExtractOutcome x = ExtractSource(bytes);
   if (!x.error.empty()) return Fail(err, o.extract + ": " + x.error);
-  if (o.out == "-") {
-    std::fwrite(x.source.data(), 1, x.source.size(), out);
-    return 0;
-  }
-  if (!WriteFileAtomically(o.out, x.source, 0644, error)) return Fail(err, error);
+  if (!WriteOutput(o.out, x.source, OutputKind::Data, out, error)) return Fail(err, error);
   return 0;
 }
 
 int Bind(const Options& o, std::FILE* err) {
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!ReadWholeFile(o.bind, bytes, error)) return Fail(err, error);
-  if (!BindReader(o.reader.empty() ? DefaultReader() : o.reader, bytes, o.out, error)) {
-    return Fail(err, error);
-  }
+  if (!ReadWholeFile(o.bind, bytes, error, AnImage)) return Fail(err, error);
+  if (!BindReader(ReaderOf(o), bytes, o.out, error)) return Fail(err, error);
   return 0;
 }
 
-}  // namespace
-
-int RunTomec(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   Options o;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -137,7 +154,7 @@ int RunTomec(const std::vector<std::string>& args, std::FILE* out, std::FILE* er
     };
     if (arg == "--help" || arg == "-h") {
       std::fputs(Usage, out);
-      return 0;
+      return std::fflush(out) == 0 ? 0 : Fail(err, "cannot write to standard output");
     } else if (arg == "--bind") {
       if (!value(o.bind)) return Misused(err, "--bind needs an image file");
     } else if (arg == "--extract") {
@@ -148,6 +165,10 @@ int RunTomec(const std::vector<std::string>& args, std::FILE* out, std::FILE* er
       if (!value(o.reader)) return Misused(err, "--reader needs a reader program");
     } else if (arg == "--image-only") {
       o.imageOnly = true;
+    } else if (arg == "--run") {
+      o.run = true;
+    } else if (arg == "--substitute") {
+      o.compile.substitute = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return Misused(err, "unknown option " + arg);
     } else if (o.source.empty()) {
@@ -160,13 +181,39 @@ int RunTomec(const std::vector<std::string>& args, std::FILE* out, std::FILE* er
   if (modes != 1)
     return Misused(
         err, modes == 0 ? "nothing to do" : "give a source, --bind or --extract, not several");
-  if (o.out.empty()) return Misused(err, "-o is missing");
-  if (o.imageOnly && o.source.empty()) return Misused(err, "--image-only goes with a source");
-  if (!o.reader.empty() && !o.extract.empty())
-    return Misused(err, "--reader does not go with --extract");
+  if (o.run && (!o.out.empty() || o.imageOnly))
+    return Misused(err, "--run writes nothing, so it takes no -o and no --image-only");
+  if (o.out.empty() && !o.run) return Misused(err, "-o is missing");
+  if ((o.imageOnly || o.run || o.compile.substitute) && o.source.empty())
+    return Misused(err, "--image-only, --run and --substitute go with a source");
+  if (!o.reader.empty() && (!o.extract.empty() || o.imageOnly))
+    return Misused(err, "--reader goes with a reader to write");
+  bool writesReader = o.extract.empty() && !o.imageOnly;
+  if (o.out == "-" && writesReader)
+    return Misused(err,
+                   "a reader is a program and goes to a file; -o - is for an image or a source");
+
+  std::vector<std::string> inputs = {o.source, o.bind, o.extract};
+  if (writesReader) inputs.push_back(ReaderOf(o));
+  std::string error;
+  if (!o.out.empty() && !CheckOutput(o.out, inputs, error)) return Fail(err, error);
   if (!o.bind.empty()) return Bind(o, err);
   if (!o.extract.empty()) return Extract(o, out, err);
   return Compile(o, out, err);
+}
+
+}  // namespace
+
+int RunTomec(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  try {
+    return Run(args, out, err);
+  } catch (const std::bad_alloc&) {
+    return Fail(err, "ran out of memory; nothing written");
+  } catch (const std::exception& e) {
+    return Fail(err, std::string("stopped: ") + e.what());
+  } catch (...) {
+    return Fail(err, "stopped by an unexpected failure");
+  }
 }
 
 }  // namespace tome

@@ -31,7 +31,8 @@ std::string Quoted(std::u32string_view s) {
   return "'" + Utf8(s) + "'";
 }
 
-bool ReadBookLine(std::u32string_view text, int number, SourceLine& out, Diagnostics& diags) {
+bool ReadBookLine(std::u32string_view text, int number, SourceLine& out, Diagnostics& diags,
+                  Substitutions* substitutions) {
   std::u32string_view keyword = DirectiveShape(text);
   out = {LineRole::Text, {}, number};
   int column = 1;
@@ -44,11 +45,12 @@ bool ReadBookLine(std::u32string_view text, int number, SourceLine& out, Diagnos
     return false;
   }
   MarkupContext context = out.role == LineRole::Cells ? MarkupContext::Cells : MarkupContext::Text;
-  return ParseMarkup(text, number, column, context, out.marked, diags);
+  return ParseMarkup(text, number, column, context, out.marked, diags, substitutions);
 }
 
 class Compiler {
  public:
+  explicit Compiler(const CompileOptions& options) : options_(options) {}
   CompileOutcome Run(std::string_view source);
 
  private:
@@ -63,9 +65,19 @@ class Compiler {
                                   std::string_view what, int number, int column);
   std::optional<uint8_t> Colour(std::u32string_view args, int number, int column);
 
+  Substitutions* Substituting() { return options_.substitute ? &out_.substitutions : nullptr; }
+
+  CompileOptions options_;
   BookLayout book_;
   LineSettings settings_;
+  // The fewest bytes the lines so far can take in the stores.
+  std::size_t leastStored_ = 0;
+  bool full_ = false;
+  // The margin and the packing, read before the lines: every line is laid out
+  // as it comes, and only what it stores is kept.
+  LineSettings layout_;
   std::vector<SourceLine> lines_;
+  std::vector<PreparedLine> prepared_;
   // A section directive waiting for the line that starts its section.
   struct PendingSection {
     int number;
@@ -91,9 +103,9 @@ std::optional<int> Compiler::Number(std::u32string_view args, int low, int high,
                                     int column) {
   int v = 0;
   bool ok = !args.empty() && args.size() <= 5;
-  for (char32_t c : args) {
-    ok = ok && c >= '0' && c <= '9';
-    v = v * 10 + static_cast<int>(c - '0');
+  for (std::size_t i = 0; ok && i < args.size(); ++i) {
+    ok = args[i] >= '0' && args[i] <= '9';
+    v = v * 10 + static_cast<int>(args[i] - '0');
   }
   if (ok && v >= low && v <= high) return v;
   AddError(diags_, number, column,
@@ -104,17 +116,18 @@ std::optional<int> Compiler::Number(std::u32string_view args, int low, int high,
 
 std::optional<std::string> Compiler::Text(std::u32string_view args, std::size_t capacity,
                                           std::string_view what, int number, int column) {
-  std::string bytes;
+  std::string bytes, encoded;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    std::optional<uint8_t> b =
-        args[i] < 32 || args[i] == 127 ? std::nullopt : UnicodeToCp437(args[i], true);
-    if (!b) {
+    if (!EncodeCharacter(args[i], Substituting(), encoded)) {
+      bool control = args[i] < 32 || args[i] == 127;
       AddError(diags_, number, column + static_cast<int>(i),
                Quoted(args.substr(i, 1)) + " cannot stand in " + std::string(what) +
-                   ": it is not a character of code page 437");
+                   (control ? ": it is a control character"
+                            : ": it is not a character of code page 437"),
+               control ? Group::None : Group::Unencodable);
       return std::nullopt;
     }
-    bytes.push_back(static_cast<char>(*b));
+    bytes += encoded;
   }
   if (bytes.size() > capacity) {
     AddError(diags_, number, column,
@@ -138,7 +151,7 @@ void Compiler::Section(std::u32string_view args, int number, int column) {
              "this section has no lines: another .section follows at once");
   }
   if (static_cast<int>(book_.sectionStarts.size()) + (pending_ ? 1 : 0) >= MaxSections) {
-    AddError(diags_, number, 0, "a book has at most 140 sections");
+    AddError(diags_, number, 0, "a book has at most 140 sections", Group::TooManySections);
     return;
   }
   std::optional<std::string> entry =
@@ -152,7 +165,11 @@ void Compiler::Section(std::u32string_view args, int number, int column) {
     return;
   }
   if (named && entrySourceLines_.size() >= MaxMenuEntries) {
-    AddError(diags_, number, 0, "a contents menu has at most 56 entries");
+    AddError(diags_, number, 0,
+             "a contents menu has at most 56 entries, and this section would be entry " +
+                 std::to_string(entrySourceLines_.size() + diags_.Count(Group::MenuFull) + 1) +
+                 "; write .section alone for a section without a menu entry",
+             Group::MenuFull);
     return;
   }
   unnamedSection_ = unnamedSection_ || !named;
@@ -244,21 +261,50 @@ void Compiler::Line(std::u32string_view text, int number) {
   if (!keyword.empty() && !IsDirectiveKeyword(keyword)) {
     AddWarning(diags_, number, 1,
                "." + Utf8(keyword) +
-                   " is not a directive, so the line is text; write .text before it to say so");
+                   " is not a directive, so the line is text; write .text before it to say so",
+               Group::NotDirective);
   } else if (!keyword.empty() && keyword != U"text" && keyword != U"cells") {
     std::size_t skip = std::min(text.size(), keyword.size() + 2);
     return Directive(keyword, text.substr(skip), number, static_cast<int>(skip) + 1);
+  } else if (keyword.empty() && LooksLikeDirective(text)) {
+    std::size_t end = text.find_first_of(U" \t", 1);
+    std::u32string_view name = text.substr(0, end);
+    AddWarning(diags_, number, 1,
+               Utf8(name) + " is not a directive (" +
+                   (end < text.size() && text[end] == '\t'
+                        ? "a directive's name is followed by a blank, not a tab"
+                        : "directives are written in lower case") +
+                   "), so the line is text; write .text before it to say so",
+               Group::NotDirective);
   }
+  if (full_) return;
   SourceLine line;
-  if (!ReadBookLine(text, number, line, diags_)) return;
+  if (!ReadBookLine(text, number, line, diags_, Substituting())) return;
   if (lines_.size() == static_cast<std::size_t>(MaxLines)) {
     AddError(diags_, number, 0, "a book has at most 16800 lines; this is line 16801");
+    full_ = true;
+    return;
+  }
+  // What no dictionary could make fit stops the compile here, before the
+  // lines that follow cost time and memory.
+  leastStored_ += LeastStoredBytes(line);
+  line.marked.bytes.shrink_to_fit();
+  if (leastStored_ > 2 * StoreSize) {
+    AddError(diags_, number, 0,
+             "the book does not fit: by this line its text takes more than the two text stores "
+             "hold (" +
+                 std::to_string(2 * StoreSize) + " bytes), however well it is packed");
+    full_ = true;
+    return;
   }
   if (pending_) {
     book_.sectionStarts.push_back(static_cast<int>(lines_.size()) + 1);
     if (pending_->named) book_.menuEntries.push_back(pending_->entry);
     pending_.reset();
   }
+  prepared_.emplace_back();
+  PrepareLine(line, layout_, prepared_.back(), diags_);
+  std::vector<MarkedByte>().swap(line.marked.bytes);
   lines_.push_back(std::move(line));
 }
 
@@ -276,13 +322,15 @@ void Compiler::Finish() {
     for (std::size_t i = 0; i < book_.menuEntries.size(); ++i) {
       if (book_.menuEntries[i].size() > ThreeColumnWidth) {
         AddWarning(diags_, entrySourceLines_[i], 0,
-                   "with 33 or more entries the menu shows only the first 22 characters of each");
+                   "with 33 or more entries the menu shows only the first 22 characters of each",
+                   Group::MenuColumns);
       }
     }
   }
-  std::vector<PreparedLine> prepared(lines_.size());
-  for (std::size_t i = 0; i < lines_.size(); ++i)
-    PrepareLine(lines_[i], settings_, prepared[i], diags_);
+  if (lines_.empty() && !HasErrors(diags_)) {
+    AddWarning(diags_, 0, 0, "the source has no book lines, so the book is empty");
+  }
+  const std::vector<PreparedLine>& prepared = prepared_;
   if (HasErrors(diags_)) return;
 
   if (settings_.packed && !entriesGiven_) {
@@ -320,28 +368,43 @@ void Compiler::Finish() {
   out_.stats.sections = static_cast<int>(book_.sectionStarts.size());
 }
 
-CompileOutcome Compiler::Run(std::string_view source) {
+// Calls line(text, number) for each line of the source that is UTF-8 text,
+// and notUtf8(number, column) for each other.
+template <typename Line, typename NotUtf8>
+void ForEachLine(std::string_view source, Line line, NotUtf8 notUtf8) {
   if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
-  int number = 0;
-  while (!source.empty()) {
+  std::u32string text;
+  for (int number = 1; !source.empty(); ++number) {
     std::size_t end = source.find('\n');
     std::string_view raw = source.substr(0, end);
     source.remove_prefix(end == std::string_view::npos ? source.size() : end + 1);
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    ++number;
-    std::u32string text;
     std::size_t badAt = 0;
-    if (!DecodeUtf8(raw, text, badAt)) {
-      AddError(diags_, number, static_cast<int>(text.size()) + 1, "this is not UTF-8 text");
-      continue;
+    if (DecodeUtf8(raw, text, badAt)) {
+      line(text, number);
+    } else {
+      notUtf8(number, static_cast<int>(text.size()) + 1);
     }
-    Line(text, number);
   }
+}
+
+CompileOutcome Compiler::Run(std::string_view source) {
+  // The settings a line's layout depends on may stand anywhere; a first
+  // compiler reads only them, as this one will.
+  Compiler settings(options_);
+  ForEachLine(
+      source,
+      [&](std::u32string_view text, int number) {
+        std::u32string_view keyword = DirectiveShape(text);
+        if (keyword == U"margin" || keyword == U"pack") settings.Line(text, number);
+      },
+      [](int, int) {});
+  layout_ = settings.settings_;
+  ForEachLine(
+      source, [&](std::u32string_view text, int number) { Line(text, number); },
+      [&](int number, int column) { AddError(diags_, number, column, "this is not UTF-8 text"); });
   Finish();
-  // In source order; what concerns the book as a whole comes last.
-  std::stable_sort(diags_.begin(), diags_.end(), [](const Diagnostic& a, const Diagnostic& b) {
-    return (a.line == 0 ? INT_MAX : a.line) < (b.line == 0 ? INT_MAX : b.line);
-  });
+  diags_.Sort();
   out_.diagnostics = std::move(diags_);
   if (HasErrors(out_.diagnostics)) out_.image.clear();
   return std::move(out_);
@@ -349,8 +412,8 @@ CompileOutcome Compiler::Run(std::string_view source) {
 
 }  // namespace
 
-CompileOutcome CompileSource(std::string_view source) {
-  return Compiler().Run(source);
+CompileOutcome CompileSource(std::string_view source, const CompileOptions& options) {
+  return Compiler(options).Run(source);
 }
 
 bool CompileBookLine(std::u32string_view line, const LineSettings& settings,
@@ -358,8 +421,8 @@ bool CompileBookLine(std::u32string_view line, const LineSettings& settings,
   Diagnostics diags;
   SourceLine source;
   PreparedLine prepared;
-  if (!ReadBookLine(line, 1, source, diags) || !PrepareLine(source, settings, prepared, diags) ||
-      HasErrors(diags)) {
+  if (!ReadBookLine(line, 1, source, diags, nullptr) ||
+      !PrepareLine(source, settings, prepared, diags) || HasErrors(diags)) {
     return false;
   }
   stored = StoredBytes(prepared, dictionary ? *dictionary : DictionaryIndex({}));
@@ -379,6 +442,15 @@ std::u32string_view DirectiveShape(std::u32string_view line) {
   while (end < line.size() && ((line[end] >= 'a' && line[end] <= 'z') || line[end] == '-')) ++end;
   if (end == 1 || (end < line.size() && line[end] != ' ')) return {};
   return line.substr(1, end - 1);
+}
+
+bool LooksLikeDirective(std::u32string_view line) {
+  if (line.size() < 2 || line[0] != '.') return false;
+  std::size_t end = 1;
+  auto letter = [](char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  while (end < line.size() && (letter(line[end]) || line[end] == '-')) ++end;
+  return end > 1 && letter(line[1]) &&
+         (end == line.size() || line[end] == ' ' || line[end] == '\t');
 }
 
 }  // namespace tome

@@ -25,13 +25,19 @@ struct CompileStats {
   std::size_t textPackedBytes = 0;
 };
 
+struct CompileOptions {
+  // Characters that code page 437 lacks are replaced by their nearest equivalents.
+  bool substitute = false;
+};
+
 struct CompileOutcome {
   std::vector<uint8_t> image;  // empty when the source has errors
   Diagnostics diagnostics;
   CompileStats stats;
+  Substitutions substitutions;
 };
 
-CompileOutcome CompileSource(std::string_view source);
+CompileOutcome CompileSource(std::string_view source, const CompileOptions& options = {});
 
 // The stored bytes the compiler makes of one source line when it is a book
 // line (plain text, ".text" or ".cells"); false when it is not one or does not
@@ -44,5 +50,8 @@ bool IsDirectiveKeyword(std::u32string_view keyword);
 // The keyword of a line shaped like a directive ("." and lower-case letters,
 // then a blank or the end), or empty.
 std::u32string_view DirectiveShape(std::u32string_view line);
+// Whether an author might have meant the line as a directive: "." and letters
+// of either case, then a blank, a tab or the end.
+bool LooksLikeDirective(std::u32string_view line);
 
 }  // namespace tome

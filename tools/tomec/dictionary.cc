@@ -52,6 +52,7 @@ Corpus MakeCorpus(const std::vector<std::string_view>& texts) {
 // How the packing parses the corpus with a set of entries.
 struct Parse {
   std::size_t size = 0;             // bytes of all texts, packed or left plain
+  std::vector<std::size_t> sizes;   // the same for each text
   std::vector<std::size_t> saving;  // bytes each entry saved
   std::vector<std::pair<std::size_t, std::size_t>> uses;  // corpus position, entry
 };
@@ -60,13 +61,13 @@ Parse ParseCorpus(const Corpus& corpus, const std::vector<std::string>& entries)
   DictionaryIndex index(entries);
   Parse parse;
   parse.saving.assign(entries.size(), 0);
+  parse.sizes.assign(corpus.texts.size(), 0);
   for (std::size_t t = 0; t < corpus.texts.size(); ++t) {
     std::optional<std::string> packed = index.Pack(corpus.texts[t], 0);
-    if (!packed) {
-      parse.size += corpus.texts[t].size() + 1;  // stored plain, behind the byte 1
-      continue;
-    }
-    parse.size += packed->size();
+    // Stored plain, behind the byte 1, when it cannot be packed.
+    parse.sizes[t] = packed ? packed->size() : corpus.texts[t].size() + 1;
+    parse.size += parse.sizes[t];
+    if (!packed) continue;
     std::size_t at = corpus.starts[t];
     for (char c : *packed) {
       auto b = static_cast<uint8_t>(c);
@@ -98,13 +99,67 @@ struct Candidate {
 // Pieces of the corpus and how often each occurs where it could still be
 // replaced. Choosing a piece takes its occurrences out, and with them every
 // overlapping piece, so each later choice is scored on what is left.
+//
+// The counts live in an open table keyed by piece (no key is 0), which grows
+// to stay at most half full: a book's text has some millions of pieces.
+class CountTable {
+ public:
+  explicit CountTable(std::size_t expected) {
+    std::size_t slots = 1024;
+    while (slots < expected) slots <<= 1;
+    keys_.assign(slots, 0);
+    counts_.assign(slots, 0);
+  }
+  int& operator[](uint64_t key) {
+    std::size_t s = SlotOf(key);
+    if (keys_[s] == 0) {
+      if (2 * (used_ + 1) > keys_.size()) {
+        Grow();
+        s = SlotOf(key);
+      }
+      keys_[s] = key;
+      ++used_;
+    }
+    return counts_[s];
+  }
+  template <typename F>
+  void ForEach(F f) const {
+    for (std::size_t s = 0; s < keys_.size(); ++s) {
+      if (keys_[s] != 0) f(keys_[s], counts_[s]);
+    }
+  }
+
+ private:
+  std::size_t SlotOf(uint64_t key) const {
+    const std::size_t mask = keys_.size() - 1;
+    std::size_t s = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 20) & mask;
+    while (keys_[s] != 0 && keys_[s] != key) s = (s + 1) & mask;
+    return s;
+  }
+  void Grow() {
+    std::vector<uint64_t> keys(keys_.size() * 2, 0);
+    std::vector<int> counts(keys.size(), 0);
+    keys.swap(keys_);
+    counts.swap(counts_);
+    for (std::size_t s = 0; s < keys.size(); ++s) {
+      if (keys[s] == 0) continue;
+      std::size_t at = SlotOf(keys[s]);
+      keys_[at] = keys[s];
+      counts_[at] = counts[s];
+    }
+  }
+
+  std::vector<uint64_t> keys_;
+  std::vector<int> counts_;
+  std::size_t used_ = 0;
+};
+
 class PieceCounts {
  public:
   // Positions marked in taken are covered already and count for nothing.
   PieceCounts(const std::string& corpus, std::vector<bool> taken)
-      : corpus_(corpus), taken_(std::move(taken)) {
+      : corpus_(corpus), taken_(std::move(taken)), counts_(corpus_.size()) {
     taken_.resize(corpus_.size());
-    counts_.reserve(corpus_.size() * 2);
     for (std::size_t p = 0; p < corpus_.size(); ++p) {
       ForPiecesAt(p, [&](uint64_t key, std::size_t) { ++counts_[key]; });
     }
@@ -113,9 +168,11 @@ class PieceCounts {
   // The best pieces, one by one, other than those chosen before.
   std::vector<std::string> Choose(std::size_t wanted,
                                   const std::vector<std::string>& chosenBefore) {
-    for (const std::string& e : chosenBefore) counts_.erase(Key(e));
+    for (const std::string& e : chosenBefore) counts_[Key(e)] = 0;
     std::priority_queue<Candidate> queue;
-    for (const auto& [key, count] : counts_) queue.push({Saving(key, count), key});
+    counts_.ForEach([&](uint64_t key, int count) {
+      if (count > 0) queue.push({Saving(key, count), key});
+    });
     std::vector<std::string> chosen;
     while (chosen.size() < wanted && !queue.empty()) {
       Candidate top = queue.top();
@@ -174,7 +231,7 @@ class PieceCounts {
 
   const std::string& corpus_;
   std::vector<bool> taken_;
-  std::unordered_map<uint64_t, int> counts_;
+  CountTable counts_;
 };
 
 // The entries of several characters that the parse used least make way for
@@ -228,6 +285,7 @@ void AdmitSingleCharacters(const Corpus& corpus, std::vector<std::string>& entri
   for (uint8_t b : order) {
     std::vector<std::string> next = entries;
     std::string single(1, static_cast<char>(b));
+    std::size_t replaced = next.size();
     if (next.size() < DictionaryEntries) {
       next.push_back(single);
     } else {
@@ -239,11 +297,29 @@ void AdmitSingleCharacters(const Corpus& corpus, std::vector<std::string>& entri
       }
       if (weakest == next.size()) return;
       next[weakest] = single;
+      replaced = weakest;
     }
-    Parse tried = ParseCorpus(corpus, next);
-    if (tried.size < parse.size) {
+    // Only the texts that hold the character or used the entry it replaces
+    // can pack differently; the whole parse is redone only for a gain.
+    std::vector<bool> affected(corpus.texts.size(), false);
+    for (std::size_t t = 0; t < corpus.texts.size(); ++t) {
+      affected[t] = corpus.texts[t].find(static_cast<char>(b)) != std::string_view::npos;
+    }
+    for (auto [p, k] : parse.uses) {
+      if (k != replaced) continue;
+      auto after = std::upper_bound(corpus.starts.begin(), corpus.starts.end(), p);
+      affected[static_cast<std::size_t>(after - corpus.starts.begin()) - 1] = true;
+    }
+    DictionaryIndex index(next);
+    std::size_t size = parse.size;
+    for (std::size_t t = 0; t < corpus.texts.size(); ++t) {
+      if (!affected[t]) continue;
+      std::optional<std::string> packed = index.Pack(corpus.texts[t], 0);
+      size = size - parse.sizes[t] + (packed ? packed->size() : corpus.texts[t].size() + 1);
+    }
+    if (size < parse.size) {
       entries = std::move(next);
-      parse = std::move(tried);
+      parse = ParseCorpus(corpus, entries);
     }
   }
 }
@@ -272,38 +348,65 @@ DictionaryIndex::DictionaryIndex(const std::vector<std::string>& entries) {
   for (std::size_t k = 0; k < entries.size() && k < DictionaryEntries; ++k) {
     const std::string& e = entries[k];
     if (e.empty() || e.size() > MaxEntryLength) continue;
-    codes_.emplace(Key(e), static_cast<uint8_t>(127 + k));
+    std::size_t s = Slot(Key(e));
+    while (keys_[s] != 0 && keys_[s] != Key(e)) s = (s + 1) % Slots;
+    if (keys_[s] != 0) continue;  // the first of equal entries takes the code
+    keys_[s] = Key(e);
+    codes_[s] = static_cast<uint8_t>(127 + k);
+    auto first = static_cast<uint8_t>(e[0]);
+    lengthsByFirst_[first] |= static_cast<uint8_t>(1u << (e.size() - 1));
+    if (e.size() >= 2) firstPairs_.set(first << 8 | static_cast<uint8_t>(e[1]));
+  }
+}
+
+uint8_t DictionaryIndex::Find(uint64_t key) const {
+  for (std::size_t s = Slot(key);; s = (s + 1) % Slots) {
+    if (keys_[s] == key) return codes_[s];
+    if (keys_[s] == 0) return 0;
   }
 }
 
 std::optional<std::string> DictionaryIndex::Pack(std::string_view text, std::size_t keep) const {
   constexpr std::size_t Impossible = std::numeric_limits<std::size_t>::max() / 2;
   const std::size_t n = text.size();
-  // cost[i]: fewest bytes for text[i..]; step[i]: characters the best first byte covers.
-  std::vector<std::size_t> cost(n + 1, 0), step(n, 1);
-  std::vector<uint8_t> code(n, 0);
+  // At i: the fewest bytes for text[i..], the characters the best first byte
+  // covers and its code (0 for the character itself). Kept between calls, for
+  // packing is called for every line of a book several times over.
+  struct Best {
+    std::size_t cost;
+    uint8_t length, code;
+  };
+  thread_local std::vector<Best> best;
+  best.resize(n + 1);
+  best[n] = {0, 1, 0};
   for (std::size_t i = n; i-- > 0;) {
-    cost[i] = IsCodeByte(static_cast<uint8_t>(text[i])) ? Impossible : cost[i + 1] + 1;
+    std::size_t& cost = best[i].cost;
+    best[i].length = 1;
+    best[i].code = 0;
+    cost = IsCodeByte(static_cast<uint8_t>(text[i])) ? Impossible : best[i + 1].cost + 1;
     if (i < keep) continue;
     uint64_t bytes = 0;
+    const uint8_t lengths = lengthsByFirst_[static_cast<uint8_t>(text[i])];
     for (std::size_t length = 1; length <= MaxEntryLength && i + length <= n; ++length) {
       auto b = static_cast<uint8_t>(text[i + length - 1]);
       if (!IsEntryByte(b)) break;
       bytes = bytes << 8 | b;
-      auto found = codes_.find(PieceKey(bytes, length));
-      if (found != codes_.end() && cost[i + length] + 1 < cost[i]) {
-        cost[i] = cost[i + length] + 1;
-        step[i] = length;
-        code[i] = found->second;
+      if (length == 2 && !firstPairs_.test(bytes & 0xFFFF)) break;
+      if (!(lengths >> (length - 1) & 1)) continue;
+      uint8_t found = Find(PieceKey(bytes, length));
+      if (found != 0 && best[i + length].cost + 1 < cost) {
+        cost = best[i + length].cost + 1;
+        best[i].length = static_cast<uint8_t>(length);
+        best[i].code = found;
       }
     }
-    cost[i] = std::min(cost[i], Impossible);
+    cost = std::min(cost, Impossible);
   }
-  if (cost[0] >= Impossible) return std::nullopt;
+  if (best[0].cost >= Impossible) return std::nullopt;
   std::string out;
-  out.reserve(cost[0]);
-  for (std::size_t i = 0; i < n; i += step[i]) {
-    out.push_back(code[i] != 0 ? static_cast<char>(code[i]) : text[i]);
+  out.reserve(best[0].cost);
+  for (std::size_t i = 0; i < n; i += best[i].length) {
+    out.push_back(best[i].code != 0 ? static_cast<char>(best[i].code) : text[i]);
   }
   return out;
 }

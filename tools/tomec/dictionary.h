@@ -2,6 +2,8 @@
 // characters, each of which one byte (127 + its number) stands for.
 #pragma once
 
+#include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -38,7 +40,17 @@ class DictionaryIndex {
   std::optional<std::string> Pack(std::string_view text, std::size_t keep) const;
 
  private:
-  std::unordered_map<uint64_t, uint8_t> codes_;
+  // The code of each entry by its key, in an open table that no key of 0 (no
+  // piece has length 0) ever fills: packing looks up every place of a text.
+  static constexpr std::size_t Slots = 512;
+  std::size_t Slot(uint64_t key) const { return (key * 0x9E3779B97F4A7C15u) >> 55; }
+  uint8_t Find(uint64_t key) const;
+  std::array<uint64_t, Slots> keys_{};
+  std::array<uint8_t, Slots> codes_{};
+  // Which lengths of entry start with a byte (bit length - 1), and which
+  // pairs of bytes start an entry: most places in a text start none.
+  std::array<uint8_t, 256> lengthsByFirst_{};
+  std::bitset<65536> firstPairs_;
 };
 
 }  // namespace tome

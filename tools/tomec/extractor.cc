@@ -57,9 +57,17 @@ std::string HeaderSource(const BookLayout& b) {
 }
 
 std::string EntriesSource(const BookLayout& b) {
+  // An empty entry stands for a dictionary given as empty.
+  if (b.dictionary.empty()) return ".entry \"\"\n";
   std::string out;
   for (const std::string& e : b.dictionary) out += ".entry \"" + Characters(e) + "\"\n";
   return out;
+}
+
+// Whether a text line can stand in the source as it is, without ".text".
+bool StandsAsText(const std::string& text) {
+  std::u32string line = Decoded(text);
+  return DirectiveShape(line).empty() && !LooksLikeDirective(line);
 }
 
 // The text of a stored text line, dictionary codes expanded.
@@ -96,14 +104,14 @@ std::optional<std::string> LineSource(const std::string& stored, const BookLayou
       for (std::size_t i = margin; i < cells.size(); ++i)
         chars.push_back(static_cast<char>(cells[i].ch));
       std::string text = RenderCharacters(chars);
-      if (DirectiveShape(Decoded(text)).empty()) candidates.push_back(text);
+      if (StandsAsText(text)) candidates.push_back(text);
       candidates.push_back(".text " + text);
     }
     std::string row = RenderCells(cells, attributes);
     candidates.push_back(row.empty() ? ".cells" : ".cells " + row);
   } else {
     std::string text = RenderText(TextOf(stored, b));
-    if (DirectiveShape(Decoded(text)).empty()) candidates.push_back(text);
+    if (StandsAsText(text)) candidates.push_back(text);
     candidates.push_back(".text " + text);
   }
   LineSettings settings{b.packed, b.leftMargin};

@@ -1,5 +1,6 @@
 #include "tomec/line_encoder.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <vector>
@@ -65,11 +66,25 @@ std::string RunLengths(const std::vector<Cell>& cells, bool attributes) {
   return EncodeCellLine(runs, attributes);
 }
 
-void WarnIfCut(std::size_t length, const SourceLine& line, Diagnostics& diags) {
-  if (length > LineTextCapacity) {
+// The view shifts at most 193 columns right, so the 80-column screen can
+// bring columns up to 273 into view and no further.
+constexpr std::size_t LastViewableColumn = 273;
+
+// Warns of what the reader cannot take of a line of length characters that
+// stands width columns wide.
+void WarnIfCut(std::size_t length, std::size_t width, const SourceLine& line, Diagnostics& diags) {
+  if (width > LastViewableColumn) {
+    AddWarning(diags, line.number, 0,
+               "the line reaches column " + std::to_string(width) +
+                   " (margin included), but the reader can bring only columns up to 273 into "
+                   "view; it cannot show the rest, and searches, prints and sends only its first "
+                   "255 characters",
+               Group::TooWide);
+  } else if (length > LineTextCapacity) {
     AddWarning(diags, line.number, 0,
                "the line comes to " + std::to_string(length) +
-                   " characters; the reader searches, prints and sends only its first 255");
+                   " characters; the reader searches, prints and sends only its first 255",
+               Group::TooLong);
   }
 }
 
@@ -147,21 +162,38 @@ bool CheckProgramLine(const SourceLine& line, Diagnostics& diags) {
   return true;
 }
 
-bool PrepareCells(const SourceLine& line, PreparedLine& out, Diagnostics& diags) {
-  std::vector<Cell> cells;
-  for (const MarkedByte& b : line.marked.bytes) cells.push_back({b.attr, b.byte});
-  out.bytes = RunLengths(cells, line.marked.attributes);
+bool PrepareCells(const std::vector<Cell>& cells, bool attributes, const SourceLine& line,
+                  PreparedLine& out, Diagnostics& diags) {
+  out.bytes = RunLengths(cells, attributes);
   out.unpackedSize = out.bytes.size();
-  WarnIfCut(cells.size(), line, diags);
+  WarnIfCut(cells.size(), cells.size(), line, diags);
   return true;
 }
 
 }  // namespace
 
+std::size_t LeastStoredBytes(const SourceLine& line) {
+  const std::vector<MarkedByte>& bytes = line.marked.bytes;
+  // A run of up to 255 cells takes two bytes; packing one byte for up to six characters.
+  std::size_t asCells = 2 + 2 * ((bytes.size() + 254) / 255);
+  bool mayBeCells = line.role != LineRole::Text;
+  for (std::size_t i = 0; i < bytes.size() && !mayBeCells; ++i) {
+    mayBeCells = MisreadCharacter(bytes[i], i == 0).has_value();
+  }
+  std::size_t asText = 1 + (bytes.size() + MaxEntryLength - 1) / MaxEntryLength;
+  return mayBeCells ? std::min(asCells, asText) : asText;
+}
+
 bool PrepareLine(const SourceLine& line, const LineSettings& settings, PreparedLine& out,
                  Diagnostics& diags) {
+  const std::size_t margin = settings.leftMargin;
   out = {};
-  if (line.role == LineRole::Cells) return PrepareCells(line, out, diags);
+  if (line.role == LineRole::Cells) {
+    std::vector<Cell> cells;
+    cells.reserve(line.marked.bytes.size());
+    for (const MarkedByte& b : line.marked.bytes) cells.push_back({b.attr, b.byte});
+    return PrepareCells(cells, line.marked.attributes, line, out, diags);
+  }
   const std::vector<MarkedByte>& bytes = line.marked.bytes;
   const bool screenOnly = line.role == LineRole::Text && StartsWith(bytes, "-C-");
   const bool program = line.role == LineRole::Text && StartsWith(bytes, "[X");
@@ -192,13 +224,10 @@ bool PrepareLine(const SourceLine& line, const LineSettings& settings, PreparedL
                "this cannot stand in " + where + ": " + *misread);
       return false;
     }
-    SourceLine cells{LineRole::Cells, {}, line.number};
-    for (int k = 0; k < settings.leftMargin; ++k) cells.marked.bytes.push_back({' ', false});
-    for (const MarkedByte& b : bytes) {
-      for (int k = 0; k < (b.code ? 8 : 1); ++k)
-        cells.marked.bytes.push_back({b.code ? uint8_t{' '} : b.byte, false});
-    }
-    return PrepareCells(cells, out, diags);
+    std::vector<Cell> cells(margin, Cell{});
+    for (const MarkedByte& b : bytes)
+      cells.insert(cells.end(), b.code ? 8 : 1, Cell{0x07, b.code ? uint8_t{' '} : b.byte});
+    return PrepareCells(cells, false, line, out, diags);
   }
 
   if (program && !CheckProgramLine(line, diags)) return false;
@@ -208,7 +237,7 @@ bool PrepareLine(const SourceLine& line, const LineSettings& settings, PreparedL
     text.push_back(static_cast<char>(b.byte));
     length += b.code && b.byte == 9 ? 8 : 1;
   }
-  WarnIfCut(length, line, diags);
+  WarnIfCut(length, margin + length, line, diags);
   out.textLine = true;
   out.unpackedSize = text.size();
   // In a packed book a leading 1 marks a line stored plain.

@@ -41,6 +41,10 @@ struct PreparedLine {
   std::size_t unpackedSize = 0;
 };
 
+// Fewer bytes than the line can ever take in a store, line end included,
+// whatever the margin and the dictionary.
+std::size_t LeastStoredBytes(const SourceLine& line);
+
 bool PrepareLine(const SourceLine& line, const LineSettings& settings, PreparedLine& out,
                  Diagnostics& diags);
 

@@ -52,11 +52,12 @@ std::optional<int> Digits(std::u32string_view s) {
 std::optional<Tag> ReadTag(std::u32string_view text) {
   if (text.size() < 2 || text[0] != '{') return std::nullopt;
   if (text[1] == '{') return Tag{Tag::Brace, 2};
-  std::size_t close = text.find('}', 2);
-  if (close == std::u32string_view::npos || close > MaxTagLength) return std::nullopt;
+  // No tag is longer, so the search stops there: a line of braces stays linear.
+  std::size_t close = text.substr(0, MaxTagLength + 1).find('}', 2);
+  if (close == std::u32string_view::npos) return std::nullopt;
   // {c*N}: the character may itself be "}".
   if (text.size() > 3 && text[2] == '*') {
-    std::size_t end = text.find('}', 3);
+    std::size_t end = text.substr(0, MaxTagLength + 1).find('}', 3);
     if (end != std::u32string_view::npos) {
       if (std::optional<int> n = Digits(text.substr(3, end - 3))) {
         return Tag{Tag::Repeat, end + 1, 0, text[1], *n};
@@ -175,8 +176,23 @@ std::string ColourName(uint8_t attr) {
   return std::string(ColourNames[attr & 0x0F]) + " on " + std::string(ColourNames[attr >> 4]);
 }
 
+bool EncodeCharacter(char32_t c, Substitutions* substitutions, std::string& bytes) {
+  bytes.clear();
+  if (c < 32 || c == 127) return false;
+  if (std::optional<uint8_t> byte = UnicodeToCp437(c, true)) {
+    bytes.push_back(static_cast<char>(*byte));
+    return true;
+  }
+  if (!substitutions) return false;
+  SubstitutionKind kind;
+  for (char32_t r : Substitute(c, kind))
+    bytes.push_back(static_cast<char>(*UnicodeToCp437(r, true)));
+  substitutions->Add(kind);
+  return true;
+}
+
 bool ParseMarkup(std::u32string_view text, int sourceLine, int firstColumn, MarkupContext context,
-                 MarkedLine& out, Diagnostics& diags) {
+                 MarkedLine& out, Diagnostics& diags, Substitutions* substitutions) {
   const bool cells = context == MarkupContext::Cells;
   bool ok = true;
   auto fail = [&](std::size_t at, std::string message) {
@@ -184,6 +200,7 @@ bool ParseMarkup(std::u32string_view text, int sourceLine, int firstColumn, Mark
     ok = false;
   };
   uint8_t attr = 0x07;
+  std::string encoded;
   auto put = [&](uint8_t byte, bool code, std::size_t at) {
     out.bytes.push_back({byte, code, attr, firstColumn + static_cast<int>(at)});
   };
@@ -195,7 +212,8 @@ bool ParseMarkup(std::u32string_view text, int sourceLine, int firstColumn, Mark
       AddWarning(diags, sourceLine, firstColumn + static_cast<int>(i),
                  "colours such as " + Utf8(text.substr(i, tag->length)) +
                      " are for rows of cells (.cells), so this is shown as written; text uses "
-                     "{b}, {i} and {u}");
+                     "{b}, {i} and {u}",
+                 Group::ColourInText);
       tag.reset();
     }
     if (tag) {
@@ -216,14 +234,15 @@ bool ParseMarkup(std::u32string_view text, int sourceLine, int firstColumn, Mark
           out.attributes = true;
           break;
         case Tag::Repeat: {
-          std::optional<uint8_t> byte = UnicodeToCp437(tag->repeated, true);
           if (tag->count < 1 || tag->count > 255) {
             fail(i, "a repetition count is 1 to 255");
-          } else if (!byte || tag->repeated < 32 || tag->repeated == 127) {
+          } else if (!EncodeCharacter(tag->repeated, substitutions, encoded)) {
             fail(i + 1,
                  CharName(tag->repeated) + " cannot be repeated: it is not in code page 437");
           } else {
-            for (int k = 0; k < tag->count; ++k) put(*byte, false, i);
+            for (int k = 0; k < tag->count; ++k) {
+              for (char b : encoded) put(static_cast<uint8_t>(b), false, i);
+            }
           }
           break;
         }
@@ -231,9 +250,11 @@ bool ParseMarkup(std::u32string_view text, int sourceLine, int firstColumn, Mark
       i += tag->length;
       continue;
     }
-    if (c == '{' && cells && text.find('}', i) - i <= MaxTagLength) {
+    if (c == '{' && cells &&
+        text.substr(i, MaxTagLength + 1).find('}') != std::u32string_view::npos) {
       AddWarning(diags, sourceLine, firstColumn + static_cast<int>(i),
-                 "this is not markup, so the row shows it as written; write {{ for a brace");
+                 "this is not markup, so the row shows it as written; write {{ for a brace",
+                 Group::BraceInCells);
     }
     if (c == '\t' || c == '\f') {
       if (cells) {
@@ -241,12 +262,19 @@ bool ParseMarkup(std::u32string_view text, int sourceLine, int firstColumn, Mark
       } else {
         put(c == '\t' ? 9 : 12, true, i);
       }
+    } else if (c == '\r') {
+      fail(i,
+           "control character U+000D (a carriage return) in the text; if the file ends its "
+           "lines with a carriage return alone, convert them to line feeds, as in "
+           "tr '\\r' '\\n'");
     } else if (c < 32 || c == 127) {
       fail(i, "control character " + CharName(c) + " in the text");
-    } else if (std::optional<uint8_t> byte = UnicodeToCp437(c, true)) {
-      put(*byte, false, i);
+    } else if (EncodeCharacter(c, substitutions, encoded)) {
+      for (char b : encoded) put(static_cast<uint8_t>(b), false, i);
     } else {
-      fail(i, CharName(c) + " is not in code page 437");
+      AddError(diags, sourceLine, firstColumn + static_cast<int>(i),
+               CharName(c) + " is not in code page 437", Group::Unencodable);
+      ok = false;
     }
     ++i;
   }
@@ -319,6 +347,9 @@ std::string RenderCells(const std::vector<Cell>& cells, bool attributes) {
     }
     i += n;
   }
+  // A row that names a colour and draws nothing says so, or it would read
+  // back as a row without colours.
+  if (attributes && cells.empty()) return "{" + ColourName(0x07) + "}";
   // Rows of cells warn of braces that look like a tag; a doubled one does not.
   return EscapeBraces(text, literal, true);
 }

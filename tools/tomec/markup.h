@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tomec/diagnostics.h"
+#include "tomec/substitute.h"
 
 namespace tome {
 
@@ -40,9 +41,15 @@ enum class MarkupContext { Text, Cells };
 
 // Parses source text whose first character stands in column firstColumn of
 // source line sourceLine. Returns false (with errors added) when the text
-// holds something the context cannot say.
+// holds something the context cannot say. With substitutions, a character that
+// code page 437 lacks is replaced, and counted there, instead of refused.
 bool ParseMarkup(std::u32string_view text, int sourceLine, int firstColumn, MarkupContext context,
-                 MarkedLine& out, Diagnostics& diags);
+                 MarkedLine& out, Diagnostics& diags, Substitutions* substitutions = nullptr);
+
+// The characters of code page 437 (as bytes) that stand for c: c itself, or
+// with substitutions its nearest equivalent; nothing when c cannot stand in a
+// line (a control character, or one code page 437 lacks).
+bool EncodeCharacter(char32_t c, Substitutions* substitutions, std::string& bytes);
 
 // Source text for the bytes of a text line, codes included.
 std::string RenderText(std::string_view bytes);

@@ -1,0 +1,17 @@
+// Starting a reader on a book at once, for an author's edit-and-look loop.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace tome {
+
+// Binds the image to the reader at readerPath in a temporary file, runs it on
+// this terminal and removes the file as soon as the reader has started. The
+// reader's exit code (128 + the signal when one ended it), or 1 with a message
+// on err when it could not start.
+int RunReaderOn(const std::string& readerPath, const std::vector<uint8_t>& image, std::FILE* err);
+
+}  // namespace tome
