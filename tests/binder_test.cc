@@ -11,6 +11,7 @@
 #include "book/bound_book.h"
 #include "format/trailer.h"
 #include "support/fake_reader.h"
+#include "support/temp_folder.h"
 #include "tomec/image_writer.h"
 
 namespace tome {
@@ -20,21 +21,12 @@ namespace fs = std::filesystem;
 
 class BinderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("tome-bind-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    reader_ = (dir_ / "reader").string();
-    Write(reader_, FakeReader());
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  BinderTest() { Write(reader_, FakeReader()); }
 
   static void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
+    TempFolder::Write(path, bytes);
   }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  static std::string Read(const std::string& path) { return TempFolder::Read(path); }
   static std::vector<uint8_t> Image(const std::string& title) {
     BookLayout b;
     b.title = title;
@@ -42,8 +34,9 @@ class BinderTest : public ::testing::Test {
     return WriteImage(b).image;
   }
 
-  fs::path dir_;
-  std::string reader_;
+  TempFolder folder_;
+  const fs::path& dir_ = folder_.root;
+  std::string reader_ = folder_.Path("reader");
 };
 
 TEST_F(BinderTest, BoundReaderCarriesTheBookAndRebindingReplacesIt) {

@@ -13,6 +13,7 @@
 #include "screen/adapter.h"
 #include "screen/attributes.h"
 #include "support/reader_run.h"
+#include "support/temp_folder.h"
 
 namespace tome {
 namespace {
@@ -28,12 +29,6 @@ BookLayout Book() {
 
 class HelpScreen : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("tome-help-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // A reader at its first page with HELP.DOC holding these bytes.
   void StartWith(ReaderRun& run, const std::string& bytes) {
     run.Start();
@@ -54,7 +49,8 @@ class HelpScreen : public ::testing::Test {
     EXPECT_TRUE(checked);
   }
 
-  fs::path dir_;
+  TempFolder folder_;
+  const fs::path& dir_ = folder_.root;
 };
 
 TEST_F(HelpScreen, BoxTitleLabelsAndPrompt) {

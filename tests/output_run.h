@@ -3,55 +3,34 @@
 // of the T and P commands.
 #pragma once
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "search_run.h"
+#include "support/temp_folder.h"
 
 namespace tome {
 
+// A private folder that is the current folder while it lives.
 class ScratchFolder {
+  TempFolder folder_;
+  ScopedCurrentPath cwd_{folder_.root};
+
  public:
-  ScratchFolder() : home_(std::filesystem::current_path()) {
-    char name[] = "/tmp/tome-output-XXXXXX";
-    path = mkdtemp(name);
-    std::filesystem::current_path(path);
-  }
-  ~ScratchFolder() {
-    std::filesystem::current_path(home_);
-    std::filesystem::remove_all(path);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  std::string path;
-
- private:
-  std::filesystem::path home_;
+  const std::string path = folder_.root.string();
 };
 
-// The printer while a test runs: TOME_PRINTER set, then unset again.
-class PrinterSetting {
+// The printer while a test runs.
+class PrinterSetting : public ScopedEnv {
  public:
-  explicit PrinterSetting(const std::string& value) { setenv("TOME_PRINTER", value.c_str(), 1); }
-  ~PrinterSetting() { unsetenv("TOME_PRINTER"); }
-  PrinterSetting(const PrinterSetting&) = delete;
-  PrinterSetting& operator=(const PrinterSetting&) = delete;
+  explicit PrinterSetting(const std::string& value) : ScopedEnv("TOME_PRINTER", value) {}
 };
 
 inline std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return TempFolder::Read(path);
 }
-
 inline void WriteWholeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+  TempFolder::Write(path, bytes);
 }
 
 // What send-to-file writes for these output lines.

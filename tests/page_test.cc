@@ -120,7 +120,8 @@ TEST_F(PageTest, ShiftedPackedLineShowsTheEntryReachingIn) {
       {0, 6, left + "y"},
   };
   for (const Case& c : cases) {
-    std::string where = "margin " + std::to_string(c.margin) + ", shift " + std::to_string(c.offset);
+    std::string where =
+        "margin " + std::to_string(c.margin) + ", shift " + std::to_string(c.offset);
     EXPECT_EQ(Draw(plain, c.margin, c.offset), Padded(c.shown)) << where << ", plain";
     EXPECT_EQ(Draw(packed, c.margin, c.offset), Padded(c.shown)) << where << ", packed";
     for (int col = 2; col <= static_cast<int>(c.shown.size()); ++col) {

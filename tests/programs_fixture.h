@@ -12,33 +12,20 @@
 #include <optional>
 #include <string>
 
+#include "support/temp_folder.h"
+
 namespace tome {
 
 class ProgramPlace {
+  TempFolder folder_;
+
  public:
-  ProgramPlace() {
-    namespace fs = std::filesystem;
-    static int serial = 0;
-    root = fs::temp_directory_path() /
-           ("tome-programs-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-    bin = root / "bin";
-    tmp = root / "tmp";
-    cwd = root / "cwd";
-    for (const fs::path& d : {bin, tmp, cwd}) fs::create_directories(d);
-    savedPath_ = Env("PATH");
-    savedTmp_ = Env("TMPDIR");
-    savedCwd_ = fs::current_path();
-    ::setenv("PATH", bin.c_str(), 1);
-    ::setenv("TMPDIR", tmp.c_str(), 1);
-    fs::current_path(cwd);
-  }
-  ~ProgramPlace() {
-    std::filesystem::current_path(savedCwd_);
-    Restore("PATH", savedPath_);
-    Restore("TMPDIR", savedTmp_);
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
+  const std::filesystem::path root = folder_.root;
+  const std::filesystem::path bin = Made(root / "bin");
+  const std::filesystem::path tmp = Made(root / "tmp");
+  const std::filesystem::path cwd = Made(root / "cwd");
+
+  ProgramPlace() = default;
   ProgramPlace(const ProgramPlace&) = delete;
   ProgramPlace& operator=(const ProgramPlace&) = delete;
 
@@ -54,22 +41,15 @@ class ProgramPlace {
     return tmp / (std::string("pgswap") + digit + ".$$$");
   }
 
-  std::filesystem::path root, bin, tmp, cwd;
-
  private:
-  static std::optional<std::string> Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::optional<std::string>(v) : std::nullopt;
+  static std::filesystem::path Made(const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir);
+    return dir;
   }
-  static void Restore(const char* name, const std::optional<std::string>& value) {
-    if (value) {
-      ::setenv(name, value->c_str(), 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  std::optional<std::string> savedPath_, savedTmp_;
-  std::filesystem::path savedCwd_;
+
+  ScopedEnv path_{"PATH", bin.string()};
+  ScopedEnv tmpdir_{"TMPDIR", tmp.string()};
+  ScopedCurrentPath cwd_{cwd};
 };
 
 }  // namespace tome

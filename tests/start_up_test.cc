@@ -13,6 +13,7 @@
 #include "screen/adapter.h"
 #include "screen/attributes.h"
 #include "support/reader_run.h"
+#include "support/temp_folder.h"
 
 namespace tome {
 namespace {
@@ -129,25 +130,17 @@ TEST(InitScreen, GraphicsModeBecomesColourText) {
 
 class HelpFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() / ("tome-help-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(root_ / "cwd");
-    std::filesystem::create_directories(root_ / "bin");
-    saved_ = std::filesystem::current_path();
-    std::filesystem::current_path(root_ / "cwd");
-    const char* path = std::getenv("PATH");
-    savedPath_ = path ? path : "";
-    ::setenv("PATH", (root_ / "bin").c_str(), 1);
+  static const std::filesystem::path& WithFolders(const std::filesystem::path& root) {
+    std::filesystem::create_directories(root / "cwd");
+    std::filesystem::create_directories(root / "bin");
+    return root;
   }
-  void TearDown() override {
-    std::filesystem::current_path(saved_);
-    ::setenv("PATH", savedPath_.c_str(), 1);
-    std::filesystem::remove_all(root_);
-  }
-  void Touch(const std::filesystem::path& p) { std::ofstream(p) << "help\n"; }
+  void Touch(const std::filesystem::path& p) { TempFolder::Write(p, "help\n"); }
 
-  std::filesystem::path root_, saved_;
-  std::string savedPath_;
+  TempFolder folder_;
+  const std::filesystem::path& root_ = WithFolders(folder_.root);
+  ScopedCurrentPath cwd_{root_ / "cwd"};
+  ScopedEnv path_{"PATH", (root_ / "bin").string()};
 };
 
 TEST_F(HelpFileTest, CurrentDirectoryBeforePath) {

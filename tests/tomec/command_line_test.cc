@@ -13,6 +13,7 @@
 
 #include "book/bound_book.h"
 #include "support/fake_reader.h"
+#include "support/temp_folder.h"
 #include "tomec/compiled_book.h"
 
 namespace tome {
@@ -23,18 +24,15 @@ namespace fs = std::filesystem;
 class TomecCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("tomec-cli-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
     reader_ = Path("reader");
     Write(reader_, FakeReader());
     source_ = Path("book.txt");
     Write(source_, ".title Command line\n.section One\nfirst\n.section Two\nsecond\n");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Path(const std::string& name) const { return folder_.Path(name); }
   static void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
+    TempFolder::Write(path, bytes);
   }
 
   // Runs tomec; what it wrote to its standard output and error is kept.
@@ -54,7 +52,8 @@ class TomecCommand : public ::testing::Test {
     return s;
   }
 
-  fs::path dir_;
+  TempFolder folder_;
+  const fs::path& dir_ = folder_.root;
   std::string reader_, source_, out_, err_;
 };
 
