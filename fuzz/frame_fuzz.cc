@@ -20,7 +20,6 @@
 #include "platform/terminal/frame.h"
 #include "platform/terminal/terminfo_strings.h"
 #include "platform/text_screen.h"
-#include "platform/video_bios.h"
 #include "platform/vt_screen.h"
 
 namespace tome {
@@ -118,19 +117,6 @@ struct Terminal {
   VtScreen shown;
 };
 
-void PaintFrame(Frame& frame, const Reader& r, Palette palette) {
-  std::copy(r.screen.begin(), r.screen.end(), TextScreen.begin());
-  VideoBios.rowsMinusOne = static_cast<uint8_t>(r.rows - 1);
-  VideoBios.blinking = r.blinking;
-  VideoBios.cursorHidden = r.cursorHidden;
-  VideoBios.cursorRow = static_cast<uint8_t>(r.cursorRow);
-  VideoBios.cursorCol = static_cast<uint8_t>(r.cursorCol);
-  VideoBios.adapter.videoMode = 3;
-  VideoBios.cursorTop = r.blockCursor ? 0 : 6;
-  VideoBios.cursorBottom = 7;
-  frame.Paint(palette);
-}
-
 void CheckShowsTheScreen(const Reader& r, const Terminal& t, Palette palette) {
   for (int row = 0; row < t.lines; ++row) {
     for (int col = 0; col < t.columns; ++col) {
@@ -192,7 +178,8 @@ void Run(FuzzedDataProvider& in) {
     if (t.noticeShown) {
       frame.ShowNotice("too small", palette);
     } else {
-      PaintFrame(frame, r, palette);
+      frame.Paint({r.screen, r.rows, r.blinking},
+                  {r.cursorRow, r.cursorCol, r.cursorHidden, r.blockCursor}, palette);
     }
     t.shown.Feed(frame.TakeOutput());
     if (!t.noticeShown) CheckShowsTheScreen(r, t, palette);
