@@ -230,7 +230,7 @@ void Frame::SendScrolls(const ScreenContents& screen) {
   scrolls_.clear();
 }
 
-bool Frame::Shift(int top, int bottom, int count, bool insertAtTop, const ScreenContents& screen) {
+void Frame::Shift(int top, int bottom, int count, bool insertAtTop, const ScreenContents& screen) {
   int firstBlank = insertAtTop ? top : bottom - count + 1;
   if (std::optional<Shown> pen = ScrollingPen(firstBlank, screen)) writer_.SetPenFor(*pen);
   auto first = rows_.begin() + top;
@@ -240,7 +240,7 @@ bool Frame::Shift(int top, int bottom, int count, bool insertAtTop, const Screen
       std::fill(r->shown.begin(), r->shown.end(), std::nullopt);
       r->settled = false;
     }
-    return false;
+    return;
   }
   std::rotate(first, insertAtTop ? last - count : first + count, last);
   std::optional<Shown> erased = writer_.Erased();
@@ -248,7 +248,6 @@ bool Frame::Shift(int top, int bottom, int count, bool insertAtTop, const Screen
     std::fill(rows_[row].shown.begin(), rows_[row].shown.end(), erased);
     rows_[row].settled = false;
   }
-  return true;
 }
 
 // Rows that the terminal shows elsewhere move there with one scroll when that

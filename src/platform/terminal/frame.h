@@ -92,9 +92,9 @@ class Frame {
   void PaintAroundScrolls(const ScreenContents& screen);
   bool FirstChangeIsInPen(const std::vector<bool>& stale) const;
   void SendScrolls(const ScreenContents& screen);
-  // Scrolls the terminal's rows and the records of what they show; false if
-  // the terminal cannot, and the rows are unknown.
-  bool Shift(int top, int bottom, int count, bool insertAtTop, const ScreenContents& screen);
+  // Scrolls the terminal's rows and their records; where the terminal cannot,
+  // what the rows show becomes unknown.
+  void Shift(int top, int bottom, int count, bool insertAtTop, const ScreenContents& screen);
   void MoveShiftedRows(std::vector<bool>& stale, const ScreenContents& screen);
   void PaintRow(int row);
   Rewrite ChooseRewrite(int row, int from, int to) const;
