@@ -159,7 +159,8 @@ enum class Operation {
   ScreenRows,
   BlinkSwitch,
   AnotherProgram,
-  kMaxValue = AnotherProgram,
+  UntoldMove,
+  kMaxValue = UntoldMove,
 };
 
 void Run(FuzzedDataProvider& in) {
@@ -213,6 +214,17 @@ void Run(FuzzedDataProvider& in) {
         uint8_t attr = in.ConsumeIntegral<uint8_t>();
         ConsoleScroll(r, row, bottom, insert, attr);
         if (!t.noticeShown) frame.Scroll(row + 1, bottom + 1, insert);
+        break;
+      }
+      case Operation::UntoldMove: {
+        // A new page that keeps rows of the last one in other places, drawn
+        // without the console's scrolling.
+        int row = in.ConsumeIntegralInRange(0, r.rows - 1);
+        int bottom = in.ConsumeIntegralInRange(row, r.rows - 1);
+        int count = in.ConsumeIntegralInRange(1, std::max(bottom - row, 1));
+        bool down = in.ConsumeBool();
+        uint8_t attr = in.ConsumeIntegral<uint8_t>();
+        for (int i = 0; i < count; ++i) ConsoleScroll(r, row, bottom, down, attr);
         break;
       }
       case Operation::Present:
