@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "platform/machine.h"
+#include "platform/seen_cell.h"
 #include "platform/terminal/colours.h"
 #include "platform/terminal/frame.h"
 #include "platform/terminal/terminfo_strings.h"
@@ -62,41 +62,6 @@ Frame& FrameFor(std::size_t type) {
   return *frame;
 }
 
-// What the eye sees of a model cell or of a look: a blank shows only its background.
-struct Seen {
-  bool blank;
-  int foreground, background;
-  bool bold, blink, underline;
-  bool operator==(const Seen& o) const {
-    if (blank != o.blank || background != o.background) return false;
-    return blank || (foreground == o.foreground && bold == o.bold && blink == o.blink &&
-                     underline == o.underline);
-  }
-};
-
-Seen SeenOf(char32_t ch, const Pen& pen) {
-  int foreground = pen.foreground, background = pen.background;
-  if (pen.reverse) std::swap(foreground, background);
-  return {ch == U' ' && !pen.underline, foreground, background, pen.bold, pen.blink, pen.underline};
-}
-
-Seen SeenOf(const VtCell& c) {
-  auto colour = [](int vt) { return vt == VtCell::Default ? DefaultColour : vt; };
-  Pen pen{colour(c.foreground), colour(c.background), c.bold, c.blink, c.underline, c.reverse};
-  return SeenOf(c.ch, pen);
-}
-
-std::string Describe(const Seen& s) {
-  return std::string(s.blank ? "a blank" : "a glyph") + " in " + std::to_string(s.foreground) +
-         " on " + std::to_string(s.background) + (s.bold ? ", bold" : "") +
-         (s.blink ? ", blinking" : "") + (s.underline ? ", underlined" : "");
-}
-
-Seen Expected(Cell cell, Palette palette, bool blinking) {
-  CellLook look = LookOf(cell.attr, palette, blinking);
-  return SeenOf(look.invisible ? U' ' : Cp437ToUnicode(cell.ch), look.pen);
-}
-
 // The reader's side: the text screen, the BIOS cursor and the blink switch.
 struct Reader {
   std::vector<Cell> screen = std::vector<Cell>(ScreenColumns * MaxLines, Cell{});
@@ -124,7 +89,7 @@ void CheckShowsTheScreen(const Reader& r, const Terminal& t, Palette palette) {
       Cell cell = onScreen ? r.screen[static_cast<std::size_t>(row) * ScreenColumns + col]
                            : Cell{' ', 0x00};
       Seen seen = SeenOf(t.shown.Cell(row, col));
-      Seen expected = Expected(cell, palette, r.blinking);
+      Seen expected = ExpectedSeen(cell, palette, r.blinking);
       if (!(seen == expected)) {
         Fail("row " + std::to_string(row) + " column " + std::to_string(col) + " shows " +
              Describe(seen) + " instead of " + Describe(expected));
