@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Fuzzes the reader for SECONDS: builds the fuzz target with clang, libFuzzer,
-# AddressSanitizer and UndefinedBehaviorSanitizer in build-fuzz/, writes a fresh
-# seed corpus, and runs on it and on what earlier runs kept. Exits non-zero
-# when the target fails, leaving the failing input in build-fuzz/fuzz-work/crashes/.
+# Fuzzes for SECONDS in all, split between the two targets: the reader on book
+# images and key scripts, and the terminal frame against a model terminal.
+# Builds them with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
+# in build-fuzz/, writes a fresh seed corpus for the reader, and runs each on
+# what earlier runs kept. Exits non-zero when a target fails, leaving the
+# failing input in build-fuzz/fuzz-work/crashes/.
 set -euo pipefail
 
 if [ $# -ne 1 ] || ! [[ $1 =~ ^[0-9]+$ ]]; then
@@ -36,24 +38,42 @@ if ! grep -q '^TOME_FUZZ:BOOL=ON$' "$build/CMakeCache.txt" 2>/dev/null; then
   cmake -S "$root" -B "$build" -G Ninja -DTOME_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build" --target reader_fuzz fuzz_seeds
+cmake --build "$build" --target reader_fuzz frame_fuzz fuzz_seeds
 
 rm -rf "$work/seeds"
 "$build/fuzz_seeds" "$work/seeds"
 mkdir -p "$work/corpus" "$work/crashes"
 
+mkdir -p "$work/frame-corpus"
+frame_seconds=$((seconds / 2))
+reader_seconds=$((seconds - frame_seconds))
+
+# Runs a target with its log in fuzz-work/; says in one line what it did, and
+# shows the log's end when it failed.
+run_target() {
+  local target=$1
+  shift
+  local log=$work/$target.log status=0
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    ASAN_OPTIONS=detect_stack_use_after_return=1 \
+    "$build/$target" -timeout=25 -print_final_stats=1 "$@" >"$log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ]; then
+    tail -n 40 "$log" >&2
+    echo "fuzz.sh: $target failed on an input (exit $status); it is in $work/crashes/" >&2
+    echo "fuzz.sh: run it again with: $build/$target $work/crashes/<file>" >&2
+    exit 1
+  fi
+  local runs rate cov
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
+  echo "fuzz.sh: $target: ${runs:-?} inputs, ${rate:-?} a second, coverage ${cov:-?}, no finding"
+}
+
 # Run where no HELP.DOC lies, so that every run finds the same files. Slow
 # inputs (a store without line ends is read whole for every row) get less time.
 cd "$work"
-status=0
-UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ASAN_OPTIONS=detect_stack_use_after_return=1 \
-  "$build/reader_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=25 \
-  -entropic_scale_per_exec_time=1 -print_final_stats=1 -artifact_prefix="$work/crashes/" \
-  "$work/corpus" "$work/seeds" ||
-  status=$?
-if [ "$status" -ne 0 ]; then
-  echo "fuzz.sh: the reader failed on an input (exit $status); it is in $work/crashes/" >&2
-  echo "fuzz.sh: run it again with: $build/reader_fuzz $work/crashes/<file>" >&2
-  exit 1
-fi
+run_target reader_fuzz -max_total_time="$reader_seconds" -max_len=4096 \
+  -entropic_scale_per_exec_time=1 -artifact_prefix="$work/crashes/" "$work/corpus" "$work/seeds"
+run_target frame_fuzz -max_total_time="$frame_seconds" -max_len=2048 \
+  -artifact_prefix="$work/crashes/frame-" "$work/frame-corpus"

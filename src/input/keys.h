@@ -4,33 +4,9 @@
 
 #include <cstdint>
 
-namespace tome {
+#include "platform/scan_codes.h"
 
-// Scan codes the reader tests, as characters.
-namespace scan {
-inline constexpr uint8_t ShiftTab = 15;
-inline constexpr uint8_t AltC = 46;
-inline constexpr uint8_t F1 = 59;
-inline constexpr uint8_t F10 = 68;
-inline constexpr uint8_t Home = 71;
-inline constexpr uint8_t Up = 72;
-inline constexpr uint8_t PgUp = 73;
-inline constexpr uint8_t Left = 75;
-inline constexpr uint8_t Right = 77;
-inline constexpr uint8_t End = 79;
-inline constexpr uint8_t Down = 80;
-inline constexpr uint8_t PgDn = 81;
-inline constexpr uint8_t Ins = 82;
-inline constexpr uint8_t Del = 83;
-inline constexpr uint8_t ShiftF1 = 84;
-inline constexpr uint8_t ShiftF3 = 86;
-inline constexpr uint8_t CtrlF7 = 100;
-inline constexpr uint8_t AltF1 = 104;
-inline constexpr uint8_t CtrlLeft = 115;
-inline constexpr uint8_t CtrlRight = 116;
-inline constexpr uint8_t CtrlPgDn = 118;
-inline constexpr uint8_t CtrlPgUp = 132;
-}  // namespace scan
+namespace tome {
 
 // The last key GetKey delivered was an extended key.
 inline bool ExtendedKey = false;

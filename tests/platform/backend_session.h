@@ -19,6 +19,7 @@
 #include "platform/text_screen.h"
 #include "platform/video_bios.h"
 #include "pty_terminal.h"
+#include "seen_cell.h"
 #include "vt_screen.h"
 
 namespace tome {
@@ -96,58 +97,18 @@ inline std::string Utf8(std::u32string_view text) {
   return out;
 }
 
-// What the eye sees of a cell: the colours after reverse video (the terminal's
-// own two colours kept apart) and the attributes; a blank shows only its background.
-struct Seen {
-  static constexpr int DefaultForeground = -1;
-  static constexpr int DefaultBackground = -2;
-  bool blank;
-  int foreground;
-  int background;
-  bool bold, blink, underline;
-  friend bool operator==(const Seen& a, const Seen& b) {
-    if (a.blank != b.blank || a.background != b.background) return false;
-    return a.blank || (a.foreground == b.foreground && a.bold == b.bold && a.blink == b.blink &&
-                       a.underline == b.underline);
-  }
-};
-
-inline Seen SeenOf(char32_t ch, int foreground, int background, bool bold, bool blink,
-                   bool underline, bool reverse) {
-  if (foreground == DefaultColour) foreground = Seen::DefaultForeground;
-  if (background == DefaultColour) background = Seen::DefaultBackground;
-  if (reverse) std::swap(foreground, background);
-  return {ch == U' ' && !underline, foreground, background, bold, blink, underline};
-}
-
-inline Seen SeenOf(const VtCell& c) {
-  return SeenOf(c.ch, c.foreground, c.background, c.bold, c.blink, c.underline, c.reverse);
-}
-
-// The character a cell shows: its glyph, or a blank where the attribute hides it.
-inline char32_t ExpectedGlyph(Cell cell, Palette palette) {
-  return LookOf(cell.attr, palette, VideoBios.blinking).invisible ? U' ' : Cp437ToUnicode(cell.ch);
+// The text screen's cells as the terminal should show them, in the BIOS's blink setting.
+inline Seen ExpectedSeen(Cell cell, Palette palette) {
+  return ExpectedSeen(cell, palette, VideoBios.blinking);
 }
 
 // The row of the text screen as the terminal should show it.
 inline std::string ExpectedRow(int row, Palette palette) {
   std::u32string glyphs;
   for (int col = 0; col < ScreenColumns; ++col) {
-    glyphs += ExpectedGlyph(TextScreen[row * ScreenColumns + col], palette);
+    glyphs += ExpectedGlyph(TextScreen[row * ScreenColumns + col], palette, VideoBios.blinking);
   }
   return Utf8(glyphs);
-}
-
-inline Seen ExpectedSeen(Cell cell, Palette palette) {
-  const Pen& p = LookOf(cell.attr, palette, VideoBios.blinking).pen;
-  return SeenOf(ExpectedGlyph(cell, palette), p.foreground, p.background, p.bold, p.blink,
-                p.underline, p.reverse);
-}
-
-inline std::string Describe(const Seen& s) {
-  return std::string(s.blank ? "blank" : "glyph") + " fg " + std::to_string(s.foreground) + " bg " +
-         std::to_string(s.background) + (s.bold ? " bold" : "") + (s.blink ? " blink" : "") +
-         (s.underline ? " underline" : "");
 }
 
 // A session on an 80 x 25 terminal, with a model of what the terminal shows.

@@ -15,21 +15,21 @@ namespace {
 
 class FrameOn {
  public:
-  FrameOn(const char* term, Palette palette, int columns = 80, int rows = 25)
+  // A text screen of screenRows rows (all the terminal's by default), blinking off.
+  FrameOn(const char* term, Palette palette, int columns = 80, int rows = 25, int screenRows = 0)
       : frame_(*TerminfoStringsFor(term)),
         shown_(columns, rows, frame_.strings().backColourErase),
         palette_(palette),
-        rows_(rows) {
-    VideoBios = VideoBiosState{};
-    VideoBios.rowsMinusOne = static_cast<uint8_t>(rows - 1);
-    VideoBios.cursorHidden = true;
+        rows_(rows),
+        screenRows_(screenRows > 0 ? screenRows : rows) {
+    // What the expectations read.
     VideoBios.blinking = false;
     std::fill(TextScreen.begin(), TextScreen.end(), Cell{' ', 0x07});
     frame_.Forget(columns, rows);
   }
 
   std::string Paint() {
-    frame_.Paint(palette_);
+    frame_.Paint({TextScreen, screenRows_, false}, TextCursor{.hidden = true}, palette_);
     std::string out = frame_.TakeOutput();
     shown_.Feed(out);
     return out;
@@ -68,6 +68,7 @@ class FrameOn {
   VtScreen shown_;
   Palette palette_;
   int rows_;
+  int screenRows_;
 };
 
 int Count(std::string_view haystack, std::string_view needle) {
@@ -241,8 +242,7 @@ TEST(Frame, RowsOutsideAScrollGoFirstInThePenTheyShare) {
 }
 
 TEST(Frame, AWiderAndTallerTerminalShowsTheScreenAtItsTopLeft) {
-  FrameOn f("xterm-256color", Palette::Vga256, 100, 30);
-  VideoBios.rowsMinusOne = 24;
+  FrameOn f("xterm-256color", Palette::Vga256, 100, 30, 25);
   for (int row = 1; row <= 25; ++row) PutText(row, 1, std::string(80, '#'), 0x1E);
   f.Paint();
   for (int row = 0; row < 30; ++row) {

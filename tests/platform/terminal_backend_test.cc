@@ -170,45 +170,46 @@ TEST(TerminalBackendDeathTest, ATerminalTypeItCannotDriveIsNamedAndItExits) {
   }
 }
 
-TEST(TerminalBackendDeathTest, CtrlBreakRestoresTheTerminalThenSaysCtrlC) {
-  PtyTerminal pty;
-  termios before = pty.Modes();
-  EXPECT_EXIT(
-      {
-        setenv("TERM", "xterm-256color", 1);
-        std::unique_ptr<Backend> backend = MakeTerminalBackend(pty.Input(), pty.Output());
-        StartMachine(*backend);
-        backend->Present();
-        kill(getpid(), SIGTERM);
-        ReadKey();
-      },
-      testing::ExitedWithCode(255), "");
-  std::string out = pty.ReadOutput();
-  std::size_t left = out.find(LeaveAlternateScreen);
-  ASSERT_NE(left, std::string::npos) << out;
-  EXPECT_NE(out.find("^C\r", left), std::string::npos) << out;
-  EXPECT_TRUE(SameModes(pty.Modes(), before));
-}
-
-TEST(TerminalBackendDeathTest, EveryOtherExitRestoresTheTerminalToo) {
-  PtyTerminal pty;
-  termios before = pty.Modes();
-  EXPECT_EXIT(
-      {
-        setenv("TERM", "xterm-256color", 1);
-        std::unique_ptr<Backend> backend = MakeTerminalBackend(pty.Input(), pty.Output());
-        StartMachine(*backend);
-        BiosSetCursorShape(0x20, 0, true);
-        backend->Present();
-        std::exit(7);
-      },
-      testing::ExitedWithCode(7), "");
-  std::string out = pty.ReadOutput();
-  std::size_t entered = out.find(EnterAlternateScreen);
-  ASSERT_NE(entered, std::string::npos) << out;
-  EXPECT_NE(out.find(LeaveAlternateScreen, entered), std::string::npos) << out;
-  EXPECT_NE(out.find(ShowCursor, out.find(HideCursor)), std::string::npos) << out;
-  EXPECT_TRUE(SameModes(pty.Modes(), before));
+// A break says "^C" once the terminal is back; any other end says nothing.
+TEST(TerminalBackendDeathTest, EveryWayOutRestoresTheTerminal) {
+  struct WayOut {
+    const char* name;
+    void (*end)();
+    int exitCode;
+    bool saysCtrlC;
+  };
+  const WayOut waysOut[] = {
+      {"Ctrl+Break",
+       [] {
+         kill(getpid(), SIGTERM);
+         ReadKey();
+       },
+       255, true},
+      {"std::exit", [] { std::exit(7); }, 7, false},
+  };
+  for (const WayOut& way : waysOut) {
+    PtyTerminal pty;
+    termios before = pty.Modes();
+    EXPECT_EXIT(
+        {
+          setenv("TERM", "xterm-256color", 1);
+          std::unique_ptr<Backend> backend = MakeTerminalBackend(pty.Input(), pty.Output());
+          StartMachine(*backend);
+          BiosSetCursorShape(0x20, 0, true);
+          backend->Present();
+          way.end();
+        },
+        testing::ExitedWithCode(way.exitCode), "")
+        << way.name;
+    std::string out = pty.ReadOutput();
+    std::size_t entered = out.find(EnterAlternateScreen);
+    ASSERT_NE(entered, std::string::npos) << way.name << ": " << out;
+    std::size_t left = out.find(LeaveAlternateScreen, entered);
+    ASSERT_NE(left, std::string::npos) << way.name << ": " << out;
+    EXPECT_NE(out.find(ShowCursor, out.find(HideCursor)), std::string::npos) << way.name;
+    EXPECT_EQ(Contains(out.substr(left), "^C\r"), way.saysCtrlC) << way.name << ": " << out;
+    EXPECT_TRUE(SameModes(pty.Modes(), before)) << way.name;
+  }
 }
 
 }  // namespace

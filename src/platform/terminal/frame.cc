@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/video_bios.h"
 
 namespace tome {
 
@@ -19,13 +18,6 @@ constexpr Cell Outside{' ', 0x00};
 constexpr int BlinkingBlock = 1;
 constexpr int BlinkingUnderline = 3;
 constexpr int TerminalDefaultShape = 0;
-
-// A cursor that fills half its cell or more is a block; the usual one is the bottom lines.
-int CursorStyle(const VideoBiosState& bios) {
-  int cellHeight = bios.adapter.videoMode == 7 ? 14 : 8;
-  int scanLines = bios.cursorBottom - bios.cursorTop + 1;
-  return scanLines * 2 >= cellHeight ? BlinkingBlock : BlinkingUnderline;
-}
 
 // Lines of at most `width` characters, broken at spaces where the words allow.
 std::vector<std::string_view> WrapWords(std::string_view text, int width) {
@@ -41,15 +33,11 @@ std::vector<std::string_view> WrapWords(std::string_view text, int width) {
   return lines;
 }
 
-// Rows top..bottom of a row-major vector move `count` rows, as the terminal's rows do.
-template <typename T>
-void MoveRows(std::vector<T>& rows, int width, int top, int bottom, int count, bool insertAtTop) {
-  auto rowStart = [&](int row) { return rows.begin() + row * width; };
-  if (insertAtTop) {
-    std::move_backward(rowStart(top), rowStart(bottom + 1 - count), rowStart(bottom + 1));
-  } else {
-    std::move(rowStart(top + count), rowStart(bottom + 1), rowStart(top));
-  }
+// The screen's cells of a row; nullptr below its last row.
+const Cell* CellsOf(const ScreenContents& screen, int row) {
+  std::size_t at = static_cast<std::size_t>(row) * ScreenColumns;
+  if (row >= screen.rows || at + ScreenColumns > screen.cells.size()) return nullptr;
+  return &screen.cells[at];
 }
 
 std::size_t Utf8Length(char32_t c) {
@@ -65,11 +53,10 @@ Frame::Frame(TerminfoStrings strings) : writer_(std::move(strings)) {
 void Frame::Forget(int columns, int lines) {
   columns_ = columns;
   lines_ = lines;
-  std::size_t cells = static_cast<std::size_t>(columns) * lines;
-  shown_.assign(cells, std::nullopt);
-  target_.assign(cells, Shown{});
-  sources_.assign(cells, Cell{});
-  settled_.assign(static_cast<std::size_t>(lines), false);
+  std::size_t cells = static_cast<std::size_t>(columns);
+  Row unknown{std::vector<Cell>(cells), std::vector<Shown>(cells),
+              std::vector<std::optional<Shown>>(cells), false};
+  rows_.assign(static_cast<std::size_t>(lines), unknown);
   cleared_ = false;
   scrolls_.clear();
   writer_.SetSize(columns, lines);
@@ -83,37 +70,25 @@ void Frame::Resume() {
   Forget(columns_, lines_);
 }
 
-void Frame::Paint(Palette palette) {
-  const VideoBiosState& bios = VideoBios;
-  if (looksFor_ != std::pair{palette, bios.blinking}) {
-    looksFor_ = {palette, bios.blinking};
-    for (int attr = 0; attr < 256; ++attr) {
-      CellLook look = LookOf(static_cast<uint8_t>(attr), palette, bios.blinking);
-      looks_[attr] = {look.invisible, Displayed(U'x', look.pen).pen, Displayed(U' ', look.pen).pen};
-    }
-    std::fill(settled_.begin(), settled_.end(), false);
-  }
-  bool visible = !bios.cursorHidden && bios.cursorRow <= bios.rowsMinusOne &&
-                 bios.cursorRow < lines_ && bios.cursorCol < ScreenColumns;
-  if (!visible) writer_.ShowCursor(false);
+void Frame::Paint(const ScreenContents& screen, const TextCursor& cursor, Palette palette) {
+  UseLooks(palette, screen.blinking);
+  bool cursorShown = !cursor.hidden && cursor.row >= 0 && cursor.row < screen.rows &&
+                     cursor.row < lines_ && cursor.col >= 0 && cursor.col < ScreenColumns;
+  if (!cursorShown) writer_.ShowCursor(false);
   if (!cleared_) {
-    for (int row = 0; row < lines_; ++row) TakeSources(row);
+    // Nothing is known of the terminal: it is cleared and every row drawn.
+    for (int row = 0; row < lines_; ++row) TakeSources(row, screen);
     ClearFirst();
     for (int row = 0; row < lines_; ++row) PaintRow(row);
-  } else if (scrolls_.empty()) {
-    std::vector<bool> stale(static_cast<std::size_t>(lines_));
-    for (int row = 0; row < lines_; ++row) stale[row] = TakeSources(row);
-    MoveShiftedRows(stale);
-    for (int row = 0; row < lines_; ++row) {
-      if (stale[row]) PaintRow(row);
-    }
+  } else if (!scrolls_.empty()) {
+    PaintAroundScrolls(screen);
   } else {
-    PaintAroundScrolls();
+    PaintChangedRows(screen);
   }
-  if (!visible) return;
-  writer_.PlaceCursor(bios.cursorRow, bios.cursorCol);
+  if (!cursorShown) return;
+  writer_.PlaceCursor(cursor.row, cursor.col);
   writer_.ShowCursor(true);
-  writer_.SetCursorStyle(CursorStyle(bios));
+  writer_.SetCursorStyle(cursor.block ? BlinkingBlock : BlinkingUnderline);
 }
 
 void Frame::Scroll(int firstRow, int lastRow, bool insertAtTop) {
@@ -127,12 +102,12 @@ void Frame::Scroll(int firstRow, int lastRow, bool insertAtTop) {
 
 void Frame::ShowNotice(std::string_view text, Palette palette) {
   Pen pen = LookOf(0x07, palette, false).pen;
-  std::fill(target_.begin(), target_.end(), Displayed(U' ', pen));
+  for (Row& r : rows_) std::fill(r.target.begin(), r.target.end(), Displayed(U' ', pen));
   int row = 0;
   for (std::string_view line : WrapWords(text, columns_)) {
     if (row == lines_) break;
     for (std::size_t i = 0; i < line.size(); ++i) {
-      target_[row * columns_ + i] = Displayed(static_cast<unsigned char>(line[i]), pen);
+      rows_[row].target[i] = Displayed(static_cast<unsigned char>(line[i]), pen);
     }
     ++row;
   }
@@ -141,7 +116,7 @@ void Frame::ShowNotice(std::string_view text, Palette palette) {
   if (!cleared_) ClearFirst();
   for (row = 0; row < lines_; ++row) PaintRow(row);
   // The rows show the notice, not the text screen.
-  std::fill(settled_.begin(), settled_.end(), false);
+  for (Row& r : rows_) r.settled = false;
 }
 
 void Frame::Bell() {
@@ -152,33 +127,42 @@ void Frame::RestoreDefaults() {
   writer_.RestoreDefaults(TerminalDefaultShape);
 }
 
+void Frame::UseLooks(Palette palette, bool blinking) {
+  if (looksFor_ == std::pair{palette, blinking}) return;
+  looksFor_ = {palette, blinking};
+  for (int attr = 0; attr < 256; ++attr) {
+    CellLook look = LookOf(static_cast<uint8_t>(attr), palette, blinking);
+    looks_[attr] = {look.invisible, Displayed(U'x', look.pen).pen, Displayed(U' ', look.pen).pen};
+  }
+  for (Row& r : rows_) r.settled = false;
+}
+
 Shown Frame::ShownOf(Cell cell) const {
   const AttributeLook& look = looks_[cell.attr];
   char32_t glyph = look.invisible ? U' ' : glyphs_[cell.ch];
   return {glyph, glyph == U' ' ? look.blankPen : look.glyphPen};
 }
 
-bool Frame::TakeSources(int row) {
-  const std::size_t base = static_cast<std::size_t>(row) * columns_;
-  Cell* sources = &sources_[base];
-  bool changed = !settled_[row];
+bool Frame::TakeSources(int row, const ScreenContents& screen) {
+  Row& r = rows_[row];
+  bool changed = !r.settled;
   int fromScreen = 0;
-  if (row <= VideoBios.rowsMinusOne) {
+  if (const Cell* cells = CellsOf(screen, row)) {
     fromScreen = std::min(columns_, ScreenColumns);
-    const Cell* screen = &TextScreen[row * ScreenColumns];
-    if (!std::equal(screen, screen + fromScreen, sources)) {
-      std::copy(screen, screen + fromScreen, sources);
+    if (!std::equal(cells, cells + fromScreen, r.sources.begin())) {
+      std::copy(cells, cells + fromScreen, r.sources.begin());
       changed = true;
     }
   }
   for (int col = fromScreen; col < columns_; ++col) {
-    if (sources[col] != Outside) {
-      sources[col] = Outside;
+    if (r.sources[col] != Outside) {
+      r.sources[col] = Outside;
       changed = true;
     }
   }
   if (!changed) return false;
-  for (int col = 0; col < columns_; ++col) target_[base + col] = ShownOf(sources[col]);
+  std::transform(r.sources.begin(), r.sources.end(), r.target.begin(),
+                 [this](Cell cell) { return ShownOf(cell); });
   return true;
 }
 
@@ -187,93 +171,105 @@ void Frame::ClearFirst() {
   Shown blank = CommonestBlank();
   if (strings().clearScreen.empty() || !writer_.CanErase(blank.pen.background)) return;
   writer_.ClearScreen(blank);
-  std::fill(shown_.begin(), shown_.end(), blank);
+  for (Row& r : rows_) std::fill(r.shown.begin(), r.shown.end(), blank);
 }
 
-// Rows that no scroll moves may be drawn before the scrolls, and are when the
-// pen is already theirs: the status rows, after a frame that ended on one.
-void Frame::PaintAroundScrolls() {
-  std::vector<bool> moves(static_cast<std::size_t>(lines_), false);
+void Frame::PaintChangedRows(const ScreenContents& screen) {
+  std::vector<bool> stale(static_cast<std::size_t>(lines_));
+  for (int row = 0; row < lines_; ++row) stale[row] = TakeSources(row, screen);
+  MoveShiftedRows(stale, screen);
+  for (int row = 0; row < lines_; ++row) {
+    if (stale[row]) PaintRow(row);
+  }
+}
+
+// The rows that the reader's scrolls move are painted after the scrolls.
+// The other rows go before the scrolls when the pen is already that of their
+// first change (the status rows, after a frame that ended on one).
+// Otherwise every row is painted after the scrolls, top to bottom.
+void Frame::PaintAroundScrolls(const ScreenContents& screen) {
+  std::vector<bool> moved(static_cast<std::size_t>(lines_), false);
   for (const PendingScroll& s : scrolls_) {
-    std::fill(moves.begin() + s.top, moves.begin() + s.bottom + 1, true);
+    std::fill(moved.begin() + s.top, moved.begin() + s.bottom + 1, true);
   }
   std::vector<bool> stale(static_cast<std::size_t>(lines_), false);
-  bool stillFirst = false;
-  bool looked = false;
   for (int row = 0; row < lines_; ++row) {
-    if (moves[row] || !(stale[row] = TakeSources(row))) continue;
-    for (int col = 0; col < columns_ && !looked; ++col) {
-      std::size_t i = static_cast<std::size_t>(row) * columns_ + col;
-      if (shown_[i] == target_[i]) continue;
-      stillFirst = writer_.PenShows(target_[i]);
-      looked = true;
-    }
+    if (!moved[row]) stale[row] = TakeSources(row, screen);
   }
-  if (stillFirst) {
+  if (FirstChangeIsInPen(stale)) {
     for (int row = 0; row < lines_; ++row) {
       if (stale[row]) PaintRow(row);
     }
-  }
-  SendScrolls();
-  for (int row = 0; row < lines_; ++row) {
-    if (moves[row]) {
-      if (TakeSources(row)) PaintRow(row);
-    } else if (stale[row] && !stillFirst) {
-      PaintRow(row);
+    SendScrolls(screen);
+    for (int row = 0; row < lines_; ++row) {
+      if (moved[row] && TakeSources(row, screen)) PaintRow(row);
     }
+    return;
+  }
+  SendScrolls(screen);
+  for (int row = 0; row < lines_; ++row) {
+    if (moved[row] ? TakeSources(row, screen) : stale[row]) PaintRow(row);
   }
 }
 
-// The reader's scrolls move what the frame knows of the rows with them: the
-// cells they were made from and whether they are up to date.
-void Frame::SendScrolls() {
-  for (const PendingScroll& s : scrolls_) {
-    if (!Shift(s.top, s.bottom, 1, s.insertAtTop)) continue;
-    MoveRows(sources_, columns_, s.top, s.bottom, 1, s.insertAtTop);
-    MoveRows(target_, columns_, s.top, s.bottom, 1, s.insertAtTop);
-    MoveRows(settled_, 1, s.top, s.bottom, 1, s.insertAtTop);
-    settled_[s.insertAtTop ? s.top : s.bottom] = false;
+// Whether the pen as it is shows the first cell of the stale rows that the
+// terminal does not show yet.
+bool Frame::FirstChangeIsInPen(const std::vector<bool>& stale) const {
+  for (int row = 0; row < lines_; ++row) {
+    if (!stale[row]) continue;
+    const Row& r = rows_[row];
+    for (int col = 0; col < columns_; ++col) {
+      if (r.shown[col] != r.target[col]) return writer_.PenShows(r.target[col]);
+    }
   }
+  return false;
+}
+
+void Frame::SendScrolls(const ScreenContents& screen) {
+  for (const PendingScroll& s : scrolls_) Shift(s.top, s.bottom, 1, s.insertAtTop, screen);
   scrolls_.clear();
 }
 
-bool Frame::Shift(int top, int bottom, int count, bool insertAtTop) {
+void Frame::Shift(int top, int bottom, int count, bool insertAtTop, const ScreenContents& screen) {
   int firstBlank = insertAtTop ? top : bottom - count + 1;
-  if (std::optional<Shown> pen = ScrollingPen(firstBlank)) writer_.SetPenFor(*pen);
+  if (std::optional<Shown> pen = ScrollingPen(firstBlank, screen)) writer_.SetPenFor(*pen);
+  auto first = rows_.begin() + top;
+  auto last = rows_.begin() + bottom + 1;
   if (!writer_.ScrollRows(top, bottom, count, insertAtTop)) {
-    std::fill(shown_.begin() + top * columns_, shown_.begin() + (bottom + 1) * columns_,
-              std::nullopt);
-    std::fill(settled_.begin() + top, settled_.begin() + bottom + 1, false);
-    return false;
+    for (auto r = first; r != last; ++r) {
+      std::fill(r->shown.begin(), r->shown.end(), std::nullopt);
+      r->settled = false;
+    }
+    return;
   }
-  MoveRows(shown_, columns_, top, bottom, count, insertAtTop);
-  std::fill(shown_.begin() + firstBlank * columns_,
-            shown_.begin() + (firstBlank + count) * columns_, writer_.Erased());
-  return true;
+  std::rotate(first, insertAtTop ? last - count : first + count, last);
+  std::optional<Shown> erased = writer_.Erased();
+  for (int row = firstBlank; row < firstBlank + count; ++row) {
+    std::fill(rows_[row].shown.begin(), rows_[row].shown.end(), erased);
+    rows_[row].settled = false;
+  }
 }
 
 // Rows that the terminal shows elsewhere move there with one scroll when that
 // sends less than painting them, as when a new page keeps a line of the last.
-void Frame::MoveShiftedRows(std::vector<bool>& stale) {
-  auto cell = [this](int row, int col) { return static_cast<std::size_t>(row) * columns_ + col; };
+void Frame::MoveShiftedRows(std::vector<bool>& stale, const ScreenContents& screen) {
   // What painting the row as it is would cost, about: a byte a cell that differs.
   auto paintCost = [&](int row) {
+    const Row& r = rows_[row];
     int cost = 0;
-    for (int col = 0; col < columns_; ++col)
-      cost += shown_[cell(row, col)] != target_[cell(row, col)];
+    for (int col = 0; col < columns_; ++col) cost += r.shown[col] != r.target[col];
     return cost;
   };
   auto showsTarget = [&](int shownRow, int targetRow) {
-    for (int col = 0; col < columns_; ++col) {
-      if (shown_[cell(shownRow, col)] != target_[cell(targetRow, col)]) return false;
-    }
-    return true;
+    return std::equal(rows_[shownRow].shown.begin(), rows_[shownRow].shown.end(),
+                      rows_[targetRow].target.begin());
   };
   auto blankTarget = [&](int row) {
-    for (int col = 0; col < columns_; ++col) {
-      if (!IsBlank(target_[cell(row, col)])) return false;
-    }
-    return true;
+    return std::all_of(rows_[row].target.begin(), rows_[row].target.end(), IsBlank);
+  };
+  auto glyphs = [&](int row) {
+    return static_cast<int>(std::count_if(rows_[row].target.begin(), rows_[row].target.end(),
+                                          [](const Shown& cell) { return !IsBlank(cell); }));
   };
   struct Move {
     int top, bottom, count;
@@ -299,24 +295,28 @@ void Frame::MoveShiftedRows(std::vector<bool>& stale) {
           move.saving += paintCost(row);
         } else if (showsTarget(row, row)) {
           // Right where it is now, the row would have to be painted again.
-          for (int col = 0; col < columns_; ++col) move.saving -= !IsBlank(target_[cell(row, col)]);
+          move.saving -= glyphs(row);
         }
       }
       if (move.saving > 0 && (!best || move.saving > best->saving)) best = move;
     }
   }
   if (!best) return;
-  // The targets are already those of the rows' new places; only what the
-  // terminal shows there moves.
-  Shift(best->top, best->bottom, best->count, best->insertAtTop);
-  std::fill(stale.begin() + best->top, stale.begin() + best->bottom + 1, true);
+  // Only what the terminal shows was to move: the rows at the new places take
+  // their cells from the screen again.
+  Shift(best->top, best->bottom, best->count, best->insertAtTop, screen);
+  for (int row = best->top; row <= best->bottom; ++row) {
+    rows_[row].settled = false;
+    TakeSources(row, screen);
+    stale[row] = true;
+  }
 }
 
 void Frame::PaintRow(int row) {
-  settled_[row] = true;
-  const std::size_t base = static_cast<std::size_t>(row) * columns_;
+  Row& r = rows_[row];
+  r.settled = true;
   auto changed = [&](int col) {
-    return writer_.CanWrite(row, col) && shown_[base + col] != target_[base + col];
+    return writer_.CanWrite(row, col) && r.shown[col] != r.target[col];
   };
   int col = 0;
   while (col < columns_ && !changed(col)) ++col;
@@ -324,69 +324,73 @@ void Frame::PaintRow(int row) {
   int lastChanged = columns_ - 1;
   while (!changed(lastChanged)) --lastChanged;
   // The row's trailing blanks, which one erase to the end of the line can put.
-  const Shown& last = target_[base + columns_ - 1];
+  const Shown& last = r.target[columns_ - 1];
   bool erasable =
       IsBlank(last) && !strings().clearToEndOfLine.empty() && writer_.CanErase(last.pen.background);
   int tail = columns_;
   if (erasable) {
-    while (tail > 0 && target_[base + tail - 1] == last) --tail;
+    while (tail > 0 && r.target[tail - 1] == last) --tail;
   }
-  // From the start of the line the way in may be shorter.
-  if (col > 0 && RewriteIsShorter(row, 0, col)) {
-    for (int same = 0; same < col; ++same) writer_.WriteCell(row, same, target_[base + same]);
-  }
+  if (col > 0) RewriteUnchanged(row, 0, col);
   for (;;) {
     if (erasable && col >= tail &&
         strings().clearToEndOfLine.size() < static_cast<std::size_t>(lastChanged - col + 1)) {
       writer_.EraseToEndOfLine(row, col, last);
-      std::fill(shown_.begin() + base + col, shown_.begin() + base + columns_, last);
+      std::fill(r.shown.begin() + col, r.shown.end(), last);
       return;
     }
-    writer_.WriteCell(row, col, target_[base + col]);
-    shown_[base + col] = target_[base + col];
+    writer_.WriteCell(row, col, r.target[col]);
+    r.shown[col] = r.target[col];
     if (col == lastChanged) return;
     int next = col + 1;
     while (!changed(next)) ++next;
-    if (next > col + 1 && RewriteIsShorter(row, col + 1, next)) {
-      for (int same = col + 1; same < next; ++same)
-        writer_.WriteCell(row, same, target_[base + same]);
-    }
+    if (next > col + 1) RewriteUnchanged(row, col + 1, next);
     col = next;
   }
 }
 
-// Whether going to `from` and writing the unchanged cells from..to-1 again
-// takes fewer bytes than going straight to `to`: in the pen as it is, or in the
-// pen of the cell at `to`, which is then set before them rather than after.
-bool Frame::RewriteIsShorter(int row, int from, int to) {
-  const std::size_t base = static_cast<std::size_t>(row) * columns_;
+// Going back to `from` and writing the unchanged cells from..to-1 again may be
+// shorter than moving straight to the change at `to`.
+// InPen: the pen as it is shows all of them.
+// InPenOfChange: the pen that the change needs shows all of them.
+// None: a cell cannot be written, no pen shows them all, or the move is shorter.
+Frame::Rewrite Frame::ChooseRewrite(int row, int from, int to) const {
+  const Row& r = rows_[row];
   bool inPen = true;
   std::size_t bytes = writer_.MoveCost(row, from);
   for (int col = from; col < to; ++col) {
-    const Shown& cell = target_[base + col];
-    if (!writer_.CanWrite(row, col)) return false;
-    inPen = inPen && writer_.PenShows(cell);
-    bytes += Utf8Length(cell.glyph);
+    if (!writer_.CanWrite(row, col)) return Rewrite::None;
+    inPen = inPen && writer_.PenShows(r.target[col]);
+    bytes += Utf8Length(r.target[col].glyph);
   }
   if (!inPen) {
-    Pen next = writer_.PenFor(target_[base + to]);
+    Pen next = writer_.PenFor(r.target[to]);
     for (int col = from; col < to; ++col) {
-      if (!Shows(next, target_[base + col])) return false;
+      if (!Shows(next, r.target[col])) return Rewrite::None;
     }
   }
   // No move is shorter than one byte.
-  if (bytes > 1 && bytes > writer_.MoveCost(row, to)) return false;
-  if (!inPen) writer_.SetPenFor(target_[base + to]);
-  return true;
+  if (bytes > 1 && bytes > writer_.MoveCost(row, to)) return Rewrite::None;
+  return inPen ? Rewrite::InPen : Rewrite::InPenOfChange;
 }
 
-// The pen to scroll a row in with, where erasing takes the pen's background
-// (bce): the background of the row's trailing blanks, so that they need no
-// painting, and the pen of its first glyph where that shares it, so that the
-// glyph needs no change of pen either.
-std::optional<Shown> Frame::ScrollingPen(int row) const {
-  if (!strings().backColourErase || row > VideoBios.rowsMinusOne) return std::nullopt;
-  const Cell* cells = &TextScreen[row * ScreenColumns];
+void Frame::RewriteUnchanged(int row, int from, int to) {
+  Rewrite rewrite = ChooseRewrite(row, from, to);
+  if (rewrite == Rewrite::None) return;
+  const Row& r = rows_[row];
+  // The change's pen is set before the unchanged cells rather than after them.
+  if (rewrite == Rewrite::InPenOfChange) writer_.SetPenFor(r.target[to]);
+  for (int col = from; col < to; ++col) writer_.WriteCell(row, col, r.target[col]);
+}
+
+// The pen to scroll a row in with, on a terminal whose erase leaves the pen's
+// background (bce); none elsewhere.
+// The row's trailing blanks give the background, so that they need no painting.
+// Where the row's first glyph has that background, its whole pen is taken, so
+// that the glyph needs no change of pen either.
+std::optional<Shown> Frame::ScrollingPen(int row, const ScreenContents& screen) const {
+  const Cell* cells = CellsOf(screen, row);
+  if (!strings().backColourErase || cells == nullptr) return std::nullopt;
   Shown trailing = ShownOf(cells[ScreenColumns - 1]);
   if (!IsBlank(trailing)) return std::nullopt;
   for (int col = 0; col < ScreenColumns; ++col) {
@@ -403,8 +407,10 @@ std::optional<Shown> Frame::ScrollingPen(int row) const {
 // the fewest are left to write.
 Shown Frame::CommonestBlank() const {
   std::map<int, int> counts;
-  for (const Shown& cell : target_) {
-    if (IsBlank(cell)) ++counts[cell.pen.background];
+  for (const Row& r : rows_) {
+    for (const Shown& cell : r.target) {
+      if (IsBlank(cell)) ++counts[cell.pen.background];
+    }
   }
   int background = DefaultColour;
   int most = 0;

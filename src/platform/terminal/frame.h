@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +18,21 @@
 
 namespace tome {
 
+// The text screen as a paint takes it: `rows` rows of ScreenColumns cells.
+struct ScreenContents {
+  std::span<const Cell> cells;
+  int rows = 0;
+  bool blinking = true;  // bit 7 blinks rather than brightening the background
+};
+
+// The cursor as a paint places it, 0-based on the text screen.
+struct TextCursor {
+  int row = 0;
+  int col = 0;
+  bool hidden = true;
+  bool block = false;  // else the usual underline
+};
+
 class Frame {
  public:
   explicit Frame(TerminfoStrings strings);
@@ -29,8 +45,8 @@ class Frame {
   // Back from another program: the alternate screen again, and nothing known
   // of the terminal's pen, cursor or scrolling region.
   void Resume();
-  // Draws the text screen's cells that look different and places the BIOS cursor.
-  void Paint(Palette palette);
+  // Draws the cells of the screen that look different and places the cursor.
+  void Paint(const ScreenContents& screen, const TextCursor& cursor, Palette palette);
   // Moves rows firstRow..lastRow (1-based) by one, as Backend::ScrollRows asks,
   // at the next paint.
   void Scroll(int firstRow, int lastRow, bool insertAtTop);
@@ -44,6 +60,14 @@ class Frame {
   std::string TakeOutput() { return writer_.Take(); }
 
  private:
+  // One row of the terminal, which a scroll moves whole.
+  struct Row {
+    std::vector<Cell> sources;                // the cells `target` was made from
+    std::vector<Shown> target;                // what the cells should show
+    std::vector<std::optional<Shown>> shown;  // what the terminal shows; nullopt: not known
+    // `target` is made from `sources` in the current looks, and shown.
+    bool settled = false;
+  };
   // A scroll the reader asked for, sent with the next paint.
   struct PendingScroll {
     int top;
@@ -56,20 +80,26 @@ class Frame {
     Pen glyphPen;
     Pen blankPen;
   };
+  // How the unchanged cells before a change are written again on the way to it.
+  enum class Rewrite { None, InPen, InPenOfChange };
 
+  void UseLooks(Palette palette, bool blinking);
   Shown ShownOf(Cell cell) const;
-  // Takes a row's cells from the text screen; whether the row needs painting.
-  bool TakeSources(int row);
+  // Takes a row's cells from the screen; whether the row needs painting.
+  bool TakeSources(int row, const ScreenContents& screen);
   void ClearFirst();
-  void PaintAroundScrolls();
-  void SendScrolls();
-  // Scrolls the terminal's rows and what the frame knows they show; false if
-  // the terminal cannot, and the rows are unknown.
-  bool Shift(int top, int bottom, int count, bool insertAtTop);
-  void MoveShiftedRows(std::vector<bool>& stale);
+  void PaintChangedRows(const ScreenContents& screen);
+  void PaintAroundScrolls(const ScreenContents& screen);
+  bool FirstChangeIsInPen(const std::vector<bool>& stale) const;
+  void SendScrolls(const ScreenContents& screen);
+  // Scrolls the terminal's rows and their records; where the terminal cannot,
+  // what the rows show becomes unknown.
+  void Shift(int top, int bottom, int count, bool insertAtTop, const ScreenContents& screen);
+  void MoveShiftedRows(std::vector<bool>& stale, const ScreenContents& screen);
   void PaintRow(int row);
-  bool RewriteIsShorter(int row, int from, int to);
-  std::optional<Shown> ScrollingPen(int row) const;
+  Rewrite ChooseRewrite(int row, int from, int to) const;
+  void RewriteUnchanged(int row, int from, int to);
+  std::optional<Shown> ScrollingPen(int row, const ScreenContents& screen) const;
   Shown CommonestBlank() const;
 
   ScreenWriter writer_;
@@ -80,11 +110,7 @@ class Frame {
   std::array<AttributeLook, 256> looks_{};
   std::array<char32_t, 256> glyphs_{};  // of each code page 437 byte
   std::optional<std::pair<Palette, bool>> looksFor_;
-  std::vector<std::optional<Shown>> shown_;  // lines_ rows of columns_; nullopt: not known
-  std::vector<Shown> target_;                // what the cells should show
-  std::vector<Cell> sources_;                // the cells target_ was made from
-  // Rows whose target is up to date with sources_ and already shown.
-  std::vector<bool> settled_;
+  std::vector<Row> rows_;  // lines_ rows of columns_ cells
   std::vector<PendingScroll> scrolls_;
 };
 

@@ -5,48 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/scan_codes.h"
+
 namespace tome {
 
 namespace {
 
-// PC scan codes of the extended keys that terminals can send.
-enum Scan : uint8_t {
-  ShiftTab = 15,
-  F1 = 59,
-  F2 = 60,
-  F3 = 61,
-  F4 = 62,
-  F5 = 63,
-  F6 = 64,
-  F7 = 65,
-  F8 = 66,
-  F9 = 67,
-  F10 = 68,
-  Home = 71,
-  Up = 72,
-  PgUp = 73,
-  Left = 75,
-  Right = 77,
-  End = 79,
-  Down = 80,
-  PgDn = 81,
-  Ins = 82,
-  Del = 83,
-  ShiftF1 = 84,
-  CtrlF1 = 94,
-  AltF1 = 104,
-  CtrlLeft = 115,
-  CtrlRight = 116,
-  CtrlEnd = 117,
-  CtrlPgDn = 118,
-  CtrlHome = 119,
-  Alt1 = 120,
-  CtrlPgUp = 132,
-  F11 = 133,
-  F12 = 134,
-};
-
-constexpr KeyEvent Extended(Scan scan) {
+constexpr KeyEvent Extended(uint8_t scan) {
   return {0, scan};
 }
 constexpr KeyEvent Character(char ch) {
@@ -61,72 +26,72 @@ struct FixedSequence {
 // Sequences with one meaning each, grouped by key; several terminals, several forms.
 constexpr FixedSequence FixedSequences[] = {
     // Cursor keys in normal and in application mode (keypad() selects the latter).
-    {"\x1b[A", Extended(Up)},
-    {"\x1b[B", Extended(Down)},
-    {"\x1b[C", Extended(Right)},
-    {"\x1b[D", Extended(Left)},
-    {"\x1bOA", Extended(Up)},
-    {"\x1bOB", Extended(Down)},
-    {"\x1bOC", Extended(Right)},
-    {"\x1bOD", Extended(Left)},
+    {"\x1b[A", Extended(scan::Up)},
+    {"\x1b[B", Extended(scan::Down)},
+    {"\x1b[C", Extended(scan::Right)},
+    {"\x1b[D", Extended(scan::Left)},
+    {"\x1bOA", Extended(scan::Up)},
+    {"\x1bOB", Extended(scan::Down)},
+    {"\x1bOC", Extended(scan::Right)},
+    {"\x1bOD", Extended(scan::Left)},
     // Home and End as xterm, the vt220-style multiplexers and rxvt send them.
-    {"\x1b[H", Extended(Home)},
-    {"\x1bOH", Extended(Home)},
-    {"\x1b[1~", Extended(Home)},
-    {"\x1b[7~", Extended(Home)},
-    {"\x1b[F", Extended(End)},
-    {"\x1bOF", Extended(End)},
-    {"\x1b[4~", Extended(End)},
-    {"\x1b[8~", Extended(End)},
-    {"\x1b[2~", Extended(Ins)},
-    {"\x1b[3~", Extended(Del)},
-    {"\x1b[5~", Extended(PgUp)},
-    {"\x1b[6~", Extended(PgDn)},
-    {"\x1b[Z", Extended(ShiftTab)},
+    {"\x1b[H", Extended(scan::Home)},
+    {"\x1bOH", Extended(scan::Home)},
+    {"\x1b[1~", Extended(scan::Home)},
+    {"\x1b[7~", Extended(scan::Home)},
+    {"\x1b[F", Extended(scan::End)},
+    {"\x1bOF", Extended(scan::End)},
+    {"\x1b[4~", Extended(scan::End)},
+    {"\x1b[8~", Extended(scan::End)},
+    {"\x1b[2~", Extended(scan::Ins)},
+    {"\x1b[3~", Extended(scan::Del)},
+    {"\x1b[5~", Extended(scan::PgUp)},
+    {"\x1b[6~", Extended(scan::PgDn)},
+    {"\x1b[Z", Extended(scan::ShiftTab)},
     // F1..F4 from xterm and rxvt; the Linux console sends F1..F5 its own way.
-    {"\x1bOP", Extended(F1)},
-    {"\x1bOQ", Extended(F2)},
-    {"\x1bOR", Extended(F3)},
-    {"\x1bOS", Extended(F4)},
-    {"\x1b[11~", Extended(F1)},
-    {"\x1b[12~", Extended(F2)},
-    {"\x1b[13~", Extended(F3)},
-    {"\x1b[14~", Extended(F4)},
-    {"\x1b[[A", Extended(F1)},
-    {"\x1b[[B", Extended(F2)},
-    {"\x1b[[C", Extended(F3)},
-    {"\x1b[[D", Extended(F4)},
-    {"\x1b[[E", Extended(F5)},
-    {"\x1b[15~", Extended(F5)},
-    {"\x1b[17~", Extended(F6)},
-    {"\x1b[18~", Extended(F7)},
-    {"\x1b[19~", Extended(F8)},
-    {"\x1b[20~", Extended(F9)},
-    {"\x1b[21~", Extended(F10)},
-    {"\x1b[23~", Extended(F11)},
-    {"\x1b[24~", Extended(F12)},
+    {"\x1bOP", Extended(scan::F1)},
+    {"\x1bOQ", Extended(scan::F2)},
+    {"\x1bOR", Extended(scan::F3)},
+    {"\x1bOS", Extended(scan::F4)},
+    {"\x1b[11~", Extended(scan::F1)},
+    {"\x1b[12~", Extended(scan::F2)},
+    {"\x1b[13~", Extended(scan::F3)},
+    {"\x1b[14~", Extended(scan::F4)},
+    {"\x1b[[A", Extended(scan::F1)},
+    {"\x1b[[B", Extended(scan::F2)},
+    {"\x1b[[C", Extended(scan::F3)},
+    {"\x1b[[D", Extended(scan::F4)},
+    {"\x1b[[E", Extended(scan::F5)},
+    {"\x1b[15~", Extended(scan::F5)},
+    {"\x1b[17~", Extended(scan::F6)},
+    {"\x1b[18~", Extended(scan::F7)},
+    {"\x1b[19~", Extended(scan::F8)},
+    {"\x1b[20~", Extended(scan::F9)},
+    {"\x1b[21~", Extended(scan::F10)},
+    {"\x1b[23~", Extended(scan::F11)},
+    {"\x1b[24~", Extended(scan::F12)},
     // Ctrl with cursor keys: xterm's modifier parameter 5, then rxvt's forms.
-    {"\x1b[1;5D", Extended(CtrlLeft)},
-    {"\x1b[1;5C", Extended(CtrlRight)},
-    {"\x1b[1;5H", Extended(CtrlHome)},
-    {"\x1b[1;5F", Extended(CtrlEnd)},
-    {"\x1b[5;5~", Extended(CtrlPgUp)},
-    {"\x1b[6;5~", Extended(CtrlPgDn)},
-    {"\x1bOd", Extended(CtrlLeft)},
-    {"\x1bOc", Extended(CtrlRight)},
-    {"\x1b[7^", Extended(CtrlHome)},
-    {"\x1b[8^", Extended(CtrlEnd)},
-    {"\x1b[5^", Extended(CtrlPgUp)},
-    {"\x1b[6^", Extended(CtrlPgDn)},
+    {"\x1b[1;5D", Extended(scan::CtrlLeft)},
+    {"\x1b[1;5C", Extended(scan::CtrlRight)},
+    {"\x1b[1;5H", Extended(scan::CtrlHome)},
+    {"\x1b[1;5F", Extended(scan::CtrlEnd)},
+    {"\x1b[5;5~", Extended(scan::CtrlPgUp)},
+    {"\x1b[6;5~", Extended(scan::CtrlPgDn)},
+    {"\x1bOd", Extended(scan::CtrlLeft)},
+    {"\x1bOc", Extended(scan::CtrlRight)},
+    {"\x1b[7^", Extended(scan::CtrlHome)},
+    {"\x1b[8^", Extended(scan::CtrlEnd)},
+    {"\x1b[5^", Extended(scan::CtrlPgUp)},
+    {"\x1b[6^", Extended(scan::CtrlPgDn)},
     // Shift with a cursor key gives the key itself, as on the PC.
-    {"\x1b[1;2A", Extended(Up)},
-    {"\x1b[1;2B", Extended(Down)},
-    {"\x1b[1;2C", Extended(Right)},
-    {"\x1b[1;2D", Extended(Left)},
-    {"\x1b[1;2H", Extended(Home)},
-    {"\x1b[1;2F", Extended(End)},
-    {"\x1b[5;2~", Extended(PgUp)},
-    {"\x1b[6;2~", Extended(PgDn)},
+    {"\x1b[1;2A", Extended(scan::Up)},
+    {"\x1b[1;2B", Extended(scan::Down)},
+    {"\x1b[1;2C", Extended(scan::Right)},
+    {"\x1b[1;2D", Extended(scan::Left)},
+    {"\x1b[1;2H", Extended(scan::Home)},
+    {"\x1b[1;2F", Extended(scan::End)},
+    {"\x1b[5;2~", Extended(scan::PgUp)},
+    {"\x1b[6;2~", Extended(scan::PgDn)},
     // Keys that stand for characters: Backspace in both its forms (terminfo may
     // bind either to a code of its own), and the keypad in application mode.
     {"\x7f", Character(8)},
@@ -148,17 +113,20 @@ constexpr ModifiableKey FunctionKeys[10] = {{"1", 'P'},  {"1", 'Q'},  {"1", 'R'}
                                             {"20", '~'}, {"21", '~'}};
 struct Modifier {
   char parameter;
-  Scan firstScan;
+  uint8_t firstScan;
 };
-constexpr Modifier FunctionKeyModifiers[] = {{'2', ShiftF1}, {'5', CtrlF1}, {'3', AltF1}};
+constexpr Modifier FunctionKeyModifiers[] = {
+    {'2', scan::ShiftF1}, {'5', scan::CtrlF1}, {'3', scan::AltF1}};
 
 // Alt+key arrives as ESC and the key; the PC numbers these by keyboard position.
 struct AltRow {
   const char* keys;
   uint8_t firstScan;
 };
-constexpr AltRow AltRows[] = {
-    {"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}, {"1234567890", Alt1}};
+constexpr AltRow AltRows[] = {{"qwertyuiop", scan::AltQ},
+                              {"asdfghjkl", scan::AltA},
+                              {"zxcvbnm", scan::AltZ},
+                              {"1234567890", scan::Alt1}};
 
 std::vector<KeySequence> BuildTable() {
   std::vector<KeySequence> table;

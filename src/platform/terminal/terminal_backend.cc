@@ -59,6 +59,19 @@ std::string ConsoleTextAsUtf8(std::string_view text) {
   return out;
 }
 
+// The text screen down to the BIOS's last row.
+ScreenContents BiosScreen() {
+  return {TextScreen, VideoBios.rowsMinusOne + 1, VideoBios.blinking};
+}
+
+// The BIOS cursor; one that fills half its cell or more is a block.
+TextCursor BiosCursor() {
+  const VideoBiosState& bios = VideoBios;
+  int cellHeight = bios.adapter.videoMode == 7 ? 14 : 8;
+  int scanLines = bios.cursorBottom - bios.cursorTop + 1;
+  return {bios.cursorRow, bios.cursorCol, bios.cursorHidden, scanLines * 2 >= cellHeight};
+}
+
 std::optional<TerminalSize> QuerySize(int fd) {
   winsize ws{};
   if (ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return std::nullopt;
@@ -107,7 +120,7 @@ class TerminalBackend final : public Backend {
     if (noticeShown_) {
       frame_->ShowNotice(SizeNotice(), palette_);
     } else {
-      frame_->Paint(palette_);
+      frame_->Paint(BiosScreen(), BiosCursor(), palette_);
     }
     Flush();
   }
