@@ -1,8 +1,9 @@
 # Thin wrapper over CMake and Ninja; everything is built in build/.
 BUILD := build
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: all build run test bench fuzz clean
+.PHONY: all build run test bench fuzz install uninstall deb clean
 
 all: build
 
@@ -18,11 +19,18 @@ run:
 	@$(MAKE) --no-print-directory build
 	cd books/guide && $(CURDIR)/$(BUILD)/tome
 
-# Builds everything and runs every test: unit, end-to-end in tmux, and a short fuzz run.
+# Builds everything and runs every test: unit, end-to-end in tmux, and a short fuzz
+# run; then builds with the other compiler in Release and runs the unit tests there.
+# Warnings are errors in both.
 test:
 	@scripts/ensure-deps
-	@$(MAKE) --no-print-directory build
+	cmake -S . -B $(BUILD) -G Ninja -DTOME_WERROR=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD)
 	cd $(BUILD) && ctest --output-on-failure -j2
+	cmake -S . -B $(BUILD)-clang -G Ninja -DTOME_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD)-clang
+	cd $(BUILD)-clang && ctest --output-on-failure -j2 -E '^e2e$$'
 	scripts/fuzz.sh 45
 
 bench:
@@ -34,5 +42,15 @@ fuzz:
 	@scripts/ensure-deps
 	scripts/fuzz.sh 600
 
+# Into $(DESTDIR)$(PREFIX); uninstall removes what the last install wrote.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+uninstall:
+	cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P scripts/uninstall.cmake
+
+deb: build
+	cd $(BUILD) && cpack -G DEB
+
 clean:
-	rm -rf $(BUILD) build-fuzz
+	rm -rf $(BUILD) $(BUILD)-clang build-fuzz

@@ -32,7 +32,8 @@ constexpr const char* Usage =
     "  -o OUT            the file to write; when anything fails, nothing is written\n"
     "  --reader PROGRAM  the reader to start from (default: the tome beside this\n"
     "                    tomec); any book it carries is replaced\n"
-    "  --help            this text\n";
+    "  --help            this text\n"
+    "  --version         tomec's version\n";
 
 struct Options {
   std::string source, bind, extract, out, reader;
@@ -137,6 +138,9 @@ int RunTomec(const std::vector<std::string>& args, std::FILE* out, std::FILE* er
     };
     if (arg == "--help" || arg == "-h") {
       std::fputs(Usage, out);
+      return 0;
+    } else if (arg == "--version") {
+      std::fputs("tomec " TOME_VERSION "\n", out);
       return 0;
     } else if (arg == "--bind") {
       if (!value(o.bind)) return Misused(err, "--bind needs an image file");
