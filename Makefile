@@ -42,12 +42,14 @@ fuzz:
 	@scripts/ensure-deps
 	scripts/fuzz.sh 600
 
-# Into $(DESTDIR)$(PREFIX); uninstall removes what the last install wrote.
+# Into $(DESTDIR)$(PREFIX); uninstall removes what the last install wrote. The
+# record is our own: cpack (make deb) writes CMake's manifest too.
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX) --strip
+	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt > $(BUILD)/installed-files.txt
 
 uninstall:
-	cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P scripts/uninstall.cmake
+	cmake -DMANIFEST=$(BUILD)/installed-files.txt -P scripts/uninstall.cmake
 
 deb: build
 	cd $(BUILD) && cpack -G DEB

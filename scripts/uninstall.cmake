@@ -1,4 +1,4 @@
-# Removes what `cmake --install` recorded in MANIFEST, then the folders of tome's
+# Removes the files that MANIFEST lists (one full path a line), then the folders of tome's
 # own that are left empty.
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "nothing to uninstall: ${MANIFEST} is missing (run make install first)")

@@ -18,6 +18,7 @@
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/terminal/builtin_terminfo.h"
 #include "platform/terminal/colours.h"
 #include "platform/terminal/frame.h"
 #include "platform/terminal/key_decoder.h"
@@ -82,9 +83,16 @@ void LeaveAtExit();
 
 class TerminalBackend final : public Backend {
  public:
-  TerminalBackend(std::FILE* input, std::FILE* output)
-      : input_(input), output_(output), colourCount_(TerminfoColourCount(fileno(output))) {
+  TerminalBackend(std::FILE* input, std::FILE* output) : input_(input), output_(output) {
     UseUtf8Locale();
+    std::optional<int> colours = TerminfoColourCount(nullptr, fileno(output));
+    // No description of $TERM, or no TERM: ours serves any ANSI terminal.
+    if (!colours) {
+      builtInTerminfo_ = true;
+      BuiltInTerminfo copy;
+      colours = TerminfoColourCount(BuiltInTerminalName, fileno(output));
+    }
+    colourCount_ = colours.value_or(0);
     InstallSignalHandlers();
     // Whatever way the process ends, std::exit included, the terminal comes back.
     [[maybe_unused]] static const int atExit = std::atexit(LeaveAtExit);
@@ -220,7 +228,11 @@ class TerminalBackend final : public Backend {
     std::fflush(output_);
     // Curses handles the terminal's modes and keys; the frames are ours. It
     // writes nothing until SetUpKeys, and never draws: nothing calls its refresh.
-    screen_ = newterm(nullptr, output_, input_);
+    {
+      std::optional<BuiltInTerminfo> copy;
+      if (builtInTerminfo_) copy.emplace();
+      screen_ = newterm(builtInTerminfo_ ? BuiltInTerminalName : nullptr, output_, input_);
+    }
     TerminfoStrings strings;
     if (screen_ != nullptr) strings = ReadTerminfoStrings();
     // A terminal without cursor addressing (TERM=dumb) has no screen to draw on.
@@ -269,7 +281,8 @@ class TerminalBackend final : public Backend {
 
   std::FILE* input_;
   std::FILE* output_;
-  int colourCount_;
+  int colourCount_ = 0;
+  bool builtInTerminfo_ = false;
   State state_ = State::NotStarted;
   SCREEN* screen_ = nullptr;
   std::optional<Frame> frame_;
