@@ -34,8 +34,8 @@ std::vector<std::string> FoldersOnTheWay(const std::string& folder) {
 
 BuiltInTerminfo::BuiltInTerminfo() {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                        "/tome-terminfo-XXXXXX";
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tome-terminfo-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) return;
   folder_ = pattern;
   for (const std::string& folder : FoldersOnTheWay(folder_)) ::mkdir(folder.c_str(), 0700);
