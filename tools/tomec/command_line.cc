@@ -63,6 +63,13 @@ std::string Percent(std::size_t part, std::size_t whole) {
   return text;
 }
 
+// What the author sends to readers.
+void ReportReaderSize(const std::string& reader, std::FILE* out) {
+  std::error_code ec;
+  std::uintmax_t size = std::filesystem::file_size(reader, ec);
+  if (!ec) std::fprintf(out, "  reader:     %ju bytes\n", size);
+}
+
 int Compile(const Options& o, std::FILE* out, std::FILE* err) {
   std::vector<uint8_t> bytes;
   std::string error;
@@ -88,6 +95,7 @@ int Compile(const Options& o, std::FILE* out, std::FILE* err) {
   if (!written) return Fail(err, error);
   const CompileStats& st = c.stats;
   std::fprintf(out, "%s: %d lines in %d sections\n", o.out.c_str(), st.lines, st.sections);
+  if (!o.imageOnly) ReportReaderSize(o.out, out);
   std::fprintf(out, "  all lines:  %zu bytes as written, %zu packed (%s)\n", st.plainBytes,
                st.packedBytes, Percent(st.packedBytes, st.plainBytes).c_str());
   std::fprintf(out, "  text lines: %zu bytes as written, %zu packed (%s)\n", st.textPlainBytes,
@@ -115,13 +123,15 @@ int Extract(const Options& o, std::FILE* out, std::FILE* err) {
   return 0;
 }
 
-int Bind(const Options& o, std::FILE* err) {
+int Bind(const Options& o, std::FILE* out, std::FILE* err) {
   std::vector<uint8_t> bytes;
   std::string error;
   if (!ReadWholeFile(o.bind, bytes, error)) return Fail(err, error);
   if (!BindReader(o.reader.empty() ? DefaultReader() : o.reader, bytes, o.out, error)) {
     return Fail(err, error);
   }
+  std::fprintf(out, "%s:\n", o.out.c_str());
+  ReportReaderSize(o.out, out);
   return 0;
 }
 
@@ -168,7 +178,7 @@ int RunTomec(const std::vector<std::string>& args, std::FILE* out, std::FILE* er
   if (o.imageOnly && o.source.empty()) return Misused(err, "--image-only goes with a source");
   if (!o.reader.empty() && !o.extract.empty())
     return Misused(err, "--reader does not go with --extract");
-  if (!o.bind.empty()) return Bind(o, err);
+  if (!o.bind.empty()) return Bind(o, out, err);
   if (!o.extract.empty()) return Extract(o, out, err);
   return Compile(o, out, err);
 }
