@@ -15,10 +15,10 @@ extern const std::size_t BuiltInTerminfoSize;
 // The terminal name the built-in description goes by.
 inline constexpr const char* BuiltInTerminalName = "tome-ansi";
 
-// While it lives, curses finds the built-in description under
+// While it lives, terminfo finds the built-in description under
 // BuiltInTerminalName: a private copy in a fresh temporary folder that TERMINFO
-// names. Curses reads a description when it loads it, so the copy is needed only
-// around setupterm() or newterm(); afterwards the folder and TERMINFO go.
+// names. setupterm() reads a description whole, so the copy is needed only
+// around it; afterwards the folder and TERMINFO go.
 class BuiltInTerminfo {
  public:
   BuiltInTerminfo();

@@ -15,8 +15,8 @@ enum class Palette {
 };
 
 // The colours that terminfo gives the terminal `term` ($TERM when null), read
-// without starting curses (and without disturbing a session on another
-// terminal); 0 for none, nothing when terminfo does not describe the terminal.
+// without disturbing a session on another terminal; 0 for none, nothing when
+// terminfo does not describe the terminal.
 std::optional<int> TerminfoColourCount(const char* term, int fd);
 // The richest palette that a terminal with these colour and pair counts can show.
 Palette ChoosePalette(int colours, int pairs);

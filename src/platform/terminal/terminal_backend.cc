@@ -1,8 +1,9 @@
 #include "platform/terminal/terminal_backend.h"
 
+#include <curses.h>
 #include <langinfo.h>
-#include <ncurses.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,10 +33,10 @@ namespace tome {
 
 namespace {
 
-// Curses reads typed characters as the locale's multibyte characters, which must
-// be UTF-8 as the glyphs we write are; C.UTF-8 stands in for a locale that is
-// not. Only the character type changes, so that nothing else in the reader starts
-// to follow the user's locale.
+// Typed characters are read as UTF-8, as the glyphs we write are, and the
+// character functions of the C library must agree; C.UTF-8 stands in for a
+// locale that is not. Only the character type changes, so that nothing else in
+// the reader starts to follow the user's locale.
 void UseUtf8Locale() {
   if (std::setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) {
     return;
@@ -101,7 +102,7 @@ class TerminalBackend final : public Backend {
 
   ~TerminalBackend() override {
     Leave();
-    if (screen_ != nullptr) delscreen(screen_);
+    if (terminfoSetUp_) EndTerminfo();
     RestoreSignalHandlers();
     if (LiveBackend == this) LiveBackend = nullptr;
   }
@@ -123,7 +124,7 @@ class TerminalBackend final : public Backend {
     const std::size_t queuedBefore = KeyBuffer.size();
     const uint64_t deadline = Milliseconds() + static_cast<uint64_t>(std::max(timeoutMs, 0));
     for (;;) {
-      // Curses reads ahead: what it holds must be taken before polling the terminal.
+      // Keys already sent are taken before waiting for more.
       DrainKeys();
       if (KeyBuffer.size() > queuedBefore || BreakPending()) return;
       if (TakeResize()) ApplyTerminalSize();
@@ -147,7 +148,7 @@ class TerminalBackend final : public Backend {
   }
 
   TerminalSize Size() override {
-    if (state_ == State::Running) return {COLS, LINES};
+    if (state_ == State::Running) return {columns_, lines_};
     return QuerySize(fileno(output_)).value_or(TerminalSize{});
   }
 
@@ -189,10 +190,8 @@ class TerminalBackend final : public Backend {
   void Leave() override {
     if (state_ != State::Running) return;
     frame_->RestoreDefaults();
-    Flush();
-    // Leaves the alternate screen and keypad mode and puts back the modes found
-    // at the start. Curses believes it never drew, so it has nothing to reset.
-    endwin();
+    Flush(keypadOff_ + leaveScreen_);
+    tcsetattr(fileno(input_), TCSADRAIN, &modesFound_);
     state_ = State::Left;
   }
 
@@ -212,10 +211,9 @@ class TerminalBackend final : public Backend {
     TakeResize();
     ApplyTerminalSize();
     if (resuming) {
-      reset_prog_mode();
+      SetRawModes();
       frame_->Resume();
-      Flush();
-      ResumeKeys();
+      Flush(keypadOn_);
     }
   }
 
@@ -226,25 +224,43 @@ class TerminalBackend final : public Backend {
     }
     // Console text written so far goes out before the session's first bytes.
     std::fflush(output_);
-    // Curses handles the terminal's modes and keys; the frames are ours. It
-    // writes nothing until SetUpKeys, and never draws: nothing calls its refresh.
     {
       std::optional<BuiltInTerminfo> copy;
       if (builtInTerminfo_) copy.emplace();
-      screen_ = newterm(builtInTerminfo_ ? BuiltInTerminalName : nullptr, output_, input_);
+      const char* term = builtInTerminfo_ ? BuiltInTerminalName : nullptr;
+      terminfoSetUp_ = SetUpTerminfo(term, fileno(output_));
     }
     TerminfoStrings strings;
-    if (screen_ != nullptr) strings = ReadTerminfoStrings();
+    if (terminfoSetUp_) strings = ReadTerminfoStrings();
     // A terminal without cursor addressing (TERM=dumb) has no screen to draw on.
-    if (screen_ == nullptr || strings.cursorAddress.empty()) {
-      if (screen_ != nullptr) endwin();
+    if (!terminfoSetUp_ || strings.cursorAddress.empty()) {
       const char* term = std::getenv("TERM");
       std::fprintf(stderr, "tome: cannot run on a terminal of type \"%s\"\n", term ? term : "");
       std::exit(1);
     }
     palette_ = ChoosePaletteFor(strings);
+    // Keypad mode: cursor keys send their application forms, which the key table has.
+    keypadOn_ = TerminfoString("smkx");
+    keypadOff_ = TerminfoString("rmkx");
+    leaveScreen_ = TerminfoString("rmcup");
+    startOfSession_ = strings.enterScreen + keypadOn_;
+    defaultSize_ = {std::max(tigetnum("cols"), 1), std::max(tigetnum("lines"), 1)};
     frame_.emplace(std::move(strings));
-    SetUpKeys();
+    tcgetattr(fileno(input_), &modesFound_);
+    SetRawModes();
+    SetUpKeys(fileno(input_));
+  }
+
+  // Every key byte as it is typed: no line editing, echo, signals, flow control
+  // or CR to LF; and LF written as itself.
+  void SetRawModes() {
+    termios raw = modesFound_;
+    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
+    raw.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | IEXTEN | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(fileno(input_), TCSADRAIN, &raw);
   }
 
   // The monochrome adapter shows attributes only, as does a terminal without colours.
@@ -255,28 +271,33 @@ class TerminalBackend final : public Backend {
   }
 
   void ApplyTerminalSize() {
-    const int columnsBefore = COLS;
+    const int columnsBefore = columns_;
     const uint8_t rowsBefore = VideoBios.rowsMinusOne;
-    std::optional<TerminalSize> size = QuerySize(fileno(output_));
-    if (size && (size->rows != LINES || size->columns != COLS))
-      resizeterm(size->rows, size->columns);
-    VideoBios.rowsMinusOne = RowsMinusOneFor(LINES);
-    resized_ = resized_ || COLS != columnsBefore || VideoBios.rowsMinusOne != rowsBefore;
-    frame_->Forget(COLS, LINES);
+    // A terminal that does not tell its size is as big as terminfo says.
+    TerminalSize size = QuerySize(fileno(output_))
+                            .value_or(columns_ > 0 ? TerminalSize{columns_, lines_} : defaultSize_);
+    columns_ = size.columns;
+    lines_ = size.rows;
+    VideoBios.rowsMinusOne = RowsMinusOneFor(lines_);
+    // The first size is no change: the reader laid out for it before the session.
+    bool columnsChanged = columnsBefore != 0 && columns_ != columnsBefore;
+    resized_ = resized_ || columnsChanged || VideoBios.rowsMinusOne != rowsBefore;
+    frame_->Forget(columns_, lines_);
     noticeShown_ = false;
   }
 
-  void Flush() {
+  // The frame so far, after what the session's start sends first, and before `after`.
+  void Flush(const std::string& after = {}) {
     std::fflush(output_);
-    WriteAll(fileno(output_), frame_->TakeOutput());
+    WriteAll(fileno(output_), std::exchange(startOfSession_, {}) + frame_->TakeOutput() + after);
   }
 
-  bool TooSmall() const { return COLS < ScreenColumns || LINES < MinScreenRows; }
+  bool TooSmall() const { return columns_ < ScreenColumns || lines_ < MinScreenRows; }
 
   std::string SizeNotice() const {
     return "tome needs at least " + std::to_string(ScreenColumns) + " x " +
-           std::to_string(MinScreenRows) + "; this terminal is " + std::to_string(COLS) + " x " +
-           std::to_string(LINES);
+           std::to_string(MinScreenRows) + "; this terminal is " + std::to_string(columns_) +
+           " x " + std::to_string(lines_);
   }
 
   std::FILE* input_;
@@ -284,7 +305,14 @@ class TerminalBackend final : public Backend {
   int colourCount_ = 0;
   bool builtInTerminfo_ = false;
   State state_ = State::NotStarted;
-  SCREEN* screen_ = nullptr;
+  bool terminfoSetUp_ = false;
+  termios modesFound_{};
+  std::string keypadOn_, keypadOff_, leaveScreen_;
+  // Sent with the first frame.
+  std::string startOfSession_;
+  TerminalSize defaultSize_;
+  int columns_ = 0;
+  int lines_ = 0;
   std::optional<Frame> frame_;
   Palette palette_ = Palette::Monochrome;
   bool noticeShown_ = false;
