@@ -1,7 +1,6 @@
 #include "platform/terminal/terminal_backend.h"
 
 #include <curses.h>
-#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -9,9 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -32,17 +29,6 @@
 namespace tome {
 
 namespace {
-
-// Typed characters are read as UTF-8, as the glyphs we write are, and the
-// character functions of the C library must agree; C.UTF-8 stands in for a
-// locale that is not. Only the character type changes, so that nothing else in
-// the reader starts to follow the user's locale.
-void UseUtf8Locale() {
-  if (std::setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) {
-    return;
-  }
-  std::setlocale(LC_CTYPE, "C.UTF-8");
-}
 
 // Console text on the terminal's own screen: each byte its glyph, except the
 // console's controls: CR, LF and backspace as themselves, the bell left to Bell().
@@ -85,7 +71,6 @@ void LeaveAtExit();
 class TerminalBackend final : public Backend {
  public:
   TerminalBackend(std::FILE* input, std::FILE* output) : input_(input), output_(output) {
-    UseUtf8Locale();
     std::optional<int> colours = TerminfoColourCount(nullptr, fileno(output));
     // No description of $TERM, or no TERM: ours serves any ANSI terminal.
     if (!colours) {
