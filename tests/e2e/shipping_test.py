@@ -47,6 +47,23 @@ def compile_and_read(test, tomec, folder):
     test.assertEqual(s.exit_code(), 0)
 
 
+def top_row_of_the_guide(test, reader, folder):
+    """The guide's top status row on its first section, with `folder` as the current
+    folder and no HELP.DOC along the PATH."""
+    s = TmuxSession()
+    test.addCleanup(s.close)
+    s.env = {"PATH": "/usr/bin:/bin"}
+    s.send_line(f"cd {folder}")
+    s.start_reader(reader=reader)
+    s.wait_for_text("Select with arrow keys")
+    s.keys("Enter")
+    s.wait_for(lambda t: "<M>enu" in t, what="the first section")
+    row = s.lines()[0]
+    s.keys("q")
+    test.assertEqual(s.exit_code(), 0)
+    return row
+
+
 class PortableReader(unittest.TestCase):
     C_LIBRARY = {"libc.so.6", "libm.so.6", "ld-linux-x86-64.so.2"}
 
@@ -127,6 +144,12 @@ class Install(unittest.TestCase):
             self.assertEqual(version.stdout, f"tomec {project_version()}\n")
             with tempfile.TemporaryDirectory() as work:
                 compile_and_read(self, tomec, work)
+                # The installed guide finds its help beside its bin folder (the
+                # status row offers F1); the one in the build folder has none there.
+                installed = top_row_of_the_guide(self, os.path.join(prefix, "bin/tome"), work)
+                self.assertIn(" F1, <M>enu", installed)
+                built = top_row_of_the_guide(self, os.path.join(BUILD, "tome"), work)
+                self.assertNotIn("F1", built)
 
             subprocess.run(make + ["uninstall"], check=True, capture_output=True)
             left = [os.path.join(d, f) for d, _, files in os.walk(destdir) for f in files]
