@@ -10,8 +10,9 @@
 
 namespace tome {
 
-// What makes this program a tome reader for tomec: it binds books to nothing else.
-__attribute__((section(".tome_reader"), used)) constexpr char ReaderMarkText[] =
+// What makes this program a tome reader for tomec: it binds books to nothing
+// else. Kept through the linker's garbage collection of unused sections.
+__attribute__((section(".tome_reader"), used, retain)) constexpr char ReaderMarkText[] =
     "tome reader: carries one book";
 static_assert(ReaderMark == ReaderMarkText);
 

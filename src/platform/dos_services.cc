@@ -1,9 +1,11 @@
 #include "platform/dos_services.h"
 
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
+#include <string_view>
 
 namespace tome {
 
@@ -24,11 +26,40 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Without std::filesystem: it would bring the whole of the library's locale
+// support into a reader that is linked statically.
 std::string FullPath(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::path p = std::filesystem::absolute(path, ec);
-  if (ec) return path;
-  return p.lexically_normal().string();
+  std::string joined = path;
+  if (!path.starts_with('/')) {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd) == nullptr) return path;
+    joined = std::string(cwd) + "/" + path;
+  }
+  // "." and ".." go, as the shell's own paths have them resolved.
+  std::vector<std::string_view> parts;
+  std::string_view rest = joined;
+  while (!rest.empty()) {
+    std::size_t slash = rest.find('/');
+    std::string_view part = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string full;
+  for (std::string_view part : parts) (full += '/') += part;
+  return full.empty() ? "/" : full;
+}
+
+std::string ProgramFolder() {
+  char self[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self);
+  if (n <= 0 || n == static_cast<ssize_t>(sizeof self)) return "";
+  std::string_view path(self, static_cast<std::size_t>(n));
+  return std::string(path.substr(0, path.rfind('/')));
 }
 
 }  // namespace tome

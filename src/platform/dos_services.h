@@ -18,5 +18,7 @@ std::string GetEnv(const char* name);
 bool FileExists(const std::string& path);
 // The path made absolute against the current directory.
 std::string FullPath(const std::string& path);
+// The folder that holds the running program; empty when it cannot be told.
+std::string ProgramFolder();
 
 }  // namespace tome

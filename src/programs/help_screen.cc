@@ -1,8 +1,8 @@
 #include "programs/help_screen.h"
 
 #include <algorithm>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "book/page.h"
 #include "book/status_rows.h"
@@ -58,9 +58,17 @@ void DrawHelpBox() {
 void FindHelpFile() {
   HelpFound = false;
   HelpPath.Clear();
-  std::string dirs = ".:" + GetEnv("PATH");
-  std::istringstream list(dirs);
-  for (std::string dir; std::getline(list, dir, ':');) {
+  std::vector<std::string> dirs{"."};
+  std::string path = GetEnv("PATH");
+  for (std::size_t start = 0; start <= path.size();) {
+    std::size_t end = std::min(path.find(':', start), path.size());
+    dirs.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  // An installed reader finds its help in the share folder beside its bin folder.
+  std::string own = ProgramFolder();
+  if (!own.empty()) dirs.push_back(own + "/../share/tome");
+  for (const std::string& dir : dirs) {
     if (dir.empty()) continue;
     std::string candidate = dir + "/HELP.DOC";
     if (!FileExists(candidate)) continue;

@@ -1,4 +1,4 @@
-// Key decoding through curses on a pseudo-terminal, under the terminal types
+// Key decoding on a pseudo-terminal, under the terminal types
 // that tmux, screen and xterm announce.
 #include <gtest/gtest.h>
 
@@ -121,6 +121,7 @@ TEST_P(KeyDecoding, LoneEscArrivesAsEsc) {
   EXPECT_EQ(session_->KeysFor("x", 1), Keys{Ch('x')});
   EXPECT_EQ(session_->KeysFor("\x1b\x1b", 2), (Keys{Esc, Esc}));
   EXPECT_EQ(session_->KeysFor("\x1b\x1b[A", 2), (Keys{Esc, Ext(72)}));
+  EXPECT_EQ(session_->KeysFor("\x1b\x7f", 2), (Keys{Esc, Ch(8)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, KeyDecoding,

@@ -121,8 +121,8 @@ TEST(KeyTable, KnowsNothingOfSequencesThatAreNotKeysOrAreIncomplete) {
   }
 }
 
-// Curses matches sequences in a trie: a sequence that begins another would win
-// every time, and the longer one could never arrive.
+// The decoder takes the first sequence that typed bytes begin with: a sequence
+// that begins another would win every time, and the longer one could never arrive.
 TEST(KeyTable, NoSequenceBeginsAnotherOrComesTwice) {
   std::set<std::string> seen;
   for (const KeySequence& a : KeySequences()) {

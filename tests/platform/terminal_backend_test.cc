@@ -60,8 +60,9 @@ TEST_F(BeforeTheSession, ColourCountComesFromTerminfo) {
     const char* term;
     int colours;
   };
+  // A terminal that terminfo does not describe gets the built-in ANSI description.
   for (Case c : {Case{"xterm-256color", 256}, Case{"screen", 8}, Case{"vt100", 0},
-                 Case{"no-such-terminal", 0}}) {
+                 Case{"no-such-terminal", 8}}) {
     EXPECT_EQ(Make(c.term).ColourCount(), c.colours) << c.term;
   }
 }
@@ -156,7 +157,7 @@ TEST(TerminalBackendDeathTest, WithoutATerminalItSaysSoAndExits) {
 }
 
 TEST(TerminalBackendDeathTest, ATerminalTypeItCannotDriveIsNamedAndItExits) {
-  for (const char* term : {"no-such-terminal", "dumb"}) {
+  for (const char* term : {"dumb"}) {
     PtyTerminal pty;
     termios before = pty.Modes();
     EXPECT_EXIT(

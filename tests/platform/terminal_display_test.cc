@@ -30,8 +30,8 @@ TEST_F(Session, PresentSendsOnlyWhatChanged) {
   EXPECT_EQ(Present(), "");
 }
 
-// Curses reads the keys and must never draw: a read that refreshed a window
-// would paint over the frame.
+// Reading keys must never write: anything sent between frames would paint over
+// what the frame believes the terminal shows.
 TEST_F(Session, ReadingKeysWritesNothing) {
   EXPECT_EQ(session_.KeysBeforeMarker("\x1b[Bx"), (Keys{{0, 80}, {'x', 0}}));
   EXPECT_EQ(pty().ReadOutput(), "");

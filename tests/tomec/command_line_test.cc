@@ -64,6 +64,9 @@ TEST_F(TomecCommand, CompilesIntoAReaderThatCarriesTheBook) {
   EXPECT_EQ(BookTitle(), "Command line");
   EXPECT_EQ(MenuEntryCount(), 2);
   EXPECT_NE(out_.find("packed"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("reader:     " + std::to_string(fs::file_size(book)) + " bytes\n"),
+            std::string::npos)
+      << out_;
   EXPECT_TRUE((fs::status(book).permissions() & fs::perms::owner_exec) != fs::perms::none);
 }
 

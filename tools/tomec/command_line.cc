@@ -43,7 +43,8 @@ constexpr const char* Usage =
     "                    is the same file as one tomec reads\n"
     "  --reader PROGRAM  the tome reader to start from (default: the tome beside\n"
     "                    this tomec); any book it carries is replaced\n"
-    "  --help            this text\n";
+    "  --help            this text\n"
+    "  --version         tomec's version\n";
 
 // More than any book can come from: the text stores hold 126 KiB, which
 // packing, markup and UTF-8 can grow some twentyfold in a source.
@@ -88,6 +89,13 @@ std::string_view Text(const std::vector<uint8_t>& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+// What the author sends to readers.
+void ReportReaderSize(const std::string& reader, std::FILE* out) {
+  std::error_code ec;
+  std::uintmax_t size = std::filesystem::file_size(reader, ec);
+  if (!ec) std::fprintf(out, "  reader:     %ju bytes\n", size);
+}
+
 int Compile(const Options& o, std::FILE* out, std::FILE* err) {
   std::vector<uint8_t> bytes;
   std::string error;
@@ -112,6 +120,7 @@ int Compile(const Options& o, std::FILE* out, std::FILE* err) {
   if (o.out == "-") return 0;
   const CompileStats& st = c.stats;
   std::fprintf(out, "%s: %d lines in %d sections\n", o.out.c_str(), st.lines, st.sections);
+  if (!o.imageOnly) ReportReaderSize(o.out, out);
   std::fprintf(out, "  all lines:  %zu bytes as written, %zu packed (%s)\n", st.plainBytes,
                st.packedBytes, Percent(st.packedBytes, st.plainBytes).c_str());
   std::fprintf(out, "  text lines: %zu bytes as written, %zu packed (%s)\n", st.textPlainBytes,
@@ -135,11 +144,13 @@ int Extract(const Options& o, std::FILE* out, std::FILE* err) {
   return 0;
 }
 
-int Bind(const Options& o, std::FILE* err) {
+int Bind(const Options& o, std::FILE* out, std::FILE* err) {
   std::vector<uint8_t> bytes;
   std::string error;
   if (!ReadWholeFile(o.bind, bytes, error, AnImage)) return Fail(err, error);
   if (!BindReader(ReaderOf(o), bytes, o.out, error)) return Fail(err, error);
+  std::fprintf(out, "%s:\n", o.out.c_str());
+  ReportReaderSize(o.out, out);
   return 0;
 }
 
@@ -154,6 +165,9 @@ int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     };
     if (arg == "--help" || arg == "-h") {
       std::fputs(Usage, out);
+      return std::fflush(out) == 0 ? 0 : Fail(err, "cannot write to standard output");
+    } else if (arg == "--version") {
+      std::fputs("tomec " TOME_VERSION "\n", out);
       return std::fflush(out) == 0 ? 0 : Fail(err, "cannot write to standard output");
     } else if (arg == "--bind") {
       if (!value(o.bind)) return Misused(err, "--bind needs an image file");
@@ -197,7 +211,7 @@ int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   if (writesReader) inputs.push_back(ReaderOf(o));
   std::string error;
   if (!o.out.empty() && !CheckOutput(o.out, inputs, error)) return Fail(err, error);
-  if (!o.bind.empty()) return Bind(o, err);
+  if (!o.bind.empty()) return Bind(o, out, err);
   if (!o.extract.empty()) return Extract(o, out, err);
   return Compile(o, out, err);
 }

@@ -75,16 +75,16 @@ CellLook MonochromeLook(uint8_t attr, bool blinking) {
 
 }  // namespace
 
-int TerminfoColourCount(int fd) {
+std::optional<int> TerminfoColourCount(const char* term, int fd) {
   TERMINAL* session = cur_term;
   int error = 0;
-  int colours = 0;
-  if (setupterm(nullptr, fd, &error) == OK) {
-    colours = tigetnum("colors");
+  std::optional<int> colours;
+  if (setupterm(term, fd, &error) == OK) {
+    colours = std::max(tigetnum("colors"), 0);
     del_curterm(cur_term);
   }
   set_curterm(session);
-  return std::max(colours, 0);
+  return colours;
 }
 
 Palette ChoosePalette(int colours, int pairs) {

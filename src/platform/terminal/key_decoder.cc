@@ -1,11 +1,13 @@
 #include "platform/terminal/key_decoder.h"
 
-#include <ncurses.h>
+#include <poll.h>
+#include <unistd.h>
 
-#include <cstdlib>
+#include <cerrno>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
@@ -15,142 +17,147 @@ namespace tome {
 
 namespace {
 
-// Far above curses' own codes, including those it numbers for terminfo's
-// extended key names; our code for table entry i is FirstKeyCode + i.
-constexpr int FirstKeyCode = 0x1000;
-
 // How long the rest of an escape sequence may take to arrive after its ESC: a
 // lone Esc arrives this much later.
 constexpr int EscapeDelayMs = 25;
 
+constexpr char Esc = '\x1b';
 constexpr KeyEvent EscKey{27, 0};
 
-// Keys are read from a pad of their own: reading from a window refreshes it when
-// it has changed, and curses must never draw; a pad is never refreshed by a read.
-WINDOW* InputWindow = nullptr;
+int InputFd = -1;
+// Bytes read from the terminal that begin a key not yet complete.
+std::string Pending;
 
-// One read from curses: a character, a key code, or nothing within the wait.
-struct Input {
-  enum class Kind { None, Character, Code };
-  Kind kind = Kind::None;
-  int value = 0;
-  bool IsCharacter(int c) const { return kind == Kind::Character && value == c; }
-};
-
-Input Read(int waitMs) {
-  wtimeout(InputWindow, waitMs);
-  wint_t c = 0;
-  switch (wget_wch(InputWindow, &c)) {
-    case OK:
-      return {Input::Kind::Character, static_cast<int>(c)};
-    case KEY_CODE_YES:
-      return {Input::Kind::Code, static_cast<int>(c)};
-    default:
-      return {};
-  }
+// Appends what the terminal has sent within waitMs; false when nothing came.
+bool ReadInput(int waitMs) {
+  pollfd fd{InputFd, POLLIN, 0};
+  if (poll(&fd, 1, waitMs) <= 0 || (fd.revents & POLLIN) == 0) return false;
+  char buffer[4096];
+  ssize_t n = read(InputFd, buffer, sizeof buffer);
+  while (n < 0 && errno == EINTR) n = read(InputFd, buffer, sizeof buffer);
+  if (n <= 0) return false;
+  Pending.append(buffer, static_cast<std::size_t>(n));
+  return true;
 }
 
 void Queue(std::optional<KeyEvent> key) {
   if (key) QueueKey(*key);
 }
 
-// Codes that are not ours (KEY_RESIZE) carry no PC key.
-std::optional<KeyEvent> KeyOfCode(int code) {
-  std::span<const KeySequence> table = KeySequences();
-  int index = code - FirstKeyCode;
-  if (index < 0 || index >= static_cast<int>(table.size())) return std::nullopt;
-  return table[index].key;
-}
-
 // Alt with a key that the table gives as ESC and the key; Shift does not matter.
-std::optional<KeyEvent> AltKey(int c) {
+std::optional<KeyEvent> AltKey(char32_t c) {
   if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
   if (c < 0x20 || c > 0x7E) return std::nullopt;
-  return FindKeySequence(std::string{'\x1b', static_cast<char>(c)});
+  return FindKeySequence(std::string{Esc, static_cast<char>(c)});
 }
 
-std::optional<KeyEvent> CharacterKey(int c) {
+std::optional<KeyEvent> CharacterKey(char32_t c) {
   // xterm's default Alt sets bit 7 of the letter, which arrives as Á..Ú or á..ú.
   if ((c >= 0xC1 && c <= 0xDA) || (c >= 0xE1 && c <= 0xFA)) return AltKey(c - 0x80);
-  std::optional<uint8_t> byte = UnicodeToCp437(static_cast<char32_t>(c), true);
+  std::optional<uint8_t> byte = UnicodeToCp437(c, true);
   // NUL would read as an extended key without a scan code.
   if (!byte || *byte == 0) return std::nullopt;
   return KeyEvent{*byte, 0};
 }
 
-// Reads the rest of an ESC [ or ESC O sequence that nobody registered, up to its
-// final byte, so that it never arrives as Esc and stray characters. Returns
-// input that cannot belong to the sequence.
-Input SkipSequence() {
-  for (;;) {
-    Input in = Read(EscapeDelayMs);
-    if (in.kind != Input::Kind::Character) return in;
-    if (in.value >= 0x40 && in.value <= 0x7E) return {};
-    if (in.value < 0x20 || in.value > 0x3F) return in;
+// One UTF-8 character at the start of `bytes`: how many bytes it takes (0: it is
+// not complete yet) and the character, or nothing when the bytes are no UTF-8.
+struct Utf8Character {
+  std::size_t length = 0;
+  std::optional<char32_t> c;
+};
+Utf8Character DecodeUtf8(std::string_view bytes) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  unsigned char lead = byte(0);
+  std::size_t length = lead < 0x80                   ? 1
+                       : lead >= 0xC2 && lead < 0xE0 ? 2
+                       : lead >= 0xE0 && lead < 0xF0 ? 3
+                       : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                     : 0;
+  if (length == 0) return {1, std::nullopt};
+  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i >= bytes.size()) return {};
+    if ((byte(i) & 0xC0) != 0x80) return {i, std::nullopt};
+    c = (c << 6) | (byte(i) & 0x3F);
   }
+  return {length, c};
 }
 
-// Queues the key that `first` begins. Returns input read past that key, which
-// begins the next one.
-Input Decode(Input first) {
-  if (first.kind == Input::Kind::Code) {
-    Queue(KeyOfCode(first.value));
-    return {};
+// The table's sequence that `bytes` starts with; no sequence begins another, so
+// there is at most one.
+const KeySequence* SequenceAtStart(std::string_view bytes) {
+  for (const KeySequence& s : KeySequences()) {
+    if (bytes.starts_with(s.bytes)) return &s;
   }
-  if (first.value != 27) {
-    Queue(CharacterKey(first.value));
-    return {};
+  return nullptr;
+}
+
+// Whether `bytes` could still grow into one of the table's sequences.
+bool BeginsASequence(std::string_view bytes) {
+  for (const KeySequence& s : KeySequences()) {
+    if (s.bytes.size() > bytes.size() && std::string_view(s.bytes).starts_with(bytes)) return true;
   }
-  // curses gives 27 when nothing followed the ESC within the escape delay, or
-  // when what followed matched no sequence and waits in its queue.
-  Input next = Read(0);
-  if (next.kind == Input::Kind::None) {
+  return false;
+}
+
+// Decodes the key at the start of Pending and queues it. Returns the bytes it
+// took, or 0 when the key is not complete and more may come; once `final` says
+// that nothing more is coming, it always takes something.
+std::size_t DecodeOne(bool final) {
+  std::string_view p = Pending;
+  if (const KeySequence* s = SequenceAtStart(p)) {
+    QueueKey(s->key);
+    return s->bytes.size();
+  }
+  if (!final && BeginsASequence(p)) return 0;
+  if (p[0] != Esc) {
+    Utf8Character u = DecodeUtf8(p);
+    if (u.length == 0) return final ? p.size() : 0;
+    if (u.c) Queue(CharacterKey(*u.c));
+    return u.length;
+  }
+  if (p.size() == 1) {
+    if (!final) return 0;
     QueueKey(EscKey);
-    return {};
+    return 1;
   }
-  if (next.IsCharacter('[') || next.IsCharacter('O')) return SkipSequence();
-  if (next.kind == Input::Kind::Character && next.value != 27) {
-    Queue(AltKey(next.value));
-    return {};
+  if (p[1] == '[' || p[1] == 'O') {
+    // A sequence nobody registered goes whole, up to its final byte, rather than
+    // arriving as Esc and stray characters; a byte that cannot belong to it
+    // begins the next key.
+    for (std::size_t i = 2; i < p.size(); ++i) {
+      unsigned char b = static_cast<unsigned char>(p[i]);
+      if (b >= 0x40 && b <= 0x7E) return i + 1;
+      if (b < 0x20 || b > 0x3F) return i;
+    }
+    return final ? p.size() : 0;
   }
-  QueueKey(EscKey);
-  return next;
+  // ESC before a key of its own (another ESC, Backspace) is a lone Esc.
+  if (p[1] == Esc || SequenceAtStart(p.substr(1)) != nullptr) {
+    QueueKey(EscKey);
+    return 1;
+  }
+  Utf8Character u = DecodeUtf8(p.substr(1));
+  if (u.length == 0) return final ? p.size() : 0;
+  if (u.c) Queue(AltKey(*u.c));
+  return 1 + u.length;
 }
 
 }  // namespace
 
-void SetUpKeys() {
-  raw();
-  noecho();
-  nonl();
-  InputWindow = newpad(1, 1);
-  keypad(InputWindow, TRUE);
-  set_escdelay(EscapeDelayMs);
-  // Only the table's sequences are keys. What terminfo bound (after keypad()
-  // loaded it) goes, so that a sequence the table lacks is swallowed whole
-  // rather than cut where terminfo's string ends: xterm's mouse prefix ESC [ <
-  // stops inside a mouse report.
-  for (int code = KEY_MIN; code < FirstKeyCode; ++code) {
-    while (char* bytes = keybound(code, 0)) {
-      define_key(bytes, 0);
-      std::free(bytes);
-    }
-  }
-  std::span<const KeySequence> table = KeySequences();
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    define_key(table[i].bytes.c_str(), FirstKeyCode + static_cast<int>(i));
-  }
-}
-
-void ResumeKeys() {
-  keypad(InputWindow, TRUE);
+void SetUpKeys(int fd) {
+  InputFd = fd;
+  Pending.clear();
 }
 
 void DrainKeys() {
-  Input next = Read(0);
-  while (next.kind != Input::Kind::None) {
-    next = Decode(next);
-    if (next.kind == Input::Kind::None) next = Read(0);
+  while (ReadInput(0)) {
+  }
+  while (!Pending.empty()) {
+    std::size_t taken = DecodeOne(false);
+    if (taken == 0 && !ReadInput(EscapeDelayMs)) taken = DecodeOne(true);
+    Pending.erase(0, taken);
   }
 }
 

@@ -1,5 +1,5 @@
 // What terminals send for the keys that are not plain characters, and the PC key
-// each sequence stands for. The decoder registers every entry with curses.
+// each sequence stands for; the decoder looks typed bytes up here.
 #pragma once
 
 #include <optional>
@@ -16,7 +16,7 @@ struct KeySequence {
   KeyEvent key;
 };
 
-// Every sequence, in a fixed order (the decoder numbers its codes by it).
+// Every sequence, in a fixed order.
 std::span<const KeySequence> KeySequences();
 // The key a whole sequence stands for.
 std::optional<KeyEvent> FindKeySequence(std::string_view bytes);

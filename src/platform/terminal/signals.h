@@ -9,7 +9,7 @@
 
 namespace tome {
 
-// Installs the handlers (before curses starts, so that it leaves these signals alone).
+// Installs the handlers.
 void InstallSignalHandlers();
 // Puts back the handlers found at installation.
 void RestoreSignalHandlers();

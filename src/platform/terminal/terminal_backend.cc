@@ -1,15 +1,14 @@
 #include "platform/terminal/terminal_backend.h"
 
-#include <langinfo.h>
-#include <ncurses.h>
+#include <curses.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -20,6 +19,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/program_files.h"
+#include "platform/terminal/builtin_terminfo.h"
 #include "platform/terminal/colours.h"
 #include "platform/terminal/frame.h"
 #include "platform/terminal/key_decoder.h"
@@ -32,17 +32,6 @@
 namespace tome {
 
 namespace {
-
-// Curses reads typed characters as the locale's multibyte characters, which must
-// be UTF-8 as the glyphs we write are; C.UTF-8 stands in for a locale that is
-// not. Only the character type changes, so that nothing else in the reader starts
-// to follow the user's locale.
-void UseUtf8Locale() {
-  if (std::setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) {
-    return;
-  }
-  std::setlocale(LC_CTYPE, "C.UTF-8");
-}
 
 // Console text on the terminal's own screen: each byte its glyph, except the
 // console's controls: CR, LF and backspace as themselves, the bell left to Bell().
@@ -97,9 +86,15 @@ void LeaveAtExit();
 
 class TerminalBackend final : public Backend {
  public:
-  TerminalBackend(std::FILE* input, std::FILE* output)
-      : input_(input), output_(output), colourCount_(TerminfoColourCount(fileno(output))) {
-    UseUtf8Locale();
+  TerminalBackend(std::FILE* input, std::FILE* output) : input_(input), output_(output) {
+    std::optional<int> colours = TerminfoColourCount(nullptr, fileno(output));
+    // No description of $TERM, or no TERM: ours serves any ANSI terminal.
+    if (!colours) {
+      builtInTerminfo_ = true;
+      BuiltInTerminfo copy;
+      colours = TerminfoColourCount(BuiltInTerminalName, fileno(output));
+    }
+    colourCount_ = colours.value_or(0);
     InstallSignalHandlers();
     // Whatever way the process ends, std::exit included, the terminal comes back.
     [[maybe_unused]] static const int atExit = std::atexit(LeaveAtExit);
@@ -108,7 +103,7 @@ class TerminalBackend final : public Backend {
 
   ~TerminalBackend() override {
     Leave();
-    if (screen_ != nullptr) delscreen(screen_);
+    if (terminfoSetUp_) EndTerminfo();
     RestoreSignalHandlers();
     if (LiveBackend == this) LiveBackend = nullptr;
   }
@@ -130,7 +125,7 @@ class TerminalBackend final : public Backend {
     const std::size_t queuedBefore = KeyBuffer.size();
     const uint64_t deadline = Milliseconds() + static_cast<uint64_t>(std::max(timeoutMs, 0));
     for (;;) {
-      // Curses reads ahead: what it holds must be taken before polling the terminal.
+      // Keys already sent are taken before waiting for more.
       DrainKeys();
       if (TakeSuspendKey(queuedBefore) || TakeSuspend()) Suspend();
       if (TakeContinue()) TakeTerminalBack();
@@ -158,7 +153,7 @@ class TerminalBackend final : public Backend {
   }
 
   TerminalSize Size() override {
-    if (state_ == State::Running) return {COLS, LINES};
+    if (state_ == State::Running) return {columns_, lines_};
     return QuerySize(fileno(output_)).value_or(TerminalSize{});
   }
 
@@ -201,16 +196,10 @@ class TerminalBackend final : public Backend {
     if (state_ != State::Running) return;
     SetTerminalRestore(fileno(output_), "");
     frame_->RestoreDefaults();
-    Flush();
-    // Leaves the alternate screen and keypad mode and puts back the modes found
-    // at the start. Curses believes it never drew, so it has nothing to reset.
-    endwin();
-    // Without an alternate screen the last frame would stay, and curses has left
-    // the cursor on its bottom row: the shell gets a cleared screen instead.
-    if (!HasAlternateScreen()) {
-      std::fflush(output_);
-      WriteAll(fileno(output_), frame_->strings().clearScreen);
-    }
+    // Without an alternate screen the last frame would stay: the shell gets a
+    // cleared screen instead.
+    Flush(keypadOff_ + (HasAlternateScreen() ? leaveScreen_ : frame_->strings().clearScreen));
+    tcsetattr(fileno(input_), TCSADRAIN, &modesFound_);
     state_ = State::Left;
   }
 
@@ -246,11 +235,11 @@ class TerminalBackend final : public Backend {
       writer.WriteCell(row - 1, col - 1 + static_cast<int>(i), Displayed(glyph, pen));
     }
     writer.Append(t.resetPen);
-    // Raw and without echo, as curses keeps the terminal, for the one key.
-    reset_prog_mode();
+    // Raw and without echo, as the session keeps the terminal, for the one key.
+    SetRawModes();
     WriteAll(fileno(output_), writer.Take());
     TakeOneKey();
-    reset_shell_mode();
+    tcsetattr(fileno(input_), TCSADRAIN, &modesFound_);
   }
 
  private:
@@ -266,10 +255,9 @@ class TerminalBackend final : public Backend {
     if (resuming) {
       // A stop asked for while the terminal was another program's was not ours.
       TakeSuspend();
-      reset_prog_mode();
+      SetRawModes();
       frame_->Resume();
-      Flush();
-      ResumeKeys();
+      Flush(keypadOn_);
     }
     UpdateTerminalRestore();
   }
@@ -280,22 +268,16 @@ class TerminalBackend final : public Backend {
   void UpdateTerminalRestore() {
     const TerminfoStrings& t = frame_->strings();
     std::string bytes = t.resetPen;
-    bytes += Expand(t.scrollRegion, 0, LINES - 1);
+    bytes += Expand(t.scrollRegion, 0, lines_ - 1);
     bytes += t.showCursor;
     if (!t.cursorStyle.empty()) bytes += Expand(t.cursorStyle, 0);  // the terminal's default shape
-    bytes += CapabilityString("rmkx");                              // keypad mode off
+    bytes += keypadOff_;
     if (HasAlternateScreen()) {
-      bytes += CapabilityString("rmcup");  // the terminal's own screen
+      bytes += leaveScreen_;
     } else {
       bytes += t.clearScreen;
     }
     SetTerminalRestore(fileno(output_), bytes);
-  }
-
-  static std::string CapabilityString(const char* name) {
-    const char* s = tigetstr(name);
-    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return "";
-    return s;
   }
 
   bool HasAlternateScreen() const { return !frame_->strings().enterScreen.empty(); }
@@ -325,9 +307,9 @@ class TerminalBackend final : public Backend {
   // to the terminal meanwhile, the session's modes and screen come back.
   void TakeTerminalBack() {
     if (state_ != State::Running) return;
-    reset_prog_mode();
+    SetRawModes();
     frame_->Resume();
-    ResumeKeys();
+    Flush(keypadOn_);
     Present();
   }
 
@@ -340,21 +322,43 @@ class TerminalBackend final : public Backend {
     SaveTerminalModes(fileno(input_));
     // Console text written so far goes out before the session's first bytes.
     std::fflush(output_);
-    // Curses handles the terminal's modes and keys; the frames are ours. It
-    // writes nothing until SetUpKeys, and never draws: nothing calls its refresh.
-    screen_ = newterm(nullptr, output_, input_);
+    {
+      std::optional<BuiltInTerminfo> copy;
+      if (builtInTerminfo_) copy.emplace();
+      const char* term = builtInTerminfo_ ? BuiltInTerminalName : nullptr;
+      terminfoSetUp_ = SetUpTerminfo(term, fileno(output_));
+    }
     TerminfoStrings strings;
-    if (screen_ != nullptr) strings = ReadTerminfoStrings();
+    if (terminfoSetUp_) strings = ReadTerminfoStrings();
     // A terminal without cursor addressing (TERM=dumb) has no screen to draw on.
-    if (screen_ == nullptr || strings.cursorAddress.empty()) {
-      if (screen_ != nullptr) endwin();
+    if (!terminfoSetUp_ || strings.cursorAddress.empty()) {
       const char* term = std::getenv("TERM");
       std::fprintf(stderr, "tome: cannot run on a terminal of type \"%s\"\n", term ? term : "");
       std::exit(1);
     }
     palette_ = ChoosePaletteFor(strings);
+    // Keypad mode: cursor keys send their application forms, which the key table has.
+    keypadOn_ = TerminfoString("smkx");
+    keypadOff_ = TerminfoString("rmkx");
+    leaveScreen_ = TerminfoString("rmcup");
+    startOfSession_ = strings.enterScreen + keypadOn_;
+    defaultSize_ = {std::max(tigetnum("cols"), 1), std::max(tigetnum("lines"), 1)};
     frame_.emplace(std::move(strings));
-    SetUpKeys();
+    tcgetattr(fileno(input_), &modesFound_);
+    SetRawModes();
+    SetUpKeys(fileno(input_));
+  }
+
+  // Every key byte as it is typed: no line editing, echo, signals, flow control
+  // or CR to LF; and LF written as itself.
+  void SetRawModes() {
+    termios raw = modesFound_;
+    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
+    raw.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | IEXTEN | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(fileno(input_), TCSADRAIN, &raw);
   }
 
   // TERM=dumb says the terminal can only print lines; nothing full-screen works there.
@@ -376,25 +380,29 @@ class TerminalBackend final : public Backend {
   }
 
   void ApplyTerminalSize() {
-    const int columnsBefore = COLS;
-    const int linesBefore = LINES;
+    const int columnsBefore = columns_;
+    const int linesBefore = lines_;
     const uint8_t rowsBefore = VideoBios.rowsMinusOne;
-    std::optional<TerminalSize> size = QuerySize(fileno(output_));
-    if (size && (size->rows != LINES || size->columns != COLS))
-      resizeterm(size->rows, size->columns);
-    VideoBios.rowsMinusOne = RowsMinusOneFor(LINES);
+    // A terminal that does not tell its size is as big as terminfo says.
+    TerminalSize size = QuerySize(fileno(output_))
+                            .value_or(columns_ > 0 ? TerminalSize{columns_, lines_} : defaultSize_);
+    columns_ = size.columns;
+    lines_ = size.rows;
+    VideoBios.rowsMinusOne = RowsMinusOneFor(lines_);
     // Any change of size is shown at once, though the reader's rows stay the
-    // same below the smallest screen it lays out.
-    resized_ = resized_ || COLS != columnsBefore || LINES != linesBefore ||
-               VideoBios.rowsMinusOne != rowsBefore;
-    frame_->Forget(COLS, LINES);
+    // same below the smallest screen it lays out. The first size is no change:
+    // the reader laid out for it before the session.
+    bool sizeChanged = columnsBefore != 0 && (columns_ != columnsBefore || lines_ != linesBefore);
+    resized_ = resized_ || sizeChanged || VideoBios.rowsMinusOne != rowsBefore;
+    frame_->Forget(columns_, lines_);
     noticeShown_ = false;
     UpdateTerminalRestore();
   }
 
-  void Flush() {
+  // The frame so far, after what the session's start sends first, and before `after`.
+  void Flush(const std::string& after = {}) {
     std::fflush(output_);
-    WriteAll(fileno(output_), frame_->TakeOutput());
+    WriteAll(fileno(output_), std::exchange(startOfSession_, {}) + frame_->TakeOutput() + after);
   }
 
   // One key straight from the terminal: the bytes of one press arrive
@@ -423,21 +431,29 @@ class TerminalBackend final : public Backend {
 
   // The screen now shown needs more rows than the terminal has, or more columns.
   bool TooSmall() const {
-    return state_ == State::Running && (COLS < ScreenColumns || LINES < RowsRequired());
+    return state_ == State::Running && (columns_ < ScreenColumns || lines_ < RowsRequired());
   }
   static int RowsRequired() { return std::max(MinScreenRows, RowsNeeded); }
 
   std::string SizeNotice() const {
     return "tome needs at least " + std::to_string(ScreenColumns) + " x " +
-           std::to_string(RowsRequired()) + "; this terminal is " + std::to_string(COLS) + " x " +
-           std::to_string(LINES);
+           std::to_string(RowsRequired()) + "; this terminal is " + std::to_string(columns_) +
+           " x " + std::to_string(lines_);
   }
 
   std::FILE* input_;
   std::FILE* output_;
-  int colourCount_;
+  int colourCount_ = 0;
+  bool builtInTerminfo_ = false;
   State state_ = State::NotStarted;
-  SCREEN* screen_ = nullptr;
+  bool terminfoSetUp_ = false;
+  termios modesFound_{};
+  std::string keypadOn_, keypadOff_, leaveScreen_;
+  // Sent with the first frame.
+  std::string startOfSession_;
+  TerminalSize defaultSize_;
+  int columns_ = 0;
+  int lines_ = 0;
   std::optional<Frame> frame_;
   Palette palette_ = Palette::Monochrome;
   bool noticeShown_ = false;

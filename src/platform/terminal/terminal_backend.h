@@ -1,4 +1,4 @@
-// The real backend: the reader on a terminal, through ncursesw. Constructing it
+// The real backend: the reader on a terminal, described by terminfo. Constructing it
 // leaves the terminal alone; the full-screen session starts at the first present.
 #pragma once
 

@@ -122,6 +122,19 @@ std::optional<TerminfoStrings> TerminfoStringsFor(const char* term) {
   return strings;
 }
 
+bool SetUpTerminfo(const char* term, int fd) {
+  int error = 0;
+  return setupterm(term, fd, &error) == OK;
+}
+
+void EndTerminfo() {
+  if (cur_term != nullptr) del_curterm(cur_term);
+}
+
+std::string TerminfoString(const char* name) {
+  return String(name);
+}
+
 const std::string& Expand(const std::string& capability, int first, int second) {
   if (capability.empty()) return capability;
   // Curses takes a third of a microsecond for each, and choosing the moves and

@@ -53,10 +53,17 @@ struct TerminfoStrings {
   std::string cursorStyle;      // Ss: the DECSCUSR parameter
 };
 
-// The strings of the terminal that curses has set up.
+// The strings of the terminal set up now (setupterm).
 TerminfoStrings ReadTerminfoStrings();
 // The strings of another terminal type, read without disturbing a session.
 std::optional<TerminfoStrings> TerminfoStringsFor(const char* term);
+// Makes the terminal `term` ($TERM when null), on fd, the one whose capabilities
+// are read from now on; false when terminfo does not describe it.
+bool SetUpTerminfo(const char* term, int fd);
+// Frees what SetUpTerminfo read.
+void EndTerminfo();
+// One string capability of the terminal set up now, without delays; empty if it lacks it.
+std::string TerminfoString(const char* name);
 // A parameterized string with its parameters; empty if the terminal lacks it.
 const std::string& Expand(const std::string& capability, int first, int second = 0);
 

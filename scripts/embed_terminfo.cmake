@@ -1,0 +1,29 @@
+# Compiles the terminfo SOURCE with tic and writes OUTPUT, a C++ file that holds
+# the compiled entry and its place in a terminfo folder (as this ncurses lays
+# folders out).
+find_program(TIC tic REQUIRED)
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+execute_process(COMMAND "${TIC}" -o "${WORK}" "${SOURCE}" RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "tic could not compile ${SOURCE}")
+endif()
+file(GLOB_RECURSE entries RELATIVE "${WORK}" "${WORK}/*")
+list(LENGTH entries count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "${SOURCE} must describe one terminal, not ${count}")
+endif()
+file(READ "${WORK}/${entries}" hex HEX)
+string(REGEX REPLACE "(..)" "0x\\1," bytes "${hex}")
+string(REPEAT "0x..," 16 row)
+string(REGEX REPLACE "(${row})" "\\1\n    " bytes "${bytes}")
+file(WRITE "${OUTPUT}.new"
+     "// Made by scripts/embed_terminfo.cmake from ${SOURCE}.\n"
+     "#include \"platform/terminal/builtin_terminfo.h\"\n\n"
+     "namespace tome {\n\n"
+     "const char BuiltInTerminfoPath[] = \"${entries}\";\n"
+     "const unsigned char BuiltInTerminfoEntry[] = {\n    ${bytes}};\n"
+     "const std::size_t BuiltInTerminfoSize = sizeof BuiltInTerminfoEntry;\n\n"
+     "}  // namespace tome\n")
+file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.new")
