@@ -6,25 +6,24 @@
 
 namespace tome {
 
-namespace {
-
-std::size_t EntryOffset(int i) { return header::MenuEntriesBase + 41 * static_cast<std::size_t>(i); }
-
-}  // namespace
-
-int HeadingCount() { return std::min<int>(HeaderByte(header::HeadingCount), MaxHeadings); }
-
-std::string_view MenuHeading(int i) {
-  return HeaderString(header::MenuHeadingsBase + 41 * static_cast<std::size_t>(i),
-                      header::MenuTextCapacity);
+int HeadingCount() {
+  return std::min<int>(HeaderByte(header::HeadingCount), MaxHeadings);
 }
 
-uint8_t& MenuStyle() { return HeaderByte(header::MenuStyle); }
+std::string_view MenuHeading(int i) {
+  return HeaderString(MenuHeadingOffset(static_cast<std::size_t>(i)), header::MenuTextCapacity);
+}
 
-uint8_t MenuColours(int i) { return HeaderByte(header::MenuColours + i); }
+uint8_t& MenuStyle() {
+  return HeaderByte(header::MenuStyle);
+}
+
+uint8_t MenuColours(int i) {
+  return HeaderByte(header::MenuColours + i);
+}
 
 void SetMenuEntryLength(int i, int length) {
-  std::size_t at = EntryOffset(i);
+  std::size_t at = MenuEntryOffset(static_cast<std::size_t>(i));
   length = std::clamp<int>(length, 0, header::MenuTextCapacity);
   for (int pos = static_cast<int>(MenuEntries(i).size()); pos < length; ++pos) {
     HeaderByte(at + 1 + pos) = ' ';

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "format/cp437.h"
 #include "platform/terminal/colours.h"
 #include "platform/text_screen.h"
 #include "platform/video_bios.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/cp437.h"
+#include "format/cp437.h"
 #include "platform/terminal/colours.h"
 #include "platform/text_screen.h"
 #include "vt_screen.h"

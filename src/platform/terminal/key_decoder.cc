@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "format/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/terminal/key_table.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/cp437.h"
+#include "format/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/program_files.h"
