@@ -6,6 +6,7 @@
 #include "tomec/binder.h"
 #include "tomec/compiler.h"
 #include "tomec/extractor.h"
+#include "tomec/markdown.h"
 
 namespace tome {
 
@@ -32,11 +33,18 @@ constexpr const char* Usage =
     "  -o OUT            the file to write; when anything fails, nothing is written\n"
     "  --reader PROGRAM  the reader to start from (default: the tome beside this\n"
     "                    tomec); any book it carries is replaced\n"
+    "  --markdown        read SOURCE as Markdown (the default for names ending in\n"
+    "                    .md or .markdown): headings make the sections and the\n"
+    "                    contents menu, paragraphs are wrapped\n"
+    "  --width N         the columns Markdown text is wrapped to, margin included\n"
+    "                    (20 to 255; default 78)\n"
     "  --help            this text\n";
 
 struct Options {
   std::string source, bind, extract, out, reader;
   bool imageOnly = false;
+  bool markdown = false;
+  std::string width;
 };
 
 std::string DefaultReader() {
@@ -66,8 +74,11 @@ int Compile(const Options& o, std::FILE* out, std::FILE* err) {
   std::vector<uint8_t> bytes;
   std::string error;
   if (!ReadWholeFile(o.source, bytes, error)) return Fail(err, error);
-  CompileOutcome c =
-      CompileSource(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  MarkdownOptions markdown;
+  if (!o.width.empty()) markdown.width = std::stoi(o.width);
+  CompileOutcome c = o.markdown || IsMarkdownName(o.source) ? CompileMarkdown(text, markdown)
+                                                            : CompileSource(text);
   int shown = 0;
   for (const Diagnostic& d : c.diagnostics) {
     if (++shown > 50) {
@@ -146,6 +157,13 @@ int RunTomec(const std::vector<std::string>& args, std::FILE* out, std::FILE* er
       if (!value(o.out)) return Misused(err, "-o needs an output file");
     } else if (arg == "--reader") {
       if (!value(o.reader)) return Misused(err, "--reader needs a reader program");
+    } else if (arg == "--markdown") {
+      o.markdown = true;
+    } else if (arg == "--width") {
+      if (!value(o.width) || o.width.empty() || o.width.size() > 3 ||
+          o.width.find_first_not_of("0123456789") != std::string::npos ||
+          std::stoi(o.width) < MinMarkdownWidth || std::stoi(o.width) > MaxMarkdownWidth)
+        return Misused(err, "--width needs a number of columns from 20 to 255");
     } else if (arg == "--image-only") {
       o.imageOnly = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -162,6 +180,8 @@ int RunTomec(const std::vector<std::string>& args, std::FILE* out, std::FILE* er
         err, modes == 0 ? "nothing to do" : "give a source, --bind or --extract, not several");
   if (o.out.empty()) return Misused(err, "-o is missing");
   if (o.imageOnly && o.source.empty()) return Misused(err, "--image-only goes with a source");
+  if ((o.markdown || !o.width.empty()) && o.source.empty())
+    return Misused(err, "--markdown and --width go with a source");
   if (!o.reader.empty() && !o.extract.empty())
     return Misused(err, "--reader does not go with --extract");
   if (!o.bind.empty()) return Bind(o, err);

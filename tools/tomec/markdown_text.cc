@@ -1,0 +1,227 @@
+#include "tomec/markdown_text.h"
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+
+namespace tome {
+
+namespace {
+
+struct Replacement {
+  char32_t from;
+  std::u32string_view to;
+  const char* kind;
+};
+
+constexpr const char* Punctuation = "punctuation";
+constexpr const char* Spaces = "spaces";
+constexpr const char* Symbols = "symbols";
+constexpr const char* Letters = "letters";
+constexpr const char* Unknown = "others, as '?'";
+
+constexpr Replacement Replacements[] = {
+    {0x2018, U"'", Punctuation},   {0x2019, U"'", Punctuation},  {0x201A, U"'", Punctuation},
+    {0x201B, U"'", Punctuation},   {0x2032, U"'", Punctuation},  {0x00B4, U"'", Punctuation},
+    {0x201C, U"\"", Punctuation},  {0x201D, U"\"", Punctuation}, {0x201E, U"\"", Punctuation},
+    {0x201F, U"\"", Punctuation},  {0x2033, U"\"", Punctuation}, {0x00A8, U"\"", Punctuation},
+    {0x2039, U"<", Punctuation},   {0x203A, U">", Punctuation},  {0x2010, U"-", Punctuation},
+    {0x2011, U"-", Punctuation},   {0x2012, U"-", Punctuation},  {0x2013, U"-", Punctuation},
+    {0x2014, U"--", Punctuation},  {0x2015, U"--", Punctuation}, {0x2212, U"-", Punctuation},
+    {0x2026, U"...", Punctuation}, {0x2023, U">", Punctuation},  {0x25E6, U"o", Punctuation},
+    {0x2043, U"-", Punctuation},   {0x00B8, U",", Punctuation},  {0x00AF, U"-", Punctuation},
+    {0x00A6, U"|", Punctuation},   {0x2016, U"||", Punctuation}, {0x2002, U" ", Spaces},
+    {0x2003, U" ", Spaces},        {0x2009, U" ", Spaces},       {0x200A, U" ", Spaces},
+    {0x202F, U" ", Spaces},        {0x205F, U" ", Spaces},       {0x3000, U" ", Spaces},
+    {0x200B, U"", Spaces},         {0x200C, U"", Spaces},        {0x200D, U"", Spaces},
+    {0x2060, U"", Spaces},         {0xFEFF, U"", Spaces},        {0x00AD, U"", Spaces},
+    {0x00A9, U"(c)", Symbols},     {0x00AE, U"(R)", Symbols},    {0x2122, U"(TM)", Symbols},
+    {0x00D7, U"x", Symbols},       {0x2713, U"v", Symbols},      {0x2714, U"v", Symbols},
+    {0x2717, U"x", Symbols},       {0x2718, U"x", Symbols},      {0x2605, U"*", Symbols},
+    {0x21D2, U"=>", Symbols},      {0x2260, U"!=", Symbols},     {0x20AC, U"EUR", Symbols},
+    {0x00B9, U"1", Symbols},       {0x00B3, U"3", Symbols},      {0x00BE, U"3/4", Symbols},
+    {0x00A4, U"?", Symbols},       {0xFFFD, U"?", Unknown},      {0x00DE, U"Th", Letters},
+    {0x00FE, U"th", Letters},      {0x0132, U"IJ", Letters},     {0x0133, U"ij", Letters},
+    {0x0152, U"OE", Letters},      {0x0153, U"oe", Letters},     {0x0149, U"'n", Letters},
+};
+
+// Base letters of U+00C0..U+017F; '.' where code page 437 has the letter itself.
+constexpr std::u32string_view BaseLetters =
+    U"AAAA....E.EEIIIID.OOOO.xOUUU.YT....a............d....o..o....yt."
+    U"AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlL"
+    U"lLlNnNnNnnNnOoOoOoOoRrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+
+bool Representable(char32_t c) {
+  if (c == '\t' || c == '\n') return true;
+  if (c < 32 || c == 127) return false;
+  return UnicodeToCp437(c, true).has_value();
+}
+
+// What the reader misreads in a text line: "~", and the glyphs of its codes.
+bool NeedsCells(char32_t c) {
+  switch (c) {
+    case U'~':
+    case 0x2665:  // ♥ ♦ ♣ ♠ ► ◄: colour codes
+    case 0x2666:
+    case 0x2663:
+    case 0x2660:
+    case 0x25BA:
+    case 0x25C4:
+    case 0x25CB:  // ○ ♀ ♪: tab, form feed, line end
+    case 0x2640:
+    case 0x266A:
+      return true;
+    default:
+      return false;
+  }
+}
+
+char StartTag(Style s) {
+  switch (s) {
+    case Style::Bold:
+      return 'b';
+    case Style::Italic:
+      return 'i';
+    case Style::Code:
+      return 'u';
+    case Style::Plain:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void Append(StyledText& text, std::u32string_view chars, Style style) {
+  for (char32_t c : chars) text.push_back({c, style});
+}
+
+std::u32string PlainChars(const StyledText& text) {
+  std::u32string out;
+  for (const StyledChar& c : text) out.push_back(c.c);
+  return out;
+}
+
+std::u32string CodePageFitter::Fit(std::u32string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (char32_t c : text) {
+    if (Representable(c)) {
+      out.push_back(c);
+      continue;
+    }
+    std::u32string_view to = U"?";
+    const char* kind = c < 32 || c == 127 ? "control characters, as '?'" : Unknown;
+    std::u32string letter;
+    if (c >= 0xC0 && c < 0xC0 + BaseLetters.size() && BaseLetters[c - 0xC0] != '.') {
+      letter = BaseLetters[c - 0xC0];
+      to = letter;
+      kind = Letters;
+    }
+    for (const Replacement& r : Replacements) {
+      if (r.from == c) {
+        to = r.to;
+        kind = r.kind;
+      }
+    }
+    out += to;
+    Kind& k = kinds_[kind];
+    ++k.count;
+    ++replaced_;
+    if (k.examples.size() < 6 && k.examples.find(c) == std::u32string::npos && c >= 32 &&
+        c != 127 && c != 0xFFFD && to != U"") {
+      k.examples.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string CodePageFitter::Summary() const {
+  std::string s = std::to_string(replaced_) +
+                  (replaced_ == 1 ? " character that code page 437 lacks was"
+                                  : " characters that code page 437 lacks were") +
+                  " replaced:";
+  bool first = true;
+  for (const auto& [name, k] : kinds_) {
+    s += (first ? " " : ", ") + std::to_string(k.count) + " " + name;
+    if (!k.examples.empty()) {
+      s += " (";
+      for (std::size_t i = 0; i < k.examples.size(); ++i) {
+        if (i) s += ' ';
+        AppendUtf8(s, k.examples[i]);
+      }
+      s += ")";
+    }
+    first = false;
+  }
+  return s;
+}
+
+std::vector<StyledText> Wrap(const StyledText& text, std::size_t width) {
+  std::vector<StyledText> lines;
+  StyledText line, blanks;
+  std::size_t i = 0;
+  auto finish = [&] {
+    lines.push_back(std::move(line));
+    line.clear();
+    blanks.clear();
+  };
+  while (i < text.size()) {
+    if (text[i].c == '\n') {
+      finish();
+      ++i;
+    } else if (text[i].c == ' ') {
+      blanks.push_back(text[i++]);
+    } else {
+      std::size_t end = i;
+      while (end < text.size() && text[end].c != ' ' && text[end].c != '\n') ++end;
+      std::size_t word = end - i;
+      if (!line.empty() && line.size() + blanks.size() + word > width) finish();
+      if (!line.empty()) line.insert(line.end(), blanks.begin(), blanks.end());
+      blanks.clear();
+      line.insert(line.end(), text.begin() + static_cast<std::ptrdiff_t>(i),
+                  text.begin() + static_cast<std::ptrdiff_t>(end));
+      i = end;
+    }
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+bool CutAtWord(std::u32string& text, std::size_t capacity) {
+  if (text.size() <= capacity) return false;
+  std::size_t keep = capacity - 3;
+  std::size_t blank = text.rfind(' ', keep);
+  // A word boundary too far back would waste most of the room.
+  if (blank != std::u32string::npos && blank >= keep / 2) keep = blank;
+  text.resize(keep);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  text += U"...";
+  return true;
+}
+
+std::string SourceLineFor(const StyledText& text, bool pageMark) {
+  std::size_t end = text.size();
+  while (end > 0 && text[end - 1].c == ' ') --end;
+  std::u32string chars;
+  for (std::size_t i = 0; i < end; ++i) chars.push_back(text[i].c);
+  bool cells = std::any_of(chars.begin(), chars.end(), NeedsCells) ||
+               (!chars.empty() && chars[0] == 0x2190) || chars.starts_with(U"-C-") ||
+               chars.starts_with(U"[X");
+  std::string out;
+  if (!chars.empty() && (chars[0] == '.' || cells)) out = ".text ";
+  if (pageMark && !cells) out += "{~}";
+  Style current = Style::Plain;
+  for (std::size_t i = 0; i < end; ++i) {
+    Style s = cells ? Style::Plain : text[i].style;
+    if (s != current) {
+      out += s == Style::Plain ? std::string("{/b}") : std::string("{") + StartTag(s) + "}";
+      current = s;
+    }
+    if (chars[i] == '{') out += '{';
+    AppendUtf8(out, chars[i]);
+  }
+  return out;
+}
+
+}  // namespace tome
