@@ -22,6 +22,7 @@ constexpr int DefaultMargin = 2;
 constexpr std::size_t CodeIndent = 4;
 constexpr std::size_t ListIndent = 2;
 constexpr int HeadingLevels = 6;
+constexpr std::size_t ThreeColumnWidth = 22;
 // No dictionary packs text into less than a sixth of its size (an entry is at
 // most six characters), so more text than this can never fit the two stores.
 constexpr std::size_t MostText = 6 * 2 * StoreSize;
@@ -94,7 +95,11 @@ class Layout {
 
   void Inlines(cmark_node* parent, Style style, StyledText& out);
   void Link(cmark_node* n, Style style, StyledText& out);
-  std::u32string Fit(const char* utf8) { return fitting_->Fit(Utf32(utf8)); }
+  std::u32string Fit(const char* utf8) { return Fit(Utf32(utf8)); }
+  std::u32string Fit(std::u32string_view text) {
+    CodePageFitter uncounted;
+    return (planning_ ? uncounted : fitter_).Fit(text);
+  }
   void DroppedHtml(int line);
 
   void Emit(const StyledText& text, int origin, bool pageMark = false);
@@ -105,8 +110,9 @@ class Layout {
 
   const MarkdownOptions& options_;
   CodePageFitter fitter_;
-  // Text read twice (headings, for the plan and for the page) is counted once.
-  CodePageFitter* fitting_ = &fitter_;
+  // Headings are read twice, for the plan and for the page; the plan neither
+  // counts what it replaces nor numbers links.
+  bool planning_ = false;
   MarkdownSource out_;
   bool stopped_ = false;
   bool lastBlank_ = true;
@@ -123,7 +129,12 @@ class Layout {
   int sectionLevel_ = 0;
   int topSectionLevel_ = 0;
   int sectionsStarted_ = 0;
-  std::vector<std::u32string> links_;
+  struct LinkTarget {
+    std::u32string url;
+    int line;
+  };
+  std::vector<LinkTarget> links_;
+  int blockLine_ = 0;  // the line of the block whose inlines are read
   int htmlDropped_ = 0;
   int htmlLine_ = 0;
 };
@@ -178,7 +189,7 @@ void Layout::Paragraph(const StyledText& text, int origin) {
 }
 
 void Layout::DroppedHtml(int line) {
-  if (htmlDropped_++ == 0) htmlLine_ = line;
+  if (!planning_ && htmlDropped_++ == 0) htmlLine_ = line;
 }
 
 void Layout::Link(cmark_node* n, Style style, StyledText& out) {
@@ -187,14 +198,17 @@ void Layout::Link(cmark_node* n, Style style, StyledText& out) {
   std::u32string url = Fit(cmark_node_get_url(n));
   std::u32string shown = PlainChars(inner);
   out.insert(out.end(), inner.begin(), inner.end());
+  if (planning_) return;
   // An address shown as itself needs no note, nor does a place in this document.
   if (url.empty() || url[0] == '#' || shown == url || U"mailto:" + shown == url ||
       U"http://" + shown == url) {
     return;
   }
-  auto it = std::find(links_.begin(), links_.end(), url);
+  auto it =
+      std::find_if(links_.begin(), links_.end(), [&](const LinkTarget& l) { return l.url == url; });
   std::size_t number = static_cast<std::size_t>(it - links_.begin()) + 1;
-  if (it == links_.end()) links_.push_back(url);
+  int line = cmark_node_get_start_line(n);
+  if (it == links_.end()) links_.push_back({url, line > 0 ? line : blockLine_});
   Append(out, U"[" + Utf32(std::to_string(number).c_str()) + U"]", Style::Plain);
 }
 
@@ -251,7 +265,8 @@ void Layout::FlushLinks(int origin) {
   if (links_.empty()) return;
   Separate(origin);
   for (std::size_t i = 0; i < links_.size(); ++i) {
-    Emit(Styled(U"[" + Utf32(std::to_string(i + 1).c_str()) + U"] " + links_[i]), origin);
+    Emit(Styled(U"[" + Utf32(std::to_string(i + 1).c_str()) + U"] " + links_[i].url),
+         links_[i].line ? links_[i].line : origin);
   }
   links_.clear();
 }
@@ -264,11 +279,6 @@ void Layout::Heading(cmark_node* n) {
   bool section = kind == HeadingPlan::Section || kind == HeadingPlan::Unnamed;
   Style style = kind == HeadingPlan::Line && level > std::max(sectionLevel_, 1) + 1 ? Style::Italic
                                                                                     : Style::Bold;
-  StyledText text;
-  Inlines(n, style, text);
-  for (StyledChar& c : text) {
-    if (c.c == '\n') c.c = ' ';
-  }
   if (section) {
     if (sectionsStarted_++ > 0) FlushLinks(origin);
     Separate(origin);
@@ -277,6 +287,12 @@ void Layout::Heading(cmark_node* n) {
         origin);
   } else {
     Separate(origin);
+  }
+  // Read after the section starts, so that its links are this section's.
+  StyledText text;
+  Inlines(n, style, text);
+  for (StyledChar& c : text) {
+    if (c.c == '\n') c.c = ' ';
   }
   std::vector<StyledText> lines = Wrap(text, Available());
   std::size_t widest = 0;
@@ -352,7 +368,9 @@ void Layout::Quote(cmark_node* n, bool tight) {
   margins_.push_back({Styled(bar), Styled(bar)});
   int depth = itemDepth_;
   itemDepth_ = 0;
-  Blocks(n, true);
+  // Its first block stands on the quote's first line.
+  for (cmark_node* c = cmark_node_first_child(n); c && !stopped_; c = cmark_node_next(c))
+    Block(c, tight && c == cmark_node_first_child(n));
   itemDepth_ = depth;
   margins_.pop_back();
 }
@@ -411,7 +429,7 @@ void Layout::Table(cmark_node* n) {
 void Layout::HtmlBlock(cmark_node* n) {
   int origin = cmark_node_get_start_line(n);
   DroppedHtml(origin);
-  std::u32string text = fitting_->Fit(BlockHtmlText(Utf32(cmark_node_get_literal(n))));
+  std::u32string text = Fit(BlockHtmlText(Utf32(cmark_node_get_literal(n))));
   if (text.empty()) return;
   Separate(origin);
   Paragraph(Styled(text), origin);
@@ -419,6 +437,7 @@ void Layout::HtmlBlock(cmark_node* n) {
 
 void Layout::Block(cmark_node* n, bool tight) {
   int origin = cmark_node_get_start_line(n);
+  blockLine_ = origin;
   switch (cmark_node_get_type(n)) {
     case CMARK_NODE_PARAGRAPH: {
       if (!tight) Separate(origin);
@@ -455,12 +474,11 @@ void Layout::Blocks(cmark_node* parent, bool tight) {
 }
 
 void Layout::PlanHeadings(cmark_node* doc) {
-  CodePageFitter uncounted;
-  fitting_ = &uncounted;
+  planning_ = true;
   struct Restore {
-    Layout* l;
-    ~Restore() { l->fitting_ = &l->fitter_; }
-  } restore{this};
+    bool& flag;
+    ~Restore() { flag = false; }
+  } restore{planning_};
   std::vector<std::pair<cmark_node*, int>> all;
   int counts[HeadingLevels + 1] = {};
   for (cmark_node* n = cmark_node_first_child(doc); n; n = cmark_node_next(n)) {
@@ -494,7 +512,10 @@ void Layout::PlanHeadings(cmark_node* doc) {
     sectionLevel_ = 0;
     return;
   }
-  int made = 0;
+  // The three-column menu that 33 entries or more get shows 22 characters of each.
+  std::size_t capacity =
+      std::min(sections, MaxMenuEntries) >= 33 ? ThreeColumnWidth : header::MenuTextCapacity;
+  int made = 0, cut = 0, firstCut = 0;
   for (const auto& [n, level] : all) {
     if (level > sectionLevel_) continue;
     int line = cmark_node_get_start_line(n);
@@ -515,11 +536,20 @@ void Layout::PlanHeadings(cmark_node* doc) {
     plan.entry =
         Blanks(2 * static_cast<std::size_t>(level - shallowest)) + OneLine(PlainChars(text));
     std::u32string full = plan.entry;
-    if (CutAtWord(plan.entry, header::MenuTextCapacity)) {
-      AddWarning(out_.diagnostics, line, 0,
-                 "the menu entry '" + Utf8(OneLine(full)) + "' is cut to 40 characters: '" +
-                     Utf8(OneLine(plan.entry)) + "'");
+    if (!CutAtWord(plan.entry, capacity)) continue;
+    if (capacity == ThreeColumnWidth) {
+      if (cut++ == 0) firstCut = line;
+      continue;
     }
+    AddWarning(out_.diagnostics, line, 0,
+               "the menu entry '" + Utf8(OneLine(full)) + "' is cut to 40 characters: '" +
+                   Utf8(OneLine(plan.entry)) + "'");
+  }
+  if (cut > 0) {
+    AddWarning(out_.diagnostics, firstCut, 0,
+               "with 33 or more entries the menu has three columns of 22 characters: " +
+                   std::to_string(cut) + (cut == 1 ? " entry is" : " entries are") +
+                   " cut to fit, from this line on");
   }
 }
 
