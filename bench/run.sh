@@ -4,3 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build/tome_bench
 python3 bench/terminal_bench.py --build build
+bench/markdown_corpus.sh
