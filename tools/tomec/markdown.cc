@@ -231,7 +231,7 @@ void Layout::Inlines(cmark_node* parent, Style style, StyledText& out) {
         Append(out, Fit(cmark_node_get_literal(n)), Style::Code);
         break;
       case CMARK_NODE_HTML_INLINE: {
-        DroppedHtml(cmark_node_get_start_line(parent));
+        DroppedHtml(blockLine_);
         std::u32string text = Fit(cmark_node_get_literal(n));
         Append(out, InlineHtmlText(text), style);
         break;
