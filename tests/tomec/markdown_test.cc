@@ -206,6 +206,8 @@ TEST(Markdown, TitleComesFromFrontMatterOrTheOnlyTopHeading) {
        "## Zero\n\nz\n\n# One\n\na\n\n## Two\n\nb\n", "", 3},
       {"front matter wins; the # heading is then a section",
        "---\ntitle: \"From: front\"\n---\n# One\n\na\n\n## Two\n\nb\n", "From: front", 2},
+      {"a # heading that repeats the front matter's title is no section either",
+       "---\ntitle: One\n---\n# One\n\na\n\n## Two\n\nb\n\n## Three\n\nc\n", "One", 2},
       {"cut to 30 characters", "# A title much longer than thirty characters\n\nx\n",
        "A title much longer than thirt", 0},
   };
@@ -219,7 +221,7 @@ TEST(Markdown, TitleComesFromFrontMatterOrTheOnlyTopHeading) {
   Outline o = OutlineOf(cases[0].markdown);
   EXPECT_EQ(o.entries, (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(SectionStarts(1), 6) << "the title, its rule, a blank, intro, a blank";
-  EXPECT_NE(OutlineOf(cases[4].markdown).messages.find("doc.md:1: warning: the title"),
+  EXPECT_NE(OutlineOf(cases[5].markdown).messages.find("doc.md:1: warning: the title"),
             std::string::npos);
 }
 

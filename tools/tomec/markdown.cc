@@ -82,6 +82,8 @@ class Layout {
   void Settings(const FrontMatter& fm);
   void Title();
   void PlanHeadings(cmark_node* doc);
+  void PlanSections(const std::vector<std::pair<cmark_node*, int>>& all,
+                    const int (&counts)[HeadingLevels + 1]);
 
   void Blocks(cmark_node* parent, bool tight);
   void Block(cmark_node* n, bool tight);
@@ -487,15 +489,25 @@ void Layout::PlanHeadings(cmark_node* doc) {
     all.push_back({n, level});
     ++counts[level];
   }
-  if (title_.empty() && !all.empty() && all[0].second == 1 && counts[1] == 1) {
+  if (!all.empty() && all[0].second == 1 && counts[1] == 1) {
     StyledText text;
     Inlines(all[0].first, Style::Plain, text);
-    title_ = OneLine(PlainChars(text));
-    titleLine_ = cmark_node_get_start_line(all[0].first);
+    std::u32string heading = OneLine(PlainChars(text));
+    // A heading that repeats the front matter's title is that title, not a section.
+    if (!title_.empty() && heading != title_) return PlanSections(all, counts);
+    if (title_.empty()) {
+      title_ = heading;
+      titleLine_ = cmark_node_get_start_line(all[0].first);
+    }
     headings_[all[0].first].kind = HeadingPlan::Title;
     all.erase(all.begin());
     counts[1] = 0;
   }
+  PlanSections(all, counts);
+}
+
+void Layout::PlanSections(const std::vector<std::pair<cmark_node*, int>>& all,
+                          const int (&counts)[HeadingLevels + 1]) {
   // The deepest level whose headings, with those above, all fit the menu.
   int total = 0, shallowest = 0;
   for (int level = 1; level <= HeadingLevels; ++level) {
