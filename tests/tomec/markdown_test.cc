@@ -302,7 +302,8 @@ TEST(Markdown, TomecTakesMarkdownByNameOrOption) {
   std::string bytes = ReadFile(image);
   LoadIntoReader(std::vector<uint8_t>(bytes.begin(), bytes.end()));
   EXPECT_EQ(MenuEntryCount(), 2);
-  EXPECT_EQ(RunTomec({md, "--width", "19", "-o", image}, out, err), 2);
+  EXPECT_EQ(RunTomec({md, "--markdown", "--width", "19", "-o", image}, out, err), 2);
+  EXPECT_EQ(RunTomec({md, "--width", "40", "-o", image}, out, err), 2) << "not Markdown";
   EXPECT_EQ(RunTomec({"--bind", image, "--markdown", "-o", image}, out, err), 2);
   std::fclose(out);
   std::fclose(err);

@@ -182,6 +182,8 @@ int RunTomec(const std::vector<std::string>& args, std::FILE* out, std::FILE* er
   if (o.imageOnly && o.source.empty()) return Misused(err, "--image-only goes with a source");
   if ((o.markdown || !o.width.empty()) && o.source.empty())
     return Misused(err, "--markdown and --width go with a source");
+  if (!o.width.empty() && !o.markdown && !IsMarkdownName(o.source))
+    return Misused(err, "--width goes with a Markdown source (.md, .markdown or --markdown)");
   if (!o.reader.empty() && !o.extract.empty())
     return Misused(err, "--reader does not go with --extract");
   if (!o.bind.empty()) return Bind(o, err);

@@ -217,10 +217,12 @@ void Layout::Link(cmark_node* n, Style style, StyledText& out) {
 void Layout::Inlines(cmark_node* parent, Style style, StyledText& out) {
   for (cmark_node* n = cmark_node_first_child(parent); n; n = cmark_node_next(n)) {
     switch (cmark_node_get_type(n)) {
-      case CMARK_NODE_TEXT: {
+      case CMARK_NODE_TEXT:
+      case CMARK_NODE_CODE: {
+        // A tab in running text would take eight columns the wrapping did not count.
         std::u32string text = Fit(cmark_node_get_literal(n));
         std::replace(text.begin(), text.end(), U'\t', U' ');
-        Append(out, text, style);
+        Append(out, text, cmark_node_get_type(n) == CMARK_NODE_CODE ? Style::Code : style);
         break;
       }
       case CMARK_NODE_SOFTBREAK:
@@ -228,9 +230,6 @@ void Layout::Inlines(cmark_node* parent, Style style, StyledText& out) {
         break;
       case CMARK_NODE_LINEBREAK:
         Append(out, U"\n", style);
-        break;
-      case CMARK_NODE_CODE:
-        Append(out, Fit(cmark_node_get_literal(n)), Style::Code);
         break;
       case CMARK_NODE_HTML_INLINE: {
         DroppedHtml(blockLine_);
