@@ -106,7 +106,7 @@ TEST(Markdown, HeadingsStartSectionsWhoseEntriesAreTheHeadings) {
   std::string md = "intro\n\n## First\n\ntext\n\n### Deeper\n\n## Second [x](http://x.example)\n";
   EXPECT_EQ(Body(md), (std::vector<std::string>{
                           "intro", "", ".section First", "{~}{b}First", Rule(5), "", "text", "",
-                          ".section   Deeper", "{~}{b}Deeper", "", ".section Second x",
+                          ".section Deeper", "{~}{b}Deeper", "", ".section Second x",
                           "{~}{b}Second x{/b}[1]", Rule(11), "", "[1] http://x.example"}));
 }
 
@@ -148,14 +148,14 @@ std::string Headings(int count, const std::string& marks, const std::string& nam
 }
 
 TEST(Markdown, TheDeepestLevelThatFitsTheMenuMakesTheSections) {
-  // 10 + 40 fit the 56 entries: both levels are sections, the deeper indented.
+  // 10 + 40 fit the 56 entries: both levels are sections.
   std::string fits;
   for (int i = 1; i <= 10; ++i)
     fits += "## Part" + std::to_string(i) + "\n\n" + Headings(4, "###", "Sub");
   Outline o = OutlineOf(fits);
   ASSERT_EQ(o.entries.size(), 50u) << o.messages;
   EXPECT_EQ(o.entries[0], "Part1");
-  EXPECT_EQ(o.entries[1], "  Sub1");
+  EXPECT_EQ(o.entries[1], "Sub1");
 
   // 10 + 60 do not: only the upper level is, the deeper headings are bold lines.
   std::string deep;

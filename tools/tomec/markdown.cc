@@ -544,8 +544,7 @@ void Layout::PlanSections(const std::vector<std::pair<cmark_node*, int>>& all,
     if (plan.kind == HeadingPlan::Unnamed) continue;
     StyledText text;
     Inlines(n, Style::Plain, text);
-    plan.entry =
-        Blanks(2 * static_cast<std::size_t>(level - shallowest)) + OneLine(PlainChars(text));
+    plan.entry = OneLine(PlainChars(text));
     std::u32string full = plan.entry;
     if (!CutAtWord(plan.entry, capacity)) continue;
     if (capacity == ThreeColumnWidth) {
