@@ -279,6 +279,21 @@ TEST(Markdown, WhatABookCannotHoldIsAnErrorOnTheMarkdownLine) {
       << Messages(c.diagnostics);
 }
 
+TEST(Markdown, DeepNestingIsReadFlatWithoutExhaustingTheStack) {
+  for (const std::string& md :
+       {std::string(100000, '>') + " deep\n",
+        std::string(50000, '*') + "deep" + std::string(50000, '*') + "\n"}) {
+    CompileOutcome c = CompileMarkdown(md, {});
+    ASSERT_FALSE(c.image.empty()) << Messages(c.diagnostics);
+    EXPECT_NE(Messages(c.diagnostics)
+                  .find("doc.md:1: warning: Markdown nested deeper than 48 levels is shown as "
+                        "plain text from here on"),
+              std::string::npos);
+    LoadIntoReader(c.image);
+    EXPECT_NE(ReaderText(HeaderLineCount(), false).find("deep"), std::string::npos);
+  }
+}
+
 TEST(Markdown, HtmlIsLeftOutWithOneWarning) {
   MarkdownSource src =
       MarkdownToSource("a\n\n<p>\nHi <!-- no -->\n</p>\n\nb <br> c <i>d</i>\n", {});

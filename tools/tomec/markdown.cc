@@ -62,6 +62,16 @@ std::u32string OneLine(std::u32string_view s) {
   return out;
 }
 
+// Layout recurses once per level of nesting; below this depth the text is
+// read flat, so that no document can exhaust the stack.
+constexpr int MaxNesting = 48;
+
+struct Nesting {
+  explicit Nesting(int& d) : depth(++d) {}
+  ~Nesting() { --depth; }
+  int& depth;
+};
+
 // How each top-level heading is shown.
 struct HeadingPlan {
   enum Kind { Title, Section, Unnamed, Line } kind = Line;
@@ -96,6 +106,8 @@ class Layout {
   void HtmlBlock(cmark_node* n);
 
   void Inlines(cmark_node* parent, Style style, StyledText& out);
+  // The text of a subtree nested too deep to lay out, read without recursion.
+  void Flat(cmark_node* parent, Style style, StyledText& out);
   void Link(cmark_node* n, Style style, StyledText& out);
   std::u32string Fit(const char* utf8) { return Fit(Utf32(utf8)); }
   std::u32string Fit(std::u32string_view text) {
@@ -137,6 +149,8 @@ class Layout {
   };
   std::vector<LinkTarget> links_;
   int blockLine_ = 0;  // the line of the block whose inlines are read
+  int depth_ = 0;      // blocks and inlines being laid out, one inside the other
+  bool nestingWarned_ = false;
   int htmlDropped_ = 0;
   int htmlLine_ = 0;
 };
@@ -214,7 +228,34 @@ void Layout::Link(cmark_node* n, Style style, StyledText& out) {
   Append(out, U"[" + Utf32(std::to_string(number).c_str()) + U"]", Style::Plain);
 }
 
+void Layout::Flat(cmark_node* parent, Style style, StyledText& out) {
+  if (!planning_ && !nestingWarned_) {
+    nestingWarned_ = true;
+    AddWarning(out_.diagnostics, blockLine_, 0,
+               "Markdown nested deeper than " + std::to_string(MaxNesting) +
+                   " levels is shown as plain text from here on");
+  }
+  cmark_iter* it = cmark_iter_new(parent);
+  for (cmark_event_type e; (e = cmark_iter_next(it)) != CMARK_EVENT_DONE;) {
+    cmark_node* n = cmark_iter_get_node(it);
+    cmark_node_type type = cmark_node_get_type(n);
+    if (e != CMARK_EVENT_ENTER || n == parent) continue;
+    if (type == CMARK_NODE_TEXT || type == CMARK_NODE_CODE || type == CMARK_NODE_CODE_BLOCK) {
+      std::u32string text = Fit(cmark_node_get_literal(n));
+      std::replace(text.begin(), text.end(), U'\t', U' ');
+      std::replace(text.begin(), text.end(), U'\n', U' ');
+      Append(out, text, style);
+    } else if (type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK ||
+               (cmark_node_get_type(n) & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK) {
+      Append(out, U" ", style);
+    }
+  }
+  cmark_iter_free(it);
+}
+
 void Layout::Inlines(cmark_node* parent, Style style, StyledText& out) {
+  Nesting nesting(depth_);
+  if (depth_ > MaxNesting) return Flat(parent, style, out);
   for (cmark_node* n = cmark_node_first_child(parent); n; n = cmark_node_next(n)) {
     switch (cmark_node_get_type(n)) {
       case CMARK_NODE_TEXT:
@@ -439,6 +480,12 @@ void Layout::HtmlBlock(cmark_node* n) {
 void Layout::Block(cmark_node* n, bool tight) {
   int origin = cmark_node_get_start_line(n);
   blockLine_ = origin;
+  Nesting nesting(depth_);
+  if (depth_ > MaxNesting) {
+    StyledText text;
+    Flat(n, Style::Plain, text);
+    return Paragraph(text, origin);
+  }
   switch (cmark_node_get_type(n)) {
     case CMARK_NODE_PARAGRAPH: {
       if (!tight) Separate(origin);
