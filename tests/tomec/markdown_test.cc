@@ -256,8 +256,8 @@ TEST(Markdown, CharactersOutsideCodePage437AreReplacedAndCountedOnce) {
   CompileOutcome c = CompileMarkdown("## “Quotes” — and café\n\nŁódź… 😀\n", {});
   ASSERT_FALSE(c.image.empty()) << Messages(c.diagnostics);
   EXPECT_EQ(Messages(c.diagnostics),
-            "doc.md: warning: 7 characters that code page 437 lacks were replaced: 2 letters "
-            "(Ł ź), 1 others, as '?' (😀), 4 punctuation (“ ” — …)\n");
+            "doc.md: warning: 7 characters that code page 437 lacks were replaced: 4 punctuation "
+            "(“ ” — …), 2 letters (Ł ź), 1 as '?' (😀)\n");
   LoadIntoReader(c.image);
   EXPECT_EQ(ReaderText(1, false), "\"Quotes\" -- and caf\x82");
   EXPECT_EQ(ReaderText(3, false),

@@ -18,7 +18,10 @@ constexpr const char* Punctuation = "punctuation";
 constexpr const char* Spaces = "spaces";
 constexpr const char* Symbols = "symbols";
 constexpr const char* Letters = "letters";
-constexpr const char* Unknown = "others, as '?'";
+constexpr const char* Control = "control characters as '?'";
+constexpr const char* Unknown = "as '?'";
+// The order the summary names them in.
+constexpr const char* Kinds[] = {Punctuation, Spaces, Letters, Symbols, Control, Unknown};
 
 constexpr Replacement Replacements[] = {
     {0x2018, U"'", Punctuation},   {0x2019, U"'", Punctuation},  {0x201A, U"'", Punctuation},
@@ -111,7 +114,7 @@ std::u32string CodePageFitter::Fit(std::u32string_view text) {
       continue;
     }
     std::u32string_view to = U"?";
-    const char* kind = c < 32 || c == 127 ? "control characters, as '?'" : Unknown;
+    const char* kind = c < 32 || c == 127 ? Control : Unknown;
     std::u32string letter;
     if (c >= 0xC0 && c < 0xC0 + BaseLetters.size() && BaseLetters[c - 0xC0] != '.') {
       letter = BaseLetters[c - 0xC0];
@@ -142,7 +145,10 @@ std::string CodePageFitter::Summary() const {
                                   : " characters that code page 437 lacks were") +
                   " replaced:";
   bool first = true;
-  for (const auto& [name, k] : kinds_) {
+  for (const char* name : Kinds) {
+    auto found = kinds_.find(name);
+    if (found == kinds_.end()) continue;
+    const Kind& k = found->second;
     s += (first ? " " : ", ") + std::to_string(k.count) + " " + name;
     if (!k.examples.empty()) {
       s += " (";
