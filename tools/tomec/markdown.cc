@@ -619,11 +619,12 @@ void Layout::Settings(const FrontMatter& fm) {
     if (e.key == "title" && !e.values.empty()) {
       title_ = fitter_.Fit(OneLine(e.values[0].text));
       titleLine_ = e.line;
-    } else if ((e.key == "margin" || e.key == "scheme" || e.key == "menu-style")) {
-      EmitDirective("." + e.key + (e.values.empty() ? "" : " " + value(0)), e.line);
+    } else if (e.key == "margin" || e.key == "scheme" || e.key == "menu-style") {
+      std::string v = e.values.empty() ? "" : value(0);
+      EmitDirective("." + e.key + (v.empty() ? "" : " " + v), e.line);
       if (e.key == "margin") {
         marginGiven = true;
-        std::string v = e.values.empty() ? "" : value(0);
+        // The compiler judges the number; the layout needs it only when it is sound.
         if (!v.empty() && v.size() <= 2 && v.find_first_not_of("0123456789") == std::string::npos)
           margin_ = std::stoi(v);
       }
