@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Fuzzes the reader for SECONDS: builds the fuzz target with clang, libFuzzer,
-# AddressSanitizer and UndefinedBehaviorSanitizer in build-fuzz/, writes a fresh
-# seed corpus, and runs on it and on what earlier runs kept. Exits non-zero
-# when the target fails, leaving the failing input in build-fuzz/fuzz-work/crashes/.
+# Fuzzes the reader for SECONDS, then the Markdown layout for a quarter of that:
+# builds the fuzz targets with clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-fuzz/, writes a fresh seed corpus, and runs
+# on it and on what earlier runs kept. Exits non-zero when a target fails,
+# leaving the failing input in build-fuzz/fuzz-work/crashes/.
 set -euo pipefail
 
 if [ $# -ne 1 ] || ! [[ $1 =~ ^[0-9]+$ ]]; then
@@ -36,7 +37,7 @@ if ! grep -q '^TOME_FUZZ:BOOL=ON$' "$build/CMakeCache.txt" 2>/dev/null; then
   cmake -S "$root" -B "$build" -G Ninja -DTOME_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build" --target reader_fuzz fuzz_seeds
+cmake --build "$build" --target reader_fuzz fuzz_seeds markdown_fuzz
 
 rm -rf "$work/seeds"
 "$build/fuzz_seeds" "$work/seeds"
@@ -55,5 +56,16 @@ UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 if [ "$status" -ne 0 ]; then
   echo "fuzz.sh: the reader failed on an input (exit $status); it is in $work/crashes/" >&2
   echo "fuzz.sh: run it again with: $build/reader_fuzz $work/crashes/<file>" >&2
+  exit 1
+fi
+
+# The Markdown layout, for a quarter of the time, from its own seeds.
+mkdir -p "$work/markdown-corpus"
+"$build/markdown_fuzz" -max_total_time=$((seconds / 4 + 1)) -max_len=8192 -timeout=25 \
+  -print_final_stats=1 -artifact_prefix="$work/crashes/markdown-" "$work/markdown-corpus" \
+  "$root/fuzz/markdown_seeds" || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "fuzz.sh: the Markdown layout failed on an input (exit $status); it is in $work/crashes/" >&2
+  echo "fuzz.sh: run it again with: $build/markdown_fuzz $work/crashes/<file>" >&2
   exit 1
 fi
