@@ -358,7 +358,8 @@ void Layout::CodeBlock(cmark_node* n) {
   char fenceChar = 0;
   bool fenced = cmark_node_get_fenced(n, &fenceLength, &fenceOffset, &fenceChar) != 0;
   int origin = cmark_node_get_start_line(n) + (fenced ? 1 : 0);
-  if (!code.empty() && code.back() == '\n') code.pop_back();
+  if (code.empty()) return;
+  if (code.back() == '\n') code.pop_back();
   std::size_t start = 0;
   while (start <= code.size() && !stopped_) {
     std::size_t end = std::min(code.find('\n', start), code.size());
