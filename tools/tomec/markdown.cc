@@ -99,7 +99,7 @@ class Layout {
   void Block(cmark_node* n, bool tight);
   void Heading(cmark_node* n);
   void Paragraph(const StyledText& text, int origin);
-  void CodeBlock(cmark_node* n);
+  void CodeBlock(cmark_node* n, bool tight);
   void List(cmark_node* n, bool tight);
   void Quote(cmark_node* n, bool tight);
   void Table(cmark_node* n);
@@ -352,7 +352,7 @@ void Layout::Heading(cmark_node* n) {
   for (std::size_t i = 0; i < lines.size(); ++i) Emit(lines[i], origin, section && i == 0);
 }
 
-void Layout::CodeBlock(cmark_node* n) {
+void Layout::CodeBlock(cmark_node* n, bool tight) {
   std::u32string code = Fit(cmark_node_get_literal(n));
   int fenceLength = 0, fenceOffset = 0;
   char fenceChar = 0;
@@ -360,6 +360,7 @@ void Layout::CodeBlock(cmark_node* n) {
   int origin = cmark_node_get_start_line(n) + (fenced ? 1 : 0);
   if (code.empty()) return;
   if (code.back() == '\n') code.pop_back();
+  if (!tight) Separate(origin);
   std::size_t start = 0;
   while (start <= code.size() && !stopped_) {
     std::size_t end = std::min(code.find('\n', start), code.size());
@@ -497,8 +498,7 @@ void Layout::Block(cmark_node* n, bool tight) {
     case CMARK_NODE_HEADING:
       return Heading(n);
     case CMARK_NODE_CODE_BLOCK:
-      if (!tight) Separate(origin);
-      return CodeBlock(n);
+      return CodeBlock(n, tight);
     case CMARK_NODE_LIST:
       return List(n, tight);
     case CMARK_NODE_BLOCK_QUOTE:
