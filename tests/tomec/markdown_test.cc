@@ -178,6 +178,10 @@ TEST(Markdown, TheDeepestLevelThatFitsTheMenuMakesTheSections) {
             std::string::npos)
       << o.messages;
 
+  // A heading without text names no section.
+  o = OutlineOf("## A\n\na\n\n##\n\nb\n\n## B\n\nc\n");
+  EXPECT_EQ(o.entries, (std::vector<std::string>{"A", "B"})) << o.messages;
+
   // A single heading makes no menu.
   o = OutlineOf("## Only\n\ntext\n");
   EXPECT_EQ(o.sections, 0);

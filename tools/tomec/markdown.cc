@@ -92,8 +92,12 @@ class Layout {
   void Settings(const FrontMatter& fm);
   void Title();
   void PlanHeadings(cmark_node* doc);
-  void PlanSections(const std::vector<std::pair<cmark_node*, int>>& all,
-                    const int (&counts)[HeadingLevels + 1]);
+  struct TopHeading {
+    cmark_node* node;
+    int level;
+    std::u32string text;
+  };
+  void PlanSections(const std::vector<TopHeading>& all, const int (&counts)[HeadingLevels + 1]);
 
   void Blocks(cmark_node* parent, bool tight);
   void Block(cmark_node* n, bool tight);
@@ -528,32 +532,35 @@ void Layout::PlanHeadings(cmark_node* doc) {
     bool& flag;
     ~Restore() { flag = false; }
   } restore{planning_};
-  std::vector<std::pair<cmark_node*, int>> all;
+  std::vector<TopHeading> all;
   int counts[HeadingLevels + 1] = {};
   for (cmark_node* n = cmark_node_first_child(doc); n; n = cmark_node_next(n)) {
     if (cmark_node_get_type(n) != CMARK_NODE_HEADING) continue;
-    int level = std::clamp(cmark_node_get_heading_level(n), 1, HeadingLevels);
-    all.push_back({n, level});
-    ++counts[level];
-  }
-  if (!all.empty() && all[0].second == 1 && counts[1] == 1) {
     StyledText text;
-    Inlines(all[0].first, Style::Plain, text);
-    std::u32string heading = OneLine(PlainChars(text));
-    // A heading that repeats the front matter's title is that title, not a section.
-    if (!title_.empty() && heading != title_) return PlanSections(all, counts);
+    Inlines(n, Style::Plain, text);
+    TopHeading h{n, std::clamp(cmark_node_get_heading_level(n), 1, HeadingLevels),
+                 OneLine(PlainChars(text))};
+    // A heading without text can name no section.
+    if (h.text.empty()) continue;
+    ++counts[h.level];
+    all.push_back(std::move(h));
+  }
+  // The only # heading, if it comes first, is the title, unless the front
+  // matter names another.
+  if (!all.empty() && all[0].level == 1 && counts[1] == 1 &&
+      (title_.empty() || title_ == all[0].text)) {
     if (title_.empty()) {
-      title_ = heading;
-      titleLine_ = cmark_node_get_start_line(all[0].first);
+      title_ = all[0].text;
+      titleLine_ = cmark_node_get_start_line(all[0].node);
     }
-    headings_[all[0].first].kind = HeadingPlan::Title;
+    headings_[all[0].node].kind = HeadingPlan::Title;
     all.erase(all.begin());
     counts[1] = 0;
   }
   PlanSections(all, counts);
 }
 
-void Layout::PlanSections(const std::vector<std::pair<cmark_node*, int>>& all,
+void Layout::PlanSections(const std::vector<TopHeading>& all,
                           const int (&counts)[HeadingLevels + 1]) {
   // The deepest level whose headings, with those above, all fit the menu.
   int total = 0, shallowest = 0;
@@ -566,7 +573,7 @@ void Layout::PlanSections(const std::vector<std::pair<cmark_node*, int>>& all,
   if (sectionLevel_ == 0) sectionLevel_ = shallowest;
   topSectionLevel_ = shallowest;
   int sections = 0;
-  for (const auto& [n, level] : all) sections += level <= sectionLevel_;
+  for (const TopHeading& h : all) sections += h.level <= sectionLevel_;
   if (sections < 2) {
     sectionLevel_ = 0;
     return;
@@ -575,10 +582,10 @@ void Layout::PlanSections(const std::vector<std::pair<cmark_node*, int>>& all,
   std::size_t capacity =
       std::min(sections, MaxMenuEntries) >= 33 ? ThreeColumnWidth : header::MenuTextCapacity;
   int made = 0, cut = 0, firstCut = 0;
-  for (const auto& [n, level] : all) {
-    if (level > sectionLevel_) continue;
-    int line = cmark_node_get_start_line(n);
-    HeadingPlan& plan = headings_[n];
+  for (const TopHeading& h : all) {
+    if (h.level > sectionLevel_) continue;
+    int line = cmark_node_get_start_line(h.node);
+    HeadingPlan& plan = headings_[h.node];
     if (made == MaxMenuEntries) {
       AddWarning(
           out_.diagnostics, line, 0,
@@ -590,18 +597,15 @@ void Layout::PlanSections(const std::vector<std::pair<cmark_node*, int>>& all,
     if (made >= MaxSections) continue;
     plan.kind = made++ < MaxMenuEntries ? HeadingPlan::Section : HeadingPlan::Unnamed;
     if (plan.kind == HeadingPlan::Unnamed) continue;
-    StyledText text;
-    Inlines(n, Style::Plain, text);
-    plan.entry = OneLine(PlainChars(text));
-    std::u32string full = plan.entry;
+    plan.entry = h.text;
     if (!CutAtWord(plan.entry, capacity)) continue;
     if (capacity == ThreeColumnWidth) {
       if (cut++ == 0) firstCut = line;
       continue;
     }
     AddWarning(out_.diagnostics, line, 0,
-               "the menu entry '" + Utf8(OneLine(full)) + "' is cut to 40 characters: '" +
-                   Utf8(OneLine(plan.entry)) + "'");
+               "the menu entry '" + Utf8(h.text) + "' is cut to 40 characters: '" +
+                   Utf8(plan.entry) + "'");
   }
   if (cut > 0) {
     AddWarning(out_.diagnostics, firstCut, 0,
