@@ -242,14 +242,14 @@ TEST(Markdown, FrontMatterSetsTheBooksSettings) {
       "info:\n"
       "  - First info line\n"
       "  - \"\"\n"
-      "headings: [Notes, Choose]\n"
+      "headings: [Notes, 'Choose, or not', \"open]\n"
       "---\n"
       "word word word word word word word word\n";
   MarkdownSource src = MarkdownToSource(md, {30});
-  EXPECT_EQ(Lines(src.source),
-            (std::vector<std::string>{".margin 4", ".scheme 3", ".info First info line", ".info",
-                                      ".heading Notes", ".heading Choose", ".title Notes",
-                                      "word word word word word", "word word word"}));
+  EXPECT_EQ(Lines(src.source), (std::vector<std::string>{
+                                   ".margin 4", ".scheme 3", ".info First info line", ".info",
+                                   ".heading Notes", ".heading Choose, or not", ".heading \"open",
+                                   ".title Notes", "word word word word word", "word word word"}));
   EXPECT_EQ(Messages(src.diagnostics),
             "doc.md:5: warning: front matter that a book has no use for is left out: layout\n");
 

@@ -43,7 +43,7 @@ std::vector<std::string> InlineList(std::string_view s) {
     std::size_t end;
     if (s.front() == '"' || s.front() == '\'') {
       end = s.find(s.front(), 1);
-      end = end == std::string_view::npos ? s.size() : s.find(',', end);
+      if (end != std::string_view::npos) end = s.find(',', end);
     } else {
       end = s.find(',');
     }
