@@ -123,6 +123,14 @@ TEST(Markdown, LinksAreNumberedPerSection) {
   }
   EXPECT_EQ(notes, (std::vector<std::string>{"[1] http://a.example", "[2] http://b.example",
                                              "[1] http://c.example"}));
+  // Ten or more: the numbers right-aligned.
+  std::string many;
+  for (int i = 1; i <= 10; ++i)
+    many += "[" + std::to_string(i) + "](http://" + std::to_string(i) + ".example) ";
+  std::vector<std::string> lines = Body(many);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+            (std::vector<std::string>{" [9] http://9.example", "[10] http://10.example"}));
+
   // The first section's notes come before the second section starts.
   auto second = std::find(body.begin(), body.end(), ".section B");
   auto note = std::find(body.begin(), body.end(), "[2] http://b.example");

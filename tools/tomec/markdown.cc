@@ -310,8 +310,11 @@ void Layout::Inlines(cmark_node* parent, Style style, StyledText& out) {
 void Layout::FlushLinks(int origin) {
   if (links_.empty()) return;
   Separate(origin);
+  // Numbers right-aligned, so that the addresses line up.
+  std::size_t widest = std::to_string(links_.size()).size();
   for (std::size_t i = 0; i < links_.size(); ++i) {
-    Emit(Styled(U"[" + Utf32(std::to_string(i + 1).c_str()) + U"] " + links_[i].url),
+    std::u32string number = Utf32(std::to_string(i + 1).c_str());
+    Emit(Styled(Blanks(widest - number.size()) + U"[" + number + U"] " + links_[i].url),
          links_[i].line ? links_[i].line : origin);
   }
   links_.clear();
