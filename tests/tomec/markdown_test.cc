@@ -92,9 +92,9 @@ TEST(Markdown, EachConstructMakesTheseBookLines) {
       {"a thematic break across the page", "a\n\n***\n\nb", {"a", "", Rule(18), "", "b"}, 20},
       {"links numbered, the same target once; autolinks and anchors as they are",
        "[one](http://a.example) [two](http://b.example) [again](http://a.example) "
-       "<http://c.example> [here](#top) ![a logo](logo.png)",
-       {"one[1] two[2] again[1] http://c.example here [a logo]", "", "[1] http://a.example",
-        "[2] http://b.example"}},
+       "<http://c.example> [here](#top) ![a logo](logo.png) [d.example](https://d.example/)",
+       {"one[1] two[2] again[1] http://c.example here [a logo] d.example", "",
+        "[1] http://a.example", "[2] http://b.example"}},
       {"braces doubled; nothing of the tome format is read",
        "{b} .section x\n\n.title y",
        {"{{b} .section x", "", ".text .title y"}},

@@ -72,6 +72,17 @@ struct Nesting {
   int& depth;
 };
 
+// Whether a link's text is its address, give or take the scheme and a final "/".
+bool ShowsAddress(std::u32string_view shown, std::u32string_view url) {
+  for (std::u32string_view scheme : {U"https://", U"http://", U"mailto:", U""}) {
+    if (!url.starts_with(scheme)) continue;
+    std::u32string_view rest = url.substr(scheme.size());
+    if (rest == shown || (rest.ends_with(U"/") && rest.substr(0, rest.size() - 1) == shown))
+      return true;
+  }
+  return false;
+}
+
 // How each top-level heading is shown.
 struct HeadingPlan {
   enum Kind { Title, Section, Unnamed, Line } kind = Line;
@@ -220,10 +231,7 @@ void Layout::Link(cmark_node* n, Style style, StyledText& out) {
   out.insert(out.end(), inner.begin(), inner.end());
   if (planning_) return;
   // An address shown as itself needs no note, nor does a place in this document.
-  if (url.empty() || url[0] == '#' || shown == url || U"mailto:" + shown == url ||
-      U"http://" + shown == url) {
-    return;
-  }
+  if (url.empty() || url[0] == '#' || ShowsAddress(shown, url)) return;
   auto it =
       std::find_if(links_.begin(), links_.end(), [&](const LinkTarget& l) { return l.url == url; });
   std::size_t number = static_cast<std::size_t>(it - links_.begin()) + 1;
