@@ -90,7 +90,7 @@ TEST(Markdown, EachConstructMakesTheseBookLines) {
        "> quoted\n>\n> more",
        {"  \u2502 quoted", "  \u2502", "  \u2502 more"}},
       {"a thematic break across the page", "a\n\n***\n\nb", {"a", "", Rule(18), "", "b"}, 20},
-      {"links numbered, the same target once; autolinks and anchors as they are",
+      {"links numbered, the same target once; addresses and anchors as they are",
        "[one](http://a.example) [two](http://b.example) [again](http://a.example) "
        "<http://c.example> [here](#top) ![a logo](logo.png) [d.example](https://d.example/)",
        {"one[1] two[2] again[1] http://c.example here [a logo] d.example", "",
