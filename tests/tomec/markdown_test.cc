@@ -89,6 +89,9 @@ TEST(Markdown, EachConstructMakesTheseBookLines) {
       {"block quotes behind a bar",
        "> quoted\n>\n> more",
        {"  \u2502 quoted", "  \u2502", "  \u2502 more"}},
+      {"lists and quotes inside a quote take no further indent",
+       "> - a\n>\n> > b",
+       {"  \u2502 \u2022 a", "  \u2502", "  \u2502 \u2502 b"}},
       {"a thematic break across the page", "a\n\n***\n\nb", {"a", "", Rule(18), "", "b"}, 20},
       {"links numbered, the same target once; addresses and anchors as they are",
        "[one](http://a.example) [two](http://b.example) [again](http://a.example) "

@@ -153,7 +153,6 @@ class Layout {
   bool headingsGiven_ = false;
   std::vector<Margin> margins_;
   int bulletDepth_ = 0;
-  int itemDepth_ = 0;
   std::map<cmark_node*, HeadingPlan> headings_;
   int sectionLevel_ = 0;
   int topSectionLevel_ = 0;
@@ -398,10 +397,10 @@ void Layout::List(cmark_node* n, bool tight) {
   int items = 0;
   for (cmark_node* item = cmark_node_first_child(n); item; item = cmark_node_next(item)) ++items;
   std::size_t numberWidth = std::to_string(number + std::max(items - 1, 0)).size();
-  std::size_t indent = itemDepth_ > 0 ? 0 : ListIndent;
+  // Indented from the page's text, but not again inside a list item or a quote.
+  std::size_t indent = margins_.empty() ? ListIndent : 0;
   std::u32string bullet(Bullets[static_cast<std::size_t>(bulletDepth_) % std::size(Bullets)]);
   if (!ordered) ++bulletDepth_;
-  ++itemDepth_;
   for (cmark_node* item = cmark_node_first_child(n); item && !stopped_;
        item = cmark_node_next(item)) {
     std::u32string marker = bullet;
@@ -417,20 +416,16 @@ void Layout::List(cmark_node* n, bool tight) {
     if (!margins_.back().used) Emit(Styled(U" "), cmark_node_get_start_line(item));
     margins_.pop_back();
   }
-  --itemDepth_;
   if (!ordered) --bulletDepth_;
 }
 
 void Layout::Quote(cmark_node* n, bool tight) {
   if (!tight) Separate(cmark_node_get_start_line(n));
-  std::u32string bar = Blanks(itemDepth_ > 0 ? 0 : ListIndent) + U"\u2502 ";
+  std::u32string bar = Blanks(margins_.empty() ? ListIndent : 0) + U"\u2502 ";
   margins_.push_back({Styled(bar), Styled(bar)});
-  int depth = itemDepth_;
-  itemDepth_ = 0;
   // Its first block stands on the quote's first line.
   for (cmark_node* c = cmark_node_first_child(n); c && !stopped_; c = cmark_node_next(c))
     Block(c, tight && c == cmark_node_first_child(n));
-  itemDepth_ = depth;
   margins_.pop_back();
 }
 
