@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 
 #include "book/book_image.h"
 #include "tomec/front_matter.h"
@@ -161,7 +162,8 @@ class Layout {
     std::u32string url;
     int line;
   };
-  std::vector<LinkTarget> links_;
+  std::vector<LinkTarget> links_;  // this section's, in the order of their numbers
+  std::unordered_map<std::u32string, std::size_t> linkNumbers_;
   int blockLine_ = 0;  // the line of the block whose inlines are read
   int depth_ = 0;      // blocks and inlines being laid out, one inside the other
   bool nestingWarned_ = false;
@@ -231,12 +233,10 @@ void Layout::Link(cmark_node* n, Style style, StyledText& out) {
   if (planning_) return;
   // An address shown as itself needs no note, nor does a place in this document.
   if (url.empty() || url[0] == '#' || ShowsAddress(shown, url)) return;
-  auto it =
-      std::find_if(links_.begin(), links_.end(), [&](const LinkTarget& l) { return l.url == url; });
-  std::size_t number = static_cast<std::size_t>(it - links_.begin()) + 1;
+  auto [at, added] = linkNumbers_.try_emplace(url, links_.size() + 1);
   int line = cmark_node_get_start_line(n);
-  if (it == links_.end()) links_.push_back({url, line > 0 ? line : blockLine_});
-  Append(out, U"[" + Utf32(std::to_string(number).c_str()) + U"]", Style::Plain);
+  if (added) links_.push_back({url, line > 0 ? line : blockLine_});
+  Append(out, U"[" + Utf32(std::to_string(at->second).c_str()) + U"]", Style::Plain);
 }
 
 void Layout::Flat(cmark_node* parent, Style style, StyledText& out) {
@@ -257,7 +257,7 @@ void Layout::Flat(cmark_node* parent, Style style, StyledText& out) {
       std::replace(text.begin(), text.end(), U'\n', U' ');
       Append(out, text, style);
     } else if (type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK ||
-               (cmark_node_get_type(n) & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK) {
+               (type & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK) {
       Append(out, U" ", style);
     }
   }
@@ -285,8 +285,7 @@ void Layout::Inlines(cmark_node* parent, Style style, StyledText& out) {
         break;
       case CMARK_NODE_HTML_INLINE: {
         DroppedHtml(blockLine_);
-        std::u32string text = Fit(cmark_node_get_literal(n));
-        Append(out, InlineHtmlText(text), style);
+        Append(out, Fit(InlineHtmlText(Utf32(cmark_node_get_literal(n)))), style);
         break;
       }
       case CMARK_NODE_EMPH:
@@ -325,6 +324,7 @@ void Layout::FlushLinks(int origin) {
          links_[i].line ? links_[i].line : origin);
   }
   links_.clear();
+  linkNumbers_.clear();
 }
 
 void Layout::Heading(cmark_node* n) {
