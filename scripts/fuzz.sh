@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Fuzzes for SECONDS in all, split between the two targets: the reader on book
-# images and key scripts, and the terminal frame against a model terminal.
-# Builds them with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
-# in build-fuzz/, writes a fresh seed corpus for the reader, and runs each on
-# what earlier runs kept. Exits non-zero when a target fails, leaving the
-# failing input in build-fuzz/fuzz-work/crashes/.
+# Fuzzes for SECONDS in all, split between three targets: the reader on book
+# images and key scripts (two fifths), the terminal frame against a model
+# terminal (two fifths) and tomec's Markdown layout (one fifth). Builds them
+# with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer in
+# build-fuzz/, writes a fresh seed corpus for the reader, and runs each on what
+# earlier runs kept. Exits non-zero when a target fails, leaving the failing
+# input in build-fuzz/fuzz-work/crashes/.
 set -euo pipefail
 
 if [ $# -ne 1 ] || ! [[ $1 =~ ^[0-9]+$ ]]; then
@@ -38,15 +39,16 @@ if ! grep -q '^TOME_FUZZ:BOOL=ON$' "$build/CMakeCache.txt" 2>/dev/null; then
   cmake -S "$root" -B "$build" -G Ninja -DTOME_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build" --target reader_fuzz frame_fuzz fuzz_seeds
+cmake --build "$build" --target reader_fuzz frame_fuzz markdown_fuzz fuzz_seeds
 
 rm -rf "$work/seeds"
 "$build/fuzz_seeds" "$work/seeds"
 mkdir -p "$work/corpus" "$work/crashes"
 
-mkdir -p "$work/frame-corpus"
-frame_seconds=$((seconds / 2))
-reader_seconds=$((seconds - frame_seconds))
+mkdir -p "$work/frame-corpus" "$work/markdown-corpus"
+markdown_seconds=$((seconds / 5 + 1))
+frame_seconds=$(((seconds - markdown_seconds) / 2))
+reader_seconds=$((seconds - markdown_seconds - frame_seconds))
 
 # Runs a target with its log in fuzz-work/; says in one line what it did, and
 # shows the log's end when it failed.
@@ -77,3 +79,5 @@ run_target reader_fuzz -max_total_time="$reader_seconds" -max_len=4096 \
   -entropic_scale_per_exec_time=1 -artifact_prefix="$work/crashes/" "$work/corpus" "$work/seeds"
 run_target frame_fuzz -max_total_time="$frame_seconds" -max_len=2048 \
   -artifact_prefix="$work/crashes/frame-" "$work/frame-corpus"
+run_target markdown_fuzz -max_total_time="$markdown_seconds" -max_len=8192 \
+  -artifact_prefix="$work/crashes/markdown-" "$work/markdown-corpus" "$root/fuzz/markdown_seeds"

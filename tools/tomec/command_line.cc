@@ -7,6 +7,7 @@
 #include "tomec/binder.h"
 #include "tomec/compiler.h"
 #include "tomec/extractor.h"
+#include "tomec/markdown.h"
 #include "tomec/preview.h"
 
 namespace tome {
@@ -43,6 +44,11 @@ constexpr const char* Usage =
     "                    is the same file as one tomec reads\n"
     "  --reader PROGRAM  the tome reader to start from (default: the tome beside\n"
     "                    this tomec); any book it carries is replaced\n"
+    "  --markdown        read SOURCE as Markdown (the default for names ending in\n"
+    "                    .md or .markdown): headings make the sections and the\n"
+    "                    contents menu, paragraphs are wrapped\n"
+    "  --width N         the columns Markdown text is wrapped to, margin included\n"
+    "                    (20 to 255; default 78)\n"
     "  --help            this text\n"
     "  --version         tomec's version\n";
 
@@ -56,6 +62,8 @@ struct Options {
   bool imageOnly = false;
   bool run = false;
   CompileOptions compile;
+  bool markdown = false;
+  std::string width;
 };
 
 std::string DefaultReader() {
@@ -100,7 +108,10 @@ int Compile(const Options& o, std::FILE* out, std::FILE* err) {
   std::vector<uint8_t> bytes;
   std::string error;
   if (!ReadWholeFile(o.source, bytes, error, AnySource)) return Fail(err, error);
-  CompileOutcome c = CompileSource(Text(bytes), o.compile);
+  MarkdownOptions markdown;
+  if (!o.width.empty()) markdown.width = std::stoi(o.width);
+  CompileOutcome c = o.markdown || IsMarkdownName(o.source) ? CompileMarkdown(Text(bytes), markdown)
+                                                            : CompileSource(Text(bytes), o.compile);
   for (const std::string& line : ReportLines(o.source, c.diagnostics)) {
     std::fprintf(err, "%s\n", line.c_str());
   }
@@ -177,6 +188,13 @@ int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
       if (!value(o.out)) return Misused(err, "-o needs an output file");
     } else if (arg == "--reader") {
       if (!value(o.reader)) return Misused(err, "--reader needs a reader program");
+    } else if (arg == "--markdown") {
+      o.markdown = true;
+    } else if (arg == "--width") {
+      if (!value(o.width) || o.width.empty() || o.width.size() > 3 ||
+          o.width.find_first_not_of("0123456789") != std::string::npos ||
+          std::stoi(o.width) < MinMarkdownWidth || std::stoi(o.width) > MaxMarkdownWidth)
+        return Misused(err, "--width needs a number of columns from 20 to 255");
     } else if (arg == "--image-only") {
       o.imageOnly = true;
     } else if (arg == "--run") {
@@ -202,6 +220,10 @@ int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     return Misused(err, "--image-only, --run and --substitute go with a source");
   if (!o.reader.empty() && (!o.extract.empty() || o.imageOnly))
     return Misused(err, "--reader goes with a reader to write");
+  if ((o.markdown || !o.width.empty()) && o.source.empty())
+    return Misused(err, "--markdown and --width go with a source");
+  if (!o.width.empty() && !o.markdown && !IsMarkdownName(o.source))
+    return Misused(err, "--width goes with a Markdown source (.md, .markdown or --markdown)");
   bool writesReader = o.extract.empty() && !o.imageOnly;
   if (o.out == "-" && writesReader)
     return Misused(err,

@@ -81,6 +81,15 @@ void Diagnostics::Sort() {
   });
 }
 
+void Diagnostics::Merge(const Diagnostics& other) {
+  kept_.insert(kept_.end(), other.kept_.begin(), other.kept_.end());
+  for (std::size_t g = 0; g < GroupCount; ++g) counts_[g] += other.counts_[g];
+  keptErrorsAlone_ += other.keptErrorsAlone_;
+  keptWarningsAlone_ += other.keptWarningsAlone_;
+  errors_ += other.errors_;
+  warnings_ += other.warnings_;
+}
+
 std::string FormatDiagnostic(const std::string& sourceName, const Diagnostic& d) {
   std::string out = sourceName;
   if (d.line > 0) out += ":" + std::to_string(d.line);

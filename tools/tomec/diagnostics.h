@@ -40,6 +40,18 @@ class Diagnostics {
   void Add(Diagnostic d);
   // Into source order; what concerns the book as a whole comes last.
   void Sort();
+  // Takes in the diagnostics of another pass over the same book, counts and all.
+  void Merge(const Diagnostics& other);
+  // For a source laid out from another text: each line placed on the line of
+  // that text it came from, which `origin` gives; columns no longer apply.
+  template <class Origin>
+  void MoveToOrigins(Origin origin) {
+    for (Diagnostic& d : kept_) {
+      if (d.line <= 0) continue;
+      d.line = origin(d.line);
+      d.column = 0;
+    }
+  }
 
   bool HasErrors() const { return errors_ > 0; }
   // How many there were of a group, kept or not.

@@ -1,0 +1,75 @@
+"""A README compiled by tomec and read in a real terminal: its headings as the
+contents menu, a section opened from it, and a word found in a wrapped paragraph."""
+
+import os
+import subprocess
+import tempfile
+import unittest
+
+from tmux_session import BUILD, TmuxSession
+
+SECTIONS = ["Installation", "Usage", "Configuration", "Troubleshooting", "Licence"]
+
+README = "# gizmo\n\nA tool for *testing*.\n\n" + "".join(
+    f"## {name}\n\nThe {name.lower()} section. " + " ".join(["Filler words here."] * 12)
+    + (" The zeppelin word sits deep in this long paragraph." if name == "Usage" else "")
+    + f"\n\n- one\n- two\n\n```\ncode for {name.lower()}\n```\n\n"
+    for name in SECTIONS)
+
+
+class MarkdownBook(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.TemporaryDirectory()
+        source = os.path.join(cls.dir.name, "README.md")
+        with open(source, "w") as f:
+            f.write(README)
+        cls.reader = os.path.join(cls.dir.name, "gizmo")
+        subprocess.run([os.path.join(BUILD, "tomec"), source, "--reader",
+                        os.path.join(BUILD, "tome_unbound"), "-o", cls.reader],
+                       check=True, capture_output=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.dir.cleanup()
+
+    def session(self, height):
+        s = TmuxSession(height=height)
+        self.addCleanup(s.close)
+        s.start_reader(reader=self.reader)
+        s.wait_for_text("Select with arrow keys")
+        return s
+
+    def test_menu_section_and_search(self):
+        s = self.session(25)
+        entries = [line.strip(" │") for line in s.lines()]
+        self.assertEqual([e for e in entries if e in SECTIONS], SECTIONS)
+        self.assertIn("gizmo", s.lines()[1], "the title above the menu")
+
+        s.keys("Down", "Down", "Enter")
+        s.wait_for(lambda t: s.lines()[1].rstrip() == "  Configuration", what="the third section's heading")
+        self.assertIn("§-Configuration", s.lines()[0])
+        self.assertTrue(s.lines()[2].startswith("  ─────────────"), s.lines()[2])
+
+        s.keys("f")
+        s.wait_for(lambda t: s.lines()[24].startswith(" Text to find: "), what="the prompt")
+        s.keys("-l", "zeppelin")
+        s.keys("Enter")
+        s.wait_for(lambda t: "lobal or <L>ocal" in s.lines()[24], what="the global/local question")
+        s.keys("g")
+        s.wait_for(lambda t: "zeppelin" in s.lines()[11], what="the match on row 12")
+        lines = s.lines()
+        start = [i for i, line in enumerate(lines) if line.startswith("  The usage section.")]
+        self.assertTrue(start and start[0] < 11, "the match is on a wrapped line of the paragraph")
+        self.assertLessEqual(max(len(line.rstrip()) for line in s.lines()[1:24]), 78)
+
+    def test_menu_fits_24_rows(self):
+        s = self.session(24)
+        entries = [line.strip(" │") for line in s.lines()]
+        self.assertEqual([e for e in entries if e in SECTIONS], SECTIONS)
+        s.keys("End", "Enter")
+        s.wait_for(lambda t: s.lines()[1].rstrip() == "  Licence", what="the last section")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,350 @@
+// Markdown laid out as book lines: what each construct becomes, which heading
+// level makes the sections, where the title comes from, and what is refused.
+#include "tomec/markdown.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tomec/command_line.h"
+#include "tomec/compiled_book.h"
+
+namespace tome {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The laid-out book source without the settings every Markdown book gets.
+std::vector<std::string> Body(const std::string& markdown, int width = 78) {
+  MarkdownSource md = MarkdownToSource(markdown, {width});
+  std::vector<std::string> body;
+  for (const std::string& line : Lines(md.source)) {
+    if (line != ".margin 2") body.push_back(line);
+  }
+  return body;
+}
+
+std::string Rule(int n) {
+  std::string rule;
+  for (int i = 0; i < n; ++i) rule += "\u2500";
+  return rule;
+}
+
+std::string Messages(const Diagnostics& diags) {
+  std::string all;
+  for (const Diagnostic& d : diags) all += FormatDiagnostic("doc.md", d) + "\n";
+  return all;
+}
+
+struct Case {
+  const char* what;
+  std::string markdown;
+  std::vector<std::string> lines;
+  int width = 78;
+};
+
+TEST(Markdown, EachConstructMakesTheseBookLines) {
+  const std::vector<Case> cases = {
+      {"emphasis, strong, code spans; strikethrough plain",
+       "*it* **bold** `code` ~~gone~~ ***both***",
+       {"{i}it{/b} {b}bold{/b} {u}code{/b} gone {b}both"}},
+      {"wrapping at the width less the margin, a long word whole, hard breaks kept",
+       "one two three four five six\nseven abcdefghijklmnopqrstuvwxyz end  \nbreak",
+       {"one two three four", "five six seven", "abcdefghijklmnopqrstuvwxyz", "end", "break"},
+       20},
+      {"nested lists indented, continuation under the text",
+       "- a\n  - b is long enough to wrap\n- c",
+       {"  \u2022 a", "    - b is long", "      enough to", "      wrap", "  \u2022 c"},
+       20},
+      {"numbers aligned, task items checked and not",
+       "9. nine\n10. ten\n\n- [x] done\n- [ ] open",
+       {"   9. nine", "  10. ten", "", "  \u2022 [x] done", "  \u2022 [ ] open"}},
+      {"loose list items apart", "- a\n\n- b", {"  \u2022 a", "", "  \u2022 b"}},
+      {"a table sized to its cells, aligned by its colons, header bold",
+       "| L | Right | C |\n|:--|------:|:-:|\n| a | 1 | mid |",
+       {"\u250C\u2500\u2500\u2500\u252C\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u252C\u2500\u2500"
+        "\u2500\u2500\u2500\u2510",
+        "\u2502 {b}L{/b} \u2502 {b}Right{/b} \u2502  {b}C{/b}  \u2502",
+        "\u251C\u2500\u2500\u2500\u253C\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u253C\u2500\u2500"
+        "\u2500\u2500\u2500\u2524",
+        "\u2502 a \u2502     1 \u2502 mid \u2502",
+        "\u2514\u2500\u2500\u2500\u2534\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2534\u2500\u2500"
+        "\u2500\u2500\u2500\u2518"}},
+      {"code kept exactly and unwrapped; a line with ~ loses its highlight",
+       "```\nint x = 1; // a long line that is longer than the width\n\n\tcd ~/src\n```",
+       {"    {u}int x = 1; // a long line that is longer than the width", "",
+        ".text     \tcd ~/src"},
+       20},
+      {"an empty code block, even one left open at the end, shows nothing",
+       "a\n\n```\n```\n\nb\n\n```",
+       {"a", "", "b"}},
+      {"block quotes behind a bar",
+       "> quoted\n>\n> more",
+       {"  \u2502 quoted", "  \u2502", "  \u2502 more"}},
+      {"lists and quotes inside a quote take no further indent",
+       "> - a\n>\n> > b",
+       {"  \u2502 \u2022 a", "  \u2502", "  \u2502 \u2502 b"}},
+      {"a thematic break across the page", "a\n\n***\n\nb", {"a", "", Rule(18), "", "b"}, 20},
+      {"links numbered, the same target once; addresses and anchors as they are",
+       "[one](http://a.example) [two](http://b.example) [again](http://a.example) "
+       "<http://c.example> [here](#top) ![a logo](logo.png) [d.example](https://d.example/)",
+       {"one[1] two[2] again[1] http://c.example here [a logo] d.example", "",
+        "[1] http://a.example", "[2] http://b.example"}},
+      {"braces doubled; nothing of the tome format is read",
+       "{b} .section x\n\n.title y",
+       {"{{b} .section x", "", ".text .title y"}},
+      {"HTML left out, its text kept",
+       "<div align=\"center\">\n<b>Hi</b> there\n</div>\n\nx <kbd>Y</kbd>",
+       {"Hi there", "", "x Y"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Body(c.markdown, c.width), c.lines) << c.what;
+}
+
+TEST(Markdown, HeadingsStartSectionsWhoseEntriesAreTheHeadings) {
+  std::string md = "intro\n\n## First\n\ntext\n\n### Deeper\n\n## Second [x](http://x.example)\n";
+  EXPECT_EQ(Body(md), (std::vector<std::string>{
+                          "intro", "", ".section First", "{~}{b}First", Rule(5), "", "text", "",
+                          ".section Deeper", "{~}{b}Deeper", "", ".section Second x",
+                          "{~}{b}Second x{/b}[1]", Rule(11), "", "[1] http://x.example"}));
+}
+
+TEST(Markdown, LinksAreNumberedPerSection) {
+  std::string md =
+      "## A\n\n[a](http://a.example) [b](http://b.example)\n\n## B\n\n[c](http://c.example)\n";
+  std::vector<std::string> body = Body(md);
+  std::vector<std::string> notes;
+  for (const std::string& line : body) {
+    if (line.starts_with("[")) notes.push_back(line);
+  }
+  EXPECT_EQ(notes, (std::vector<std::string>{"[1] http://a.example", "[2] http://b.example",
+                                             "[1] http://c.example"}));
+  // Ten or more: the numbers right-aligned.
+  std::string many;
+  for (int i = 1; i <= 10; ++i)
+    many += "[" + std::to_string(i) + "](http://" + std::to_string(i) + ".example) ";
+  std::vector<std::string> lines = Body(many);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+            (std::vector<std::string>{" [9] http://9.example", "[10] http://10.example"}));
+
+  // The first section's notes come before the second section starts.
+  auto second = std::find(body.begin(), body.end(), ".section B");
+  auto note = std::find(body.begin(), body.end(), "[2] http://b.example");
+  EXPECT_LT(note, second);
+}
+
+struct Outline {
+  std::vector<std::string> entries;
+  int sections;
+  std::string messages;
+};
+
+Outline OutlineOf(const std::string& md) {
+  CompileOutcome c = CompileMarkdown(md, {});
+  if (c.image.empty()) return {{}, -1, Messages(c.diagnostics)};
+  LoadIntoReader(c.image);
+  Outline o{{}, SectionCount(), Messages(c.diagnostics)};
+  for (int i = 1; i <= MenuEntryCount(); ++i) o.entries.emplace_back(MenuEntries(i));
+  return o;
+}
+
+std::string Headings(int count, const std::string& marks, const std::string& name) {
+  std::string md;
+  for (int i = 1; i <= count; ++i) md += marks + " " + name + std::to_string(i) + "\n\ntext\n\n";
+  return md;
+}
+
+TEST(Markdown, TheDeepestLevelThatFitsTheMenuMakesTheSections) {
+  // 10 + 40 fit the 56 entries: both levels are sections.
+  std::string fits;
+  for (int i = 1; i <= 10; ++i)
+    fits += "## Part" + std::to_string(i) + "\n\n" + Headings(4, "###", "Sub");
+  Outline o = OutlineOf(fits);
+  ASSERT_EQ(o.entries.size(), 50u) << o.messages;
+  EXPECT_EQ(o.entries[0], "Part1");
+  EXPECT_EQ(o.entries[1], "Sub1");
+
+  // 10 + 60 do not: only the upper level is, the deeper headings are bold lines.
+  std::string deep;
+  for (int i = 1; i <= 10; ++i)
+    deep += "## Part" + std::to_string(i) + "\n\n" + Headings(6, "###", "Sub");
+  o = OutlineOf(deep);
+  EXPECT_EQ(o.entries.size(), 10u) << o.messages;
+  EXPECT_EQ(o.sections, 10);
+  EXPECT_NE(Body(deep)[4].find("{b}Sub1"), std::string::npos);
+
+  // 150 at the top: 56 entries, sections without entries up to 140, then lines.
+  o = OutlineOf(Headings(150, "##", "H"));
+  EXPECT_EQ(o.entries.size(), 56u);
+  EXPECT_EQ(o.sections, 140);
+  EXPECT_NE(o.messages.find("doc.md:225: warning: the contents menu holds 56 entries and this "
+                            "document has 150 headings of level 2"),
+            std::string::npos)
+      << o.messages;
+
+  // A heading without text names no section.
+  o = OutlineOf("## A\n\na\n\n##\n\nb\n\n## B\n\nc\n");
+  EXPECT_EQ(o.entries, (std::vector<std::string>{"A", "B"})) << o.messages;
+
+  // A single heading makes no menu.
+  o = OutlineOf("## Only\n\ntext\n");
+  EXPECT_EQ(o.sections, 0);
+  EXPECT_EQ(o.messages, "");
+}
+
+TEST(Markdown, EntriesAreCutAtAWordWithAWarningEach) {
+  Outline o =
+      OutlineOf("## A heading that goes on and on beyond forty characters\n\nx\n\n## Short\n\ny\n");
+  ASSERT_EQ(o.entries.size(), 2u);
+  EXPECT_EQ(o.entries[0], "A heading that goes on and on beyond...");
+  EXPECT_EQ(o.messages,
+            "doc.md:1: warning: the menu entry 'A heading that goes on and on beyond forty "
+            "characters' is cut to 40 characters: 'A heading that goes on and on beyond...'\n");
+}
+
+TEST(Markdown, TitleComesFromFrontMatterOrTheOnlyTopHeading) {
+  struct TitleCase {
+    const char* what;
+    std::string markdown;
+    std::string title;
+    int sections;
+  };
+  const std::vector<TitleCase> cases = {
+      {"the first heading, the only # one", "# Manual\n\nintro\n\n## A\n\na\n\n## B\n\nb\n",
+       "Manual", 2},
+      {"two # headings: no title, both sections", "# One\n\na\n\n# Two\n\nb\n", "", 2},
+      {"a # heading after the first heading is no title",
+       "## Zero\n\nz\n\n# One\n\na\n\n## Two\n\nb\n", "", 3},
+      {"front matter wins; the # heading is then a section",
+       "---\ntitle: \"From: front\"\n---\n# One\n\na\n\n## Two\n\nb\n", "From: front", 2},
+      {"a # heading that repeats the front matter's title is no section either",
+       "---\ntitle: One\n---\n# One\n\na\n\n## Two\n\nb\n\n## Three\n\nc\n", "One", 2},
+      {"cut to 30 characters", "# A title much longer than thirty characters\n\nx\n",
+       "A title much longer than thirt", 0},
+  };
+  for (const TitleCase& c : cases) {
+    Outline o = OutlineOf(c.markdown);
+    ASSERT_GE(o.sections, 0) << c.what << "\n" << o.messages;
+    EXPECT_EQ(std::string(BookTitle()), c.title) << c.what;
+    EXPECT_EQ(o.sections, c.sections) << c.what;
+  }
+  // The title heading is not a section: the text under it opens the first section.
+  Outline o = OutlineOf(cases[0].markdown);
+  EXPECT_EQ(o.entries, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(SectionStarts(1), 6) << "the title, its rule, a blank, intro, a blank";
+  EXPECT_NE(OutlineOf(cases[5].markdown).messages.find("doc.md:1: warning: the title"),
+            std::string::npos);
+}
+
+TEST(Markdown, FrontMatterSetsTheBooksSettings) {
+  std::string md =
+      "---\n"
+      "title: Notes\n"
+      "margin: 4\n"
+      "scheme: 3\n"
+      "layout: post\n"
+      "info:\n"
+      "  - First info line\n"
+      "  - \"\"\n"
+      "headings: [Notes, 'Choose, or not', \"open]\n"
+      "---\n"
+      "word word word word word word word word\n";
+  MarkdownSource src = MarkdownToSource(md, {30});
+  EXPECT_EQ(Lines(src.source), (std::vector<std::string>{
+                                   ".margin 4", ".scheme 3", ".info First info line", ".info",
+                                   ".heading Notes", ".heading Choose, or not", ".heading \"open",
+                                   ".title Notes", "word word word word word", "word word word"}));
+  EXPECT_EQ(Messages(src.diagnostics),
+            "doc.md:5: warning: front matter that a book has no use for is left out: layout\n");
+
+  // Limits are the directives' own, on the front matter's line.
+  CompileOutcome c = CompileMarkdown("---\nmargin: 99\n---\ntext\n", {});
+  EXPECT_TRUE(c.image.empty());
+  EXPECT_EQ(Messages(c.diagnostics), "doc.md:2: error: expected a number from 0 to 79, not '99'\n");
+}
+
+TEST(Markdown, CharactersOutsideCodePage437AreReplacedAndCountedOnce) {
+  CompileOutcome c = CompileMarkdown("## “Quotes” — and café\n\nŁódź… 😀\n", {});
+  ASSERT_FALSE(c.image.empty()) << Messages(c.diagnostics);
+  EXPECT_EQ(Messages(c.diagnostics),
+            "doc.md: warning: 7 characters that code page 437 lacks were replaced: 4 typography "
+            "(“ ” — …), 2 letters (Ł ź), 1 as '?' (😀)\n");
+  LoadIntoReader(c.image);
+  EXPECT_EQ(ReaderText(1, false), "\"Quotes\" -- and caf\x82");
+  EXPECT_EQ(ReaderText(3, false),
+            "L\xA2"
+            "dz... ?");
+}
+
+TEST(Markdown, WhatABookCannotHoldIsAnErrorOnTheMarkdownLine) {
+  std::string md = "# Big\n\n```\n";
+  for (int i = 0; i < MaxLines + 10; ++i) md += "x\n";
+  md += "```\n";
+  CompileOutcome c = CompileMarkdown(md, {});
+  EXPECT_TRUE(c.image.empty());
+  // The title, its rule and a blank make book lines 1 to 3 of Markdown lines 1 to 3.
+  EXPECT_NE(Messages(c.diagnostics)
+                .find("doc.md:" + std::to_string(MaxLines + 1) +
+                      ": error: a book has at most 16800 lines"),
+            std::string::npos)
+      << Messages(c.diagnostics);
+}
+
+TEST(Markdown, DeepNestingIsReadFlatWithoutExhaustingTheStack) {
+  for (const std::string& md :
+       {std::string(100000, '>') + " deep\n",
+        std::string(50000, '*') + "deep" + std::string(50000, '*') + "\n"}) {
+    CompileOutcome c = CompileMarkdown(md, {});
+    ASSERT_FALSE(c.image.empty()) << Messages(c.diagnostics);
+    EXPECT_NE(Messages(c.diagnostics)
+                  .find("doc.md:1: warning: Markdown nested deeper than 48 levels is shown as "
+                        "plain text from here on"),
+              std::string::npos);
+    LoadIntoReader(c.image);
+    EXPECT_NE(ReaderText(HeaderLineCount(), false).find("deep"), std::string::npos);
+  }
+}
+
+TEST(Markdown, HtmlIsLeftOutWithOneWarning) {
+  MarkdownSource src =
+      MarkdownToSource("a\n\n<p>\nHi <!-- no -->\n</p>\n\nb <br> c <i>d</i>\n", {});
+  EXPECT_EQ(Body("a\n\n<p>\nHi <!-- no -->\n</p>\n\nb <br> c <i>d</i>\n"),
+            (std::vector<std::string>{"a", "", "Hi", "", "b", "c d"}));
+  EXPECT_EQ(Messages(src.diagnostics),
+            "doc.md:3: warning: 4 pieces of HTML are left out, keeping the text inside\n");
+}
+
+TEST(Markdown, TomecTakesMarkdownByNameOrOption) {
+  std::string dir = ::testing::TempDir();
+  std::string md = dir + "/notes.txt";
+  std::FILE* f = std::fopen(md.c_str(), "w");
+  std::fputs("## One\n\n*a*\n\n## Two\n\nb\n", f);
+  std::fclose(f);
+  std::string image = dir + "/notes.img";
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  ASSERT_EQ(RunTomec({md, "--markdown", "--width", "40", "--image-only", "-o", image}, out, err),
+            0);
+  std::string bytes = ReadFile(image);
+  LoadIntoReader(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  EXPECT_EQ(MenuEntryCount(), 2);
+  EXPECT_EQ(RunTomec({md, "--markdown", "--width", "19", "-o", image}, out, err), 2);
+  EXPECT_EQ(RunTomec({md, "--width", "40", "-o", image}, out, err), 2) << "not Markdown";
+  EXPECT_EQ(RunTomec({"--bind", image, "--markdown", "-o", image}, out, err), 2);
+  std::fclose(out);
+  std::fclose(err);
+  EXPECT_TRUE(IsMarkdownName("README.md"));
+  EXPECT_TRUE(IsMarkdownName("notes.markdown"));
+  EXPECT_FALSE(IsMarkdownName("md"));
+  EXPECT_FALSE(IsMarkdownName("notes.txt"));
+}
+
+}  // namespace
+}  // namespace tome

@@ -1,0 +1,746 @@
+#include "tomec/markdown.h"
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+
+#include "book/book_image.h"
+#include "tomec/front_matter.h"
+#include "tomec/markdown_html.h"
+#include "tomec/markdown_text.h"
+#include "tomec/markup.h"
+
+namespace tome {
+
+namespace {
+
+constexpr int DefaultMargin = 2;
+constexpr std::size_t CodeIndent = 4;
+constexpr std::size_t ListIndent = 2;
+constexpr int HeadingLevels = 6;
+constexpr std::size_t ThreeColumnWidth = 22;
+// No dictionary packs text into less than a sixth of its size (an entry is at
+// most six characters), so more text than this can never fit the two stores.
+constexpr std::size_t MostText = 6 * 2 * StoreSize;
+
+constexpr std::u32string_view Bullets[] = {U"\u2022", U"-", U"\u00B7"};
+
+bool Is(cmark_node* n, const char* type) {
+  return std::strcmp(cmark_node_get_type_string(n), type) == 0;
+}
+
+std::u32string Utf32(const char* s) {
+  std::u32string out;
+  std::size_t badAt = 0;
+  if (s) DecodeUtf8(s, out, badAt);
+  return out;
+}
+
+std::u32string Blanks(std::size_t n) {
+  return std::u32string(n, U' ');
+}
+
+StyledText Styled(std::u32string_view chars, Style style = Style::Plain) {
+  StyledText t;
+  Append(t, chars, style);
+  return t;
+}
+
+// Blanks collapsed, line breaks as blanks: the text of a menu entry or title.
+std::u32string OneLine(std::u32string_view s) {
+  std::u32string out;
+  for (char32_t c : s) {
+    if (c == '\n' || c == '\t') c = ' ';
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out.push_back(c);
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// Layout recurses once per level of nesting; below this depth the text is
+// read flat, so that no document can exhaust the stack.
+constexpr int MaxNesting = 48;
+
+struct Nesting {
+  explicit Nesting(int& d) : depth(++d) {}
+  ~Nesting() { --depth; }
+  int& depth;
+};
+
+// Whether a link's text is its address, give or take the scheme and a final "/".
+bool ShowsAddress(std::u32string_view shown, std::u32string_view url) {
+  for (std::u32string_view scheme : {U"https://", U"http://", U"mailto:", U""}) {
+    if (!url.starts_with(scheme)) continue;
+    std::u32string_view rest = url.substr(scheme.size());
+    if (rest == shown || (rest.ends_with(U"/") && rest.substr(0, rest.size() - 1) == shown))
+      return true;
+  }
+  return false;
+}
+
+// How each top-level heading is shown.
+struct HeadingPlan {
+  enum Kind { Title, Section, Unnamed, Line } kind = Line;
+  std::u32string entry;
+};
+
+class Layout {
+ public:
+  explicit Layout(const MarkdownOptions& options) : options_(options) {}
+  MarkdownSource Run(std::string_view markdown);
+
+ private:
+  struct Margin {
+    StyledText first, rest;
+    bool used = false;
+  };
+
+  void Settings(const FrontMatter& fm);
+  void Title();
+  void PlanHeadings(cmark_node* doc);
+  struct TopHeading {
+    cmark_node* node;
+    int level;
+    std::u32string text;
+  };
+  void PlanSections(const std::vector<TopHeading>& all, const int (&counts)[HeadingLevels + 1]);
+
+  void Blocks(cmark_node* parent, bool tight);
+  void Block(cmark_node* n, bool tight);
+  void Heading(cmark_node* n);
+  void Paragraph(const StyledText& text, int origin);
+  void CodeBlock(cmark_node* n, bool tight);
+  void List(cmark_node* n, bool tight);
+  void Quote(cmark_node* n, bool tight);
+  void Table(cmark_node* n);
+  void HtmlBlock(cmark_node* n);
+
+  void Inlines(cmark_node* parent, Style style, StyledText& out);
+  // The text of a subtree nested too deep to lay out, read without recursion.
+  void Flat(cmark_node* parent, Style style, StyledText& out);
+  void Link(cmark_node* n, Style style, StyledText& out);
+  std::u32string Fit(const char* utf8) { return Fit(Utf32(utf8)); }
+  std::u32string Fit(std::u32string_view text) {
+    CodePageFitter uncounted;
+    return (planning_ ? uncounted : fitter_).Fit(text);
+  }
+  void DroppedHtml(int line);
+
+  void Emit(const StyledText& text, int origin, bool pageMark = false);
+  void EmitDirective(const std::string& line, int origin);
+  void Separate(int origin);
+  void FlushLinks(int origin);
+  std::size_t Available() const;
+
+  const MarkdownOptions& options_;
+  CodePageFitter fitter_;
+  // Headings are read twice, for the plan and for the page; the plan neither
+  // counts what it replaces nor numbers links.
+  bool planning_ = false;
+  MarkdownSource out_;
+  bool stopped_ = false;
+  bool lastBlank_ = true;
+  int bookLines_ = 0;
+  std::size_t textChars_ = 0;
+  int margin_ = DefaultMargin;
+  std::u32string title_;
+  int titleLine_ = 0;
+  bool headingsGiven_ = false;
+  std::vector<Margin> margins_;
+  int bulletDepth_ = 0;
+  std::map<cmark_node*, HeadingPlan> headings_;
+  int sectionLevel_ = 0;
+  int topSectionLevel_ = 0;
+  int sectionsStarted_ = 0;
+  struct LinkTarget {
+    std::u32string url;
+    int line;
+  };
+  std::vector<LinkTarget> links_;  // this section's, in the order of their numbers
+  std::unordered_map<std::u32string, std::size_t> linkNumbers_;
+  int blockLine_ = 0;  // the line of the block whose inlines are read
+  int depth_ = 0;      // blocks and inlines being laid out, one inside the other
+  bool nestingWarned_ = false;
+  int htmlDropped_ = 0;
+  int htmlLine_ = 0;
+};
+
+std::size_t Layout::Available() const {
+  std::size_t used = static_cast<std::size_t>(margin_);
+  for (const Margin& m : margins_) used += m.rest.size();
+  std::size_t width = static_cast<std::size_t>(options_.width);
+  return used + MinMarkdownWidth / 2 < width ? width - used : MinMarkdownWidth / 2;
+}
+
+void Layout::EmitDirective(const std::string& line, int origin) {
+  if (stopped_) return;
+  out_.source += line + "\n";
+  out_.origins.push_back(origin);
+}
+
+void Layout::Emit(const StyledText& text, int origin, bool pageMark) {
+  if (stopped_) return;
+  StyledText line;
+  for (Margin& m : margins_) {
+    const StyledText& prefix = m.used || text.empty() ? m.rest : m.first;
+    line.insert(line.end(), prefix.begin(), prefix.end());
+    if (!text.empty()) m.used = true;
+  }
+  line.insert(line.end(), text.begin(), text.end());
+  if (++bookLines_ > MaxLines) {
+    AddError(out_.diagnostics, origin, 0,
+             "a book has at most 16800 lines; the Markdown from here on would make line 16801");
+    stopped_ = true;
+    return;
+  }
+  textChars_ += line.size() + 1;
+  if (textChars_ > MostText) {
+    AddError(out_.diagnostics, origin, 0,
+             "the book is full: the text up to here is more than its two stores of " +
+                 std::to_string(StoreSize) + " bytes can hold, even packed");
+    stopped_ = true;
+    return;
+  }
+  out_.source += SourceLineFor(line, pageMark) + "\n";
+  out_.origins.push_back(origin);
+  lastBlank_ = PlainChars(line).find_first_not_of(U" \u2502") == std::u32string::npos;
+}
+
+void Layout::Separate(int origin) {
+  if (!lastBlank_) Emit({}, origin);
+}
+
+void Layout::Paragraph(const StyledText& text, int origin) {
+  for (const StyledText& line : Wrap(text, Available())) Emit(line, origin);
+}
+
+void Layout::DroppedHtml(int line) {
+  if (!planning_ && htmlDropped_++ == 0) htmlLine_ = line;
+}
+
+void Layout::Link(cmark_node* n, Style style, StyledText& out) {
+  StyledText inner;
+  Inlines(n, style, inner);
+  std::u32string url = Fit(cmark_node_get_url(n));
+  std::u32string shown = PlainChars(inner);
+  out.insert(out.end(), inner.begin(), inner.end());
+  if (planning_) return;
+  // An address shown as itself needs no note, nor does a place in this document.
+  if (url.empty() || url[0] == '#' || ShowsAddress(shown, url)) return;
+  auto [at, added] = linkNumbers_.try_emplace(url, links_.size() + 1);
+  int line = cmark_node_get_start_line(n);
+  if (added) links_.push_back({url, line > 0 ? line : blockLine_});
+  Append(out, U"[" + Utf32(std::to_string(at->second).c_str()) + U"]", Style::Plain);
+}
+
+void Layout::Flat(cmark_node* parent, Style style, StyledText& out) {
+  if (!planning_ && !nestingWarned_) {
+    nestingWarned_ = true;
+    AddWarning(out_.diagnostics, blockLine_, 0,
+               "Markdown nested deeper than " + std::to_string(MaxNesting) +
+                   " levels is shown as plain text from here on");
+  }
+  cmark_iter* it = cmark_iter_new(parent);
+  for (cmark_event_type e; (e = cmark_iter_next(it)) != CMARK_EVENT_DONE;) {
+    cmark_node* n = cmark_iter_get_node(it);
+    cmark_node_type type = cmark_node_get_type(n);
+    if (e != CMARK_EVENT_ENTER || n == parent) continue;
+    if (type == CMARK_NODE_TEXT || type == CMARK_NODE_CODE || type == CMARK_NODE_CODE_BLOCK) {
+      std::u32string text = Fit(cmark_node_get_literal(n));
+      std::replace(text.begin(), text.end(), U'\t', U' ');
+      std::replace(text.begin(), text.end(), U'\n', U' ');
+      Append(out, text, style);
+    } else if (type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK ||
+               (type & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_BLOCK) {
+      Append(out, U" ", style);
+    }
+  }
+  cmark_iter_free(it);
+}
+
+void Layout::Inlines(cmark_node* parent, Style style, StyledText& out) {
+  Nesting nesting(depth_);
+  if (depth_ > MaxNesting) return Flat(parent, style, out);
+  for (cmark_node* n = cmark_node_first_child(parent); n; n = cmark_node_next(n)) {
+    switch (cmark_node_get_type(n)) {
+      case CMARK_NODE_TEXT:
+      case CMARK_NODE_CODE: {
+        // A tab in running text would take eight columns the wrapping did not count.
+        std::u32string text = Fit(cmark_node_get_literal(n));
+        std::replace(text.begin(), text.end(), U'\t', U' ');
+        Append(out, text, cmark_node_get_type(n) == CMARK_NODE_CODE ? Style::Code : style);
+        break;
+      }
+      case CMARK_NODE_SOFTBREAK:
+        Append(out, U" ", style);
+        break;
+      case CMARK_NODE_LINEBREAK:
+        Append(out, U"\n", style);
+        break;
+      case CMARK_NODE_HTML_INLINE: {
+        DroppedHtml(blockLine_);
+        Append(out, Fit(InlineHtmlText(Utf32(cmark_node_get_literal(n)))), style);
+        break;
+      }
+      case CMARK_NODE_EMPH:
+        Inlines(n, Style::Italic, out);
+        break;
+      case CMARK_NODE_STRONG:
+        Inlines(n, Style::Bold, out);
+        break;
+      case CMARK_NODE_LINK:
+        Link(n, style, out);
+        break;
+      case CMARK_NODE_IMAGE: {
+        StyledText alt;
+        Inlines(n, style, alt);
+        if (alt.empty()) Append(alt, U"image", style);
+        Append(out, U"[", style);
+        out.insert(out.end(), alt.begin(), alt.end());
+        Append(out, U"]", style);
+        break;
+      }
+      default:  // strikethrough, and anything else that holds text
+        Inlines(n, style, out);
+        break;
+    }
+  }
+}
+
+void Layout::FlushLinks(int origin) {
+  if (links_.empty()) return;
+  Separate(origin);
+  // Numbers right-aligned, so that the addresses line up.
+  std::size_t widest = std::to_string(links_.size()).size();
+  for (std::size_t i = 0; i < links_.size(); ++i) {
+    std::u32string number = Utf32(std::to_string(i + 1).c_str());
+    Emit(Styled(Blanks(widest - number.size()) + U"[" + number + U"] " + links_[i].url),
+         links_[i].line ? links_[i].line : origin);
+  }
+  links_.clear();
+  linkNumbers_.clear();
+}
+
+void Layout::Heading(cmark_node* n) {
+  int origin = cmark_node_get_start_line(n);
+  int level = cmark_node_get_heading_level(n);
+  auto planned = headings_.find(n);
+  HeadingPlan::Kind kind = planned == headings_.end() ? HeadingPlan::Line : planned->second.kind;
+  bool section = kind == HeadingPlan::Section || kind == HeadingPlan::Unnamed;
+  Style style = kind == HeadingPlan::Line && level > std::max(sectionLevel_, 1) + 1 ? Style::Italic
+                                                                                    : Style::Bold;
+  if (section) {
+    if (sectionsStarted_++ > 0) FlushLinks(origin);
+    Separate(origin);
+    EmitDirective(
+        kind == HeadingPlan::Unnamed ? ".section" : ".section " + Utf8(planned->second.entry),
+        origin);
+  } else {
+    Separate(origin);
+  }
+  // Read after the section starts, so that its links are this section's.
+  StyledText text;
+  Inlines(n, style, text);
+  for (StyledChar& c : text) {
+    if (c.c == '\n') c.c = ' ';
+  }
+  std::vector<StyledText> lines = Wrap(text, Available());
+  std::size_t widest = 0;
+  for (const StyledText& line : lines) widest = std::max(widest, line.size());
+  if (kind == HeadingPlan::Title) {
+    std::size_t room = Available();
+    for (StyledText& line : lines)
+      line.insert(line.begin(), (room - std::min(room, line.size())) / 2, {});
+    StyledText rule = Styled(Blanks((room - std::min(room, widest)) / 2));
+    Append(rule, std::u32string(widest, U'\u2550'), Style::Plain);
+    lines.push_back(rule);
+  } else if (section && level <= topSectionLevel_) {
+    lines.push_back(Styled(std::u32string(widest, U'\u2500')));
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) Emit(lines[i], origin, section && i == 0);
+}
+
+void Layout::CodeBlock(cmark_node* n, bool tight) {
+  std::u32string code = Fit(cmark_node_get_literal(n));
+  int fenceLength = 0, fenceOffset = 0;
+  char fenceChar = 0;
+  bool fenced = cmark_node_get_fenced(n, &fenceLength, &fenceOffset, &fenceChar) != 0;
+  int origin = cmark_node_get_start_line(n) + (fenced ? 1 : 0);
+  if (code.empty()) return;
+  if (code.back() == '\n') code.pop_back();
+  if (!tight) Separate(origin);
+  std::size_t start = 0;
+  while (start <= code.size() && !stopped_) {
+    std::size_t end = std::min(code.find('\n', start), code.size());
+    StyledText line;
+    if (end > start) {
+      line = Styled(Blanks(CodeIndent));
+      Append(line, std::u32string_view(code).substr(start, end - start), Style::Code);
+    }
+    Emit(line, origin++);
+    start = end + 1;
+  }
+}
+
+void Layout::List(cmark_node* n, bool tight) {
+  if (!tight) Separate(cmark_node_get_start_line(n));
+  bool listTight = cmark_node_get_list_tight(n) != 0;
+  bool ordered = cmark_node_get_list_type(n) == CMARK_ORDERED_LIST;
+  int number = cmark_node_get_list_start(n);
+  std::u32string delim = cmark_node_get_list_delim(n) == CMARK_PAREN_DELIM ? U")" : U".";
+  int items = 0;
+  for (cmark_node* item = cmark_node_first_child(n); item; item = cmark_node_next(item)) ++items;
+  std::size_t numberWidth = std::to_string(number + std::max(items - 1, 0)).size();
+  // Indented from the page's text, but not again inside a list item or a quote.
+  std::size_t indent = margins_.empty() ? ListIndent : 0;
+  std::u32string bullet(Bullets[static_cast<std::size_t>(bulletDepth_) % std::size(Bullets)]);
+  if (!ordered) ++bulletDepth_;
+  for (cmark_node* item = cmark_node_first_child(n); item && !stopped_;
+       item = cmark_node_next(item)) {
+    std::u32string marker = bullet;
+    if (ordered) {
+      std::u32string digits = Utf32(std::to_string(number++).c_str());
+      marker = Blanks(numberWidth - std::min(numberWidth, digits.size())) + digits + delim;
+    }
+    marker = Blanks(indent) + marker + U" ";
+    if (Is(item, "tasklist"))
+      marker += cmark_gfm_extensions_get_tasklist_item_checked(item) ? U"[x] " : U"[ ] ";
+    margins_.push_back({Styled(marker), Styled(Blanks(marker.size()))});
+    Blocks(item, listTight);
+    if (!margins_.back().used) Emit(Styled(U" "), cmark_node_get_start_line(item));
+    margins_.pop_back();
+  }
+  if (!ordered) --bulletDepth_;
+}
+
+void Layout::Quote(cmark_node* n, bool tight) {
+  if (!tight) Separate(cmark_node_get_start_line(n));
+  std::u32string bar = Blanks(margins_.empty() ? ListIndent : 0) + U"\u2502 ";
+  margins_.push_back({Styled(bar), Styled(bar)});
+  // Its first block stands on the quote's first line.
+  for (cmark_node* c = cmark_node_first_child(n); c && !stopped_; c = cmark_node_next(c))
+    Block(c, tight && c == cmark_node_first_child(n));
+  margins_.pop_back();
+}
+
+void Layout::Table(cmark_node* n) {
+  std::size_t columns = cmark_gfm_extensions_get_table_columns(n);
+  const uint8_t* aligns = cmark_gfm_extensions_get_table_alignments(n);
+  struct Row {
+    std::vector<StyledText> cells;
+    bool header;
+    int origin;
+  };
+  std::vector<Row> rows;
+  std::vector<std::size_t> widths(columns, 1);
+  for (cmark_node* r = cmark_node_first_child(n); r; r = cmark_node_next(r)) {
+    Row row{{}, cmark_gfm_extensions_get_table_row_is_header(r) != 0, cmark_node_get_start_line(r)};
+    for (cmark_node* c = cmark_node_first_child(r); c && row.cells.size() < columns;
+         c = cmark_node_next(c)) {
+      StyledText cell;
+      Inlines(c, row.header ? Style::Bold : Style::Plain, cell);
+      for (StyledChar& ch : cell) {
+        if (ch.c == '\n') ch.c = ' ';
+      }
+      widths[row.cells.size()] = std::max(widths[row.cells.size()], cell.size());
+      row.cells.push_back(std::move(cell));
+    }
+    row.cells.resize(columns);
+    rows.push_back(std::move(row));
+  }
+  auto border = [&](char32_t left, char32_t middle, char32_t right) {
+    std::u32string line(1, left);
+    for (std::size_t c = 0; c < columns; ++c) {
+      line += std::u32string(widths[c] + 2, U'\u2500');
+      line += c + 1 < columns ? middle : right;
+    }
+    return Styled(line);
+  };
+  int origin = cmark_node_get_start_line(n);
+  Emit(border(U'\u250C', U'\u252C', U'\u2510'), origin);
+  for (const Row& row : rows) {
+    StyledText line = Styled(U"\u2502");
+    for (std::size_t c = 0; c < columns; ++c) {
+      std::size_t room = widths[c] - row.cells[c].size();
+      char align = aligns ? static_cast<char>(aligns[c]) : 'l';
+      std::size_t before = align == 'r' ? room : align == 'c' ? room / 2 : 0;
+      Append(line, Blanks(before + 1), Style::Plain);
+      line.insert(line.end(), row.cells[c].begin(), row.cells[c].end());
+      Append(line, Blanks(room - before + 1) + U"\u2502", Style::Plain);
+    }
+    Emit(line, row.origin);
+    if (row.header) Emit(border(U'\u251C', U'\u253C', U'\u2524'), row.origin);
+  }
+  Emit(border(U'\u2514', U'\u2534', U'\u2518'), origin);
+}
+
+void Layout::HtmlBlock(cmark_node* n) {
+  int origin = cmark_node_get_start_line(n);
+  DroppedHtml(origin);
+  std::u32string text = Fit(BlockHtmlText(Utf32(cmark_node_get_literal(n))));
+  if (text.empty()) return;
+  Separate(origin);
+  Paragraph(Styled(text), origin);
+}
+
+void Layout::Block(cmark_node* n, bool tight) {
+  int origin = cmark_node_get_start_line(n);
+  blockLine_ = origin;
+  Nesting nesting(depth_);
+  if (depth_ > MaxNesting) {
+    StyledText text;
+    Flat(n, Style::Plain, text);
+    return Paragraph(text, origin);
+  }
+  switch (cmark_node_get_type(n)) {
+    case CMARK_NODE_PARAGRAPH: {
+      if (!tight) Separate(origin);
+      StyledText text;
+      Inlines(n, Style::Plain, text);
+      return Paragraph(text, origin);
+    }
+    case CMARK_NODE_HEADING:
+      return Heading(n);
+    case CMARK_NODE_CODE_BLOCK:
+      return CodeBlock(n, tight);
+    case CMARK_NODE_LIST:
+      return List(n, tight);
+    case CMARK_NODE_BLOCK_QUOTE:
+      return Quote(n, tight);
+    case CMARK_NODE_HTML_BLOCK:
+      return HtmlBlock(n);
+    case CMARK_NODE_THEMATIC_BREAK:
+      Separate(origin);
+      return Emit(Styled(std::u32string(Available(), U'\u2500')), origin);
+    default:
+      if (Is(n, "table")) {
+        Separate(origin);
+        return Table(n);
+      }
+      return Blocks(n, tight);
+  }
+}
+
+void Layout::Blocks(cmark_node* parent, bool tight) {
+  for (cmark_node* n = cmark_node_first_child(parent); n && !stopped_; n = cmark_node_next(n))
+    Block(n, tight);
+}
+
+void Layout::PlanHeadings(cmark_node* doc) {
+  planning_ = true;
+  struct Restore {
+    bool& flag;
+    ~Restore() { flag = false; }
+  } restore{planning_};
+  std::vector<TopHeading> all;
+  int counts[HeadingLevels + 1] = {};
+  for (cmark_node* n = cmark_node_first_child(doc); n; n = cmark_node_next(n)) {
+    if (cmark_node_get_type(n) != CMARK_NODE_HEADING) continue;
+    StyledText text;
+    Inlines(n, Style::Plain, text);
+    TopHeading h{n, std::clamp(cmark_node_get_heading_level(n), 1, HeadingLevels),
+                 OneLine(PlainChars(text))};
+    // A heading without text can name no section.
+    if (h.text.empty()) continue;
+    ++counts[h.level];
+    all.push_back(std::move(h));
+  }
+  // The only # heading, if it comes first, is the title, unless the front
+  // matter names another.
+  if (!all.empty() && all[0].level == 1 && counts[1] == 1 &&
+      (title_.empty() || title_ == all[0].text)) {
+    if (title_.empty()) {
+      title_ = all[0].text;
+      titleLine_ = cmark_node_get_start_line(all[0].node);
+    }
+    headings_[all[0].node].kind = HeadingPlan::Title;
+    all.erase(all.begin());
+    counts[1] = 0;
+  }
+  PlanSections(all, counts);
+}
+
+void Layout::PlanSections(const std::vector<TopHeading>& all,
+                          const int (&counts)[HeadingLevels + 1]) {
+  // The deepest level whose headings, with those above, all fit the menu.
+  int total = 0, shallowest = 0;
+  for (int level = 1; level <= HeadingLevels; ++level) {
+    if (counts[level] == 0) continue;
+    if (shallowest == 0) shallowest = level;
+    total += counts[level];
+    if (total <= MaxMenuEntries) sectionLevel_ = level;
+  }
+  if (sectionLevel_ == 0) sectionLevel_ = shallowest;
+  topSectionLevel_ = shallowest;
+  int sections = 0;
+  for (const TopHeading& h : all) sections += h.level <= sectionLevel_;
+  if (sections < 2) {
+    sectionLevel_ = 0;
+    return;
+  }
+  // The three-column menu that 33 entries or more get shows 22 characters of each.
+  std::size_t capacity =
+      std::min(sections, MaxMenuEntries) >= 33 ? ThreeColumnWidth : header::MenuTextCapacity;
+  int made = 0, cut = 0, firstCut = 0;
+  for (const TopHeading& h : all) {
+    if (h.level > sectionLevel_) continue;
+    int line = cmark_node_get_start_line(h.node);
+    HeadingPlan& plan = headings_[h.node];
+    if (made == MaxMenuEntries) {
+      AddWarning(
+          out_.diagnostics, line, 0,
+          "the contents menu holds 56 entries and this document has " + std::to_string(sections) +
+              " headings of level " + std::to_string(sectionLevel_) +
+              ": from here on they start sections without entries (+ and - reach them)" +
+              (sections > MaxSections ? ", and after 140 sections they are only lines" : ""));
+    }
+    if (made >= MaxSections) continue;
+    plan.kind = made++ < MaxMenuEntries ? HeadingPlan::Section : HeadingPlan::Unnamed;
+    if (plan.kind == HeadingPlan::Unnamed) continue;
+    plan.entry = h.text;
+    if (!CutAtWord(plan.entry, capacity)) continue;
+    if (capacity == ThreeColumnWidth) {
+      if (cut++ == 0) firstCut = line;
+      continue;
+    }
+    AddWarning(out_.diagnostics, line, 0,
+               "the menu entry '" + Utf8(h.text) + "' is cut to 40 characters: '" +
+                   Utf8(plan.entry) + "'");
+  }
+  if (cut > 0) {
+    AddWarning(out_.diagnostics, firstCut, 0,
+               "with 33 or more entries the menu has three columns of 22 characters: " +
+                   std::to_string(cut) + (cut == 1 ? " entry is" : " entries are") +
+                   " cut to fit, from this line on");
+  }
+}
+
+void Layout::Settings(const FrontMatter& fm) {
+  std::string ignored;
+  int ignoredLine = 0;
+  bool marginGiven = false;
+  for (const FrontMatterEntry& e : fm.entries) {
+    auto value = [&](std::size_t i) { return Utf8(fitter_.Fit(e.values[i].text)); };
+    if (e.key == "title" && !e.values.empty()) {
+      title_ = fitter_.Fit(OneLine(e.values[0].text));
+      titleLine_ = e.line;
+    } else if (e.key == "margin" || e.key == "scheme" || e.key == "menu-style") {
+      std::string v = e.values.empty() ? "" : value(0);
+      EmitDirective("." + e.key + (v.empty() ? "" : " " + v), e.line);
+      if (e.key == "margin") {
+        marginGiven = true;
+        // The compiler judges the number; the layout needs it only when it is sound.
+        if (!v.empty() && v.size() <= 2 && v.find_first_not_of("0123456789") == std::string::npos)
+          margin_ = std::stoi(v);
+      }
+    } else if (e.key == "info" || e.key == "headings") {
+      headingsGiven_ = headingsGiven_ || e.key == "headings";
+      for (std::size_t i = 0; i < e.values.size(); ++i) {
+        std::string v = value(i);
+        EmitDirective((e.key == "info" ? ".info" : ".heading") + (v.empty() ? "" : " " + v),
+                      e.values[i].line);
+      }
+    } else {
+      ignored += (ignored.empty() ? "" : ", ") + e.key;
+      if (!ignoredLine) ignoredLine = e.line;
+    }
+  }
+  if (!ignored.empty()) {
+    AddWarning(out_.diagnostics, ignoredLine, 0,
+               "front matter that a book has no use for is left out: " + ignored);
+  }
+  if (!marginGiven) EmitDirective(".margin " + std::to_string(DefaultMargin), 0);
+}
+
+void Layout::Title() {
+  if (title_.empty()) return;
+  std::u32string full = title_;
+  if (title_.size() > header::TitleCapacity) {
+    title_.resize(header::TitleCapacity);
+    while (!title_.empty() && title_.back() == ' ') title_.pop_back();
+    AddWarning(out_.diagnostics, titleLine_, 0,
+               "the title '" + Utf8(full) + "' is cut to 30 characters: '" + Utf8(title_) + "'");
+  }
+  EmitDirective(".title " + Utf8(title_), titleLine_);
+  if (!headingsGiven_) EmitDirective(".heading " + Utf8(title_), titleLine_);
+}
+
+MarkdownSource Layout::Run(std::string_view markdown) {
+  if (markdown.substr(0, 3) == "\xEF\xBB\xBF") markdown.remove_prefix(3);
+  FrontMatter fm = ReadFrontMatter(markdown, out_.diagnostics);
+  // The front matter's lines stay, blank, so that the parser counts lines as the file does.
+  std::string text(markdown);
+  for (std::size_t i = 0, line = 0; i < text.size() && static_cast<int>(line) < fm.lines; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+    } else {
+      text[i] = ' ';
+    }
+  }
+
+  cmark_gfm_core_extensions_ensure_registered();
+  cmark_parser* parser = cmark_parser_new(CMARK_OPT_VALIDATE_UTF8);
+  for (const char* name : {"table", "strikethrough", "tasklist", "autolink"}) {
+    cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+  }
+  cmark_parser_feed(parser, text.data(), text.size());
+  cmark_node* doc = cmark_parser_finish(parser);
+
+  Settings(fm);
+  PlanHeadings(doc);
+  Title();
+  Blocks(doc, false);
+  FlushLinks(0);
+  cmark_node_free(doc);
+  cmark_parser_free(parser);
+
+  if (htmlDropped_ > 0) {
+    AddWarning(out_.diagnostics, htmlLine_, 0,
+               std::to_string(htmlDropped_) +
+                   (htmlDropped_ == 1 ? " piece of HTML is" : " pieces of HTML are") +
+                   " left out, keeping the text inside");
+  }
+  if (fitter_.Replaced() > 0) AddWarning(out_.diagnostics, 0, 0, fitter_.Summary());
+  if (HasErrors(out_.diagnostics)) {
+    out_.source.clear();
+    out_.origins.clear();
+  }
+  return std::move(out_);
+}
+
+}  // namespace
+
+MarkdownSource MarkdownToSource(std::string_view markdown, const MarkdownOptions& options) {
+  return Layout(options).Run(markdown);
+}
+
+CompileOutcome CompileMarkdown(std::string_view markdown, const MarkdownOptions& options) {
+  MarkdownSource md = MarkdownToSource(markdown, options);
+  CompileOutcome c;
+  if (!md.source.empty()) c = CompileSource(md.source);
+  // The compiler's lines and columns are those of the laid-out source.
+  c.diagnostics.MoveToOrigins([&](int line) {
+    return static_cast<std::size_t>(line) <= md.origins.size()
+               ? md.origins[static_cast<std::size_t>(line) - 1]
+               : line;
+  });
+  c.diagnostics.Merge(md.diagnostics);
+  c.diagnostics.Sort();
+  if (HasErrors(c.diagnostics)) c.image.clear();
+  return c;
+}
+
+bool IsMarkdownName(std::string_view path) {
+  auto ends = [&](std::string_view suffix) {
+    return path.size() > suffix.size() && path.substr(path.size() - suffix.size()) == suffix;
+  };
+  return ends(".md") || ends(".markdown") || ends(".MD") || ends(".Markdown");
+}
+
+}  // namespace tome

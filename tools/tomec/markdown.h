@@ -1,0 +1,36 @@
+// Markdown books: CommonMark with the extensions READMEs use (tables,
+// strikethrough, task lists, autolinks), laid out as the lines of a book
+// source, with headings for sections and the contents menu, which the book
+// compiler then compiles.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tomec/compiler.h"
+#include "tomec/diagnostics.h"
+
+namespace tome {
+
+struct MarkdownOptions {
+  int width = 78;  // columns text may reach, the left margin included
+};
+inline constexpr int MinMarkdownWidth = 20;
+inline constexpr int MaxMarkdownWidth = 255;
+
+struct MarkdownSource {
+  std::string source;        // a book source; empty when the Markdown cannot make a book
+  std::vector<int> origins;  // for each source line, the Markdown line it comes from
+  Diagnostics diagnostics;   // on Markdown lines
+};
+
+MarkdownSource MarkdownToSource(std::string_view markdown, const MarkdownOptions& options);
+
+// Lays the Markdown out and compiles it; every diagnostic names a Markdown line.
+CompileOutcome CompileMarkdown(std::string_view markdown, const MarkdownOptions& options);
+
+// Whether a source's name says it is Markdown (".md", ".markdown").
+bool IsMarkdownName(std::string_view path);
+
+}  // namespace tome
