@@ -26,13 +26,6 @@ namespace tome {
 
 namespace {
 
-constexpr uint8_t Enter = 13;
-constexpr uint8_t Esc = 27;
-
-constexpr uint8_t Tab = 9;
-constexpr uint8_t CtrlL = 12;
-constexpr uint8_t CtrlS = 19;
-
 // Extended keys by their upper-cased scan code; the comments name the keys
 // whose codes give that value.
 void RunExtendedKey(uint8_t key) {

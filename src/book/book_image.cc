@@ -22,11 +22,21 @@ std::string_view HeaderString(std::size_t offset, std::size_t capacity) {
   return {reinterpret_cast<const char*>(&BookHeader[offset + 1]), length};
 }
 
-int HeaderLineCount() { return std::min<int>(HeaderWord(header::LineCount), MaxLines); }
-int SectionCount() { return std::min<int>(BookHeader[header::SectionCount], MaxSections); }
-int MenuEntryCount() { return std::min<int>(BookHeader[header::MenuEntryCount], MaxMenuEntries); }
+int HeaderLineCount() {
+  return std::min<int>(HeaderWord(header::LineCount), MaxLines);
+}
+int SectionCount() {
+  return std::min<int>(BookHeader[header::SectionCount], MaxSections);
+}
+int MenuEntryCount() {
+  return std::min<int>(BookHeader[header::MenuEntryCount], MaxMenuEntries);
+}
 
-uint16_t SectionStarts(int i) { return HeaderWord(SectionStartOffset(i)); }
-uint16_t LineIndex(int n) { return HeaderWord(LineIndexOffset(n)); }
+uint16_t SectionStarts(int i) {
+  return HeaderWord(SectionStartOffset(i));
+}
+uint16_t LineIndex(int n) {
+  return HeaderWord(LineIndexOffset(n));
+}
 
 }  // namespace tome

@@ -25,22 +25,34 @@ extern std::array<uint8_t, DictionarySize> PackDictionary;
 // Takes an image laid out as header, first store, second store, dictionary.
 void LoadImageBytes(const uint8_t* image);
 
-inline uint8_t& HeaderByte(std::size_t offset) { return BookHeader[offset]; }
+inline uint8_t& HeaderByte(std::size_t offset) {
+  return BookHeader[offset];
+}
 inline uint16_t HeaderWord(std::size_t offset) {
   return static_cast<uint16_t>(BookHeader[offset] | BookHeader[offset + 1] << 8);
 }
 // A string[capacity] field: its length byte, cut to the capacity, and its characters.
 std::string_view HeaderString(std::size_t offset, std::size_t capacity);
 
-inline uint8_t LeftMargin() { return BookHeader[header::LeftMargin]; }
-inline uint8_t& ColourScheme() { return BookHeader[header::ColourScheme]; }
+inline uint8_t LeftMargin() {
+  return BookHeader[header::LeftMargin];
+}
+inline uint8_t& ColourScheme() {
+  return BookHeader[header::ColourScheme];
+}
 // 0 status, 1 normal, 2 code 6, 3 code 16, 4 code 3.
-inline uint8_t BookColours(int i) { return BookHeader[header::BookColours + i]; }
+inline uint8_t BookColours(int i) {
+  return BookHeader[header::BookColours + i];
+}
 inline std::string_view BookTitle() {
   return HeaderString(header::BookTitle, header::TitleCapacity);
 }
-inline bool PackedText() { return BookHeader[header::PackedText] != 0; }
-inline uint16_t FirstStoreLines() { return HeaderWord(header::FirstStoreLines); }
+inline bool PackedText() {
+  return BookHeader[header::PackedText] != 0;
+}
+inline uint16_t FirstStoreLines() {
+  return HeaderWord(header::FirstStoreLines);
+}
 // The header's counts, kept within what the layout can hold.
 int HeaderLineCount();
 int SectionCount();

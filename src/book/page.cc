@@ -14,9 +14,6 @@ namespace tome {
 
 namespace {
 
-constexpr uint8_t LeftMarker = 174;   // «
-constexpr uint8_t RightMarker = 175;  // »
-
 // The screen row being drawn, written in place; columns from 1, writes outside 1..80 dropped.
 struct RowCells {
   Cell* cells;  // cells[0] is column 1

@@ -2,7 +2,13 @@
 // block in step with the view.
 #pragma once
 
+#include <cstdint>
+
 namespace tome {
+
+// The edges' markers where a line goes on past the view.
+inline constexpr uint8_t LeftMarker = 174;   // «
+inline constexpr uint8_t RightMarker = 175;  // »
 
 // Draws all 80 cells of screen row `row` from book line `line`.
 void ShowLine(int line, int row);

@@ -16,7 +16,9 @@ uint8_t GetKey() {
   return ExtendedKey ? key.scan : key.ch;
 }
 
-void DetectDisplay() { MonoDisplay = VideoMode() == 7; }
+void DetectDisplay() {
+  MonoDisplay = VideoMode() == 7;
+}
 
 void SetEditCursor() {
   if (MonoDisplay) {

@@ -8,6 +8,14 @@
 
 namespace tome {
 
+// Ordinary keys the reader tests, as GetKey delivers them.
+inline constexpr uint8_t Backspace = 8;
+inline constexpr uint8_t Tab = 9;
+inline constexpr uint8_t CtrlL = 12;
+inline constexpr uint8_t Enter = 13;
+inline constexpr uint8_t CtrlS = 19;
+inline constexpr uint8_t Esc = 27;
+
 // The last key GetKey delivered was an extended key.
 inline bool ExtendedKey = false;
 // The display is in the monochrome text mode.
@@ -17,6 +25,8 @@ uint8_t GetKey();
 void DetectDisplay();
 void SetEditCursor();
 // a..z to A..Z; every other code unchanged.
-constexpr uint8_t UpCase(uint8_t c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+constexpr uint8_t UpCase(uint8_t c) {
+  return c >= 'a' && c <= 'z' ? c - 32 : c;
+}
 
 }  // namespace tome

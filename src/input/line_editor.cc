@@ -11,10 +11,6 @@ namespace tome {
 
 namespace {
 
-constexpr uint8_t Backspace = 8;
-constexpr uint8_t Enter = 13;
-constexpr uint8_t Esc = 27;
-
 constexpr uint8_t MonoFieldAttr = 0x70;    // black on light grey
 constexpr uint8_t ColourFieldAttr = 0x1F;  // bright white on blue
 

@@ -23,8 +23,6 @@ namespace tome {
 
 namespace {
 
-constexpr uint8_t Enter = 13;
-constexpr uint8_t Esc = 27;
 constexpr int ThreeColumnRoom = 22;
 constexpr std::string_view SelectPrompt =
     " Select with arrow keys, Enter to accept, <C>ancel, Escape or \"Q\" to quit ";

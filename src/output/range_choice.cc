@@ -22,8 +22,6 @@ namespace tome {
 
 namespace {
 
-constexpr uint8_t Enter = 13;
-constexpr uint8_t Esc = 27;
 constexpr uint64_t LookSpacingMs = 30;
 
 constexpr std::string_view Question =

@@ -8,6 +8,10 @@
 
 namespace tome {
 
+// Characters of a line's text that the output commands turn into something else.
+inline constexpr uint8_t FormFeed = 12;
+inline constexpr uint8_t Tilde = 126;
+
 // Asks whole manuscript, section, screen or marked text; sets ChoiceKey,
 // PromptKey (27: nothing chosen) and, unless cancelled, RangeFrom and RangeTo.
 // The marked block stops following the view, whatever the answer.

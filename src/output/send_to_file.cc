@@ -7,6 +7,7 @@
 #include "book/page.h"
 #include "book/status_rows.h"
 #include "book/view_state.h"
+#include "input/keys.h"
 #include "input/line_editor.h"
 #include "input/prompts.h"
 #include "output/output_span.h"
@@ -20,10 +21,6 @@
 namespace tome {
 
 namespace {
-
-constexpr uint8_t Esc = 27;
-constexpr uint8_t FormFeed = 12;
-constexpr uint8_t Tilde = 126;
 
 constexpr std::string_view OverwriteQuestion = " File already exists, Overwrite? (Y/N) Y ";
 

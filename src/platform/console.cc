@@ -10,7 +10,9 @@ namespace tome {
 
 namespace {
 
-int Index(int col, int row) { return (row - 1) * ScreenColumns + (col - 1); }
+int Index(int col, int row) {
+  return (row - 1) * ScreenColumns + (col - 1);
+}
 
 void BlankRow(int row, int x1, int x2) {
   for (int c = x1; c <= x2; ++c) StoreCell(Index(c, row), Cell{' ', ConsoleAttr});
@@ -20,8 +22,12 @@ void CopyRow(int from, int to, int x1, int x2) {
   for (int c = x1; c <= x2; ++c) StoreCell(Index(c, to), LoadCell(Index(c, from)));
 }
 
-int AbsCol() { return VideoBios.cursorCol + 1; }
-int AbsRow() { return VideoBios.cursorRow + 1; }
+int AbsCol() {
+  return VideoBios.cursorCol + 1;
+}
+int AbsRow() {
+  return VideoBios.cursorRow + 1;
+}
 
 void SetAbs(int col, int row) {
   BiosSetCursorPosition(static_cast<uint8_t>(col - 1), static_cast<uint8_t>(row - 1));
@@ -68,8 +74,12 @@ void ConsoleGotoXY(uint8_t x, uint8_t y) {
   SetAbs(col, row);
 }
 
-uint8_t ConsoleWhereX() { return static_cast<uint8_t>(AbsCol() - ConsoleWindowArea.x1 + 1); }
-uint8_t ConsoleWhereY() { return static_cast<uint8_t>(AbsRow() - ConsoleWindowArea.y1 + 1); }
+uint8_t ConsoleWhereX() {
+  return static_cast<uint8_t>(AbsCol() - ConsoleWindowArea.x1 + 1);
+}
+uint8_t ConsoleWhereY() {
+  return static_cast<uint8_t>(AbsRow() - ConsoleWindowArea.y1 + 1);
+}
 
 void ConsoleWrite(std::string_view text) {
   CheckBreak();
@@ -114,7 +124,9 @@ void ConsoleInsertLine() {
   if (w.x1 == 1 && w.x2 == ScreenColumns) ActiveBackend->ScrollRows(row, w.y2, true);
 }
 
-void ConsoleDeleteLine() { ScrollWindowUp(AbsRow()); }
+void ConsoleDeleteLine() {
+  ScrollWindowUp(AbsRow());
+}
 
 void ConsoleClear() {
   const ConsoleWindowRect& w = ConsoleWindowArea;

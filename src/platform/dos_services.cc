@@ -9,7 +9,9 @@
 
 namespace tome {
 
-int ParamCount() { return static_cast<int>(CommandLine.size()); }
+int ParamCount() {
+  return static_cast<int>(CommandLine.size());
+}
 
 std::string ParamStr(int i) {
   if (i < 1 || i > ParamCount()) return {};

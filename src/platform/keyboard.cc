@@ -19,11 +19,17 @@ void AfterWait() {
 
 }  // namespace
 
-void NoteDisplayRows() { rowsSeen = RowsMinusOne(); }
+void NoteDisplayRows() {
+  rowsSeen = RowsMinusOne();
+}
 
-void QueueKey(KeyEvent key) { KeyBuffer.push_back(key); }
+void QueueKey(KeyEvent key) {
+  KeyBuffer.push_back(key);
+}
 
-void IdleCall() { ++IdleCalls; }
+void IdleCall() {
+  ++IdleCalls;
+}
 
 bool KeyWaiting() {
   CheckBreak();
@@ -55,7 +61,9 @@ KeyEvent ReadKey() {
   return key;
 }
 
-void DiscardKeys() { KeyBuffer.clear(); }
+void DiscardKeys() {
+  KeyBuffer.clear();
+}
 
 void PauseMs(int ms) {
   ActiveBackend->Present();
@@ -63,6 +71,8 @@ void PauseMs(int ms) {
   CheckBreak();
 }
 
-uint64_t ClockMs() { return ActiveBackend->Milliseconds(); }
+uint64_t ClockMs() {
+  return ActiveBackend->Milliseconds();
+}
 
 }  // namespace tome

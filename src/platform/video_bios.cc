@@ -2,7 +2,9 @@
 
 namespace tome {
 
-AdapterAnswers VgaColourAnswers() { return {}; }
+AdapterAnswers VgaColourAnswers() {
+  return {};
+}
 
 AdapterAnswers EgaColourAnswers() {
   AdapterAnswers a;
@@ -28,24 +30,42 @@ AdapterAnswers MdaAnswers() {
   return a;
 }
 
-uint8_t VideoMode() { return VideoBios.adapter.videoMode; }
-void SetVideoMode(uint8_t mode) { VideoBios.adapter.videoMode = mode; }
+uint8_t VideoMode() {
+  return VideoBios.adapter.videoMode;
+}
+void SetVideoMode(uint8_t mode) {
+  VideoBios.adapter.videoMode = mode;
+}
 
-std::optional<uint8_t> ReadDisplayCombination() { return VideoBios.adapter.displayCombination; }
+std::optional<uint8_t> ReadDisplayCombination() {
+  return VideoBios.adapter.displayCombination;
+}
 
 std::optional<uint8_t> ReadEgaInformation() {
   if (!VideoBios.adapter.egaInfo) return std::nullopt;
   return VideoBios.adapter.egaMonochrome ? 1 : 0;
 }
 
-bool ProbeVgaStateBuffer() { return VideoBios.adapter.vgaStateBuffer; }
-bool ProbeVideoAddressing() { return VideoBios.adapter.addressingSwitch; }
-uint8_t EquipmentVideoBits() { return VideoBios.adapter.equipmentVideo; }
+bool ProbeVgaStateBuffer() {
+  return VideoBios.adapter.vgaStateBuffer;
+}
+bool ProbeVideoAddressing() {
+  return VideoBios.adapter.addressingSwitch;
+}
+uint8_t EquipmentVideoBits() {
+  return VideoBios.adapter.equipmentVideo;
+}
 
-void SetIntensityBlink(bool blink) { VideoBios.blinking = blink; }
-void WriteCgaModeControl(uint8_t value) { VideoBios.blinking = (value & 0x20) != 0; }
+void SetIntensityBlink(bool blink) {
+  VideoBios.blinking = blink;
+}
+void WriteCgaModeControl(uint8_t value) {
+  VideoBios.blinking = (value & 0x20) != 0;
+}
 
-uint8_t RowsMinusOne() { return VideoBios.rowsMinusOne; }
+uint8_t RowsMinusOne() {
+  return VideoBios.rowsMinusOne;
+}
 
 void BiosSetCursorPosition(uint8_t col, uint8_t row) {
   VideoBios.cursorCol = col;

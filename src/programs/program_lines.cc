@@ -19,8 +19,6 @@ namespace {
 
 constexpr std::string_view SelectPrompt =
     " Select program to execute with arrow keys, Press Enter or X to execute, or Esc ";
-constexpr uint8_t Enter = 13;
-constexpr uint8_t Esc = 27;
 
 int LastPageLine() {
   return TopLine + ScreenRows - 3;

@@ -6,11 +6,19 @@
 
 namespace tome {
 
-void WindowsInit() { NormalCursorTop = ScreenSegment == MonoSegment ? 12 : 6; }
+void WindowsInit() {
+  NormalCursorTop = ScreenSegment == MonoSegment ? 12 : 6;
+}
 
-void CursorTo(uint8_t x, uint8_t y) { ConsoleGotoXY(x, y); }
-uint8_t CursorX() { return ConsoleWhereX(); }
-uint8_t CursorY() { return ConsoleWhereY(); }
+void CursorTo(uint8_t x, uint8_t y) {
+  ConsoleGotoXY(x, y);
+}
+uint8_t CursorX() {
+  return ConsoleWhereX();
+}
+uint8_t CursorY() {
+  return ConsoleWhereY();
+}
 
 void GetCursor(uint8_t& col, uint8_t& row, uint8_t& top, uint8_t& bottom) {
   col = static_cast<uint8_t>(VideoBios.cursorCol + 1);
@@ -40,6 +48,8 @@ void CursorOn() {
   }
 }
 
-void CursorOff() { SetCursorShape(0, 0); }
+void CursorOff() {
+  SetCursorShape(0, 0);
+}
 
 }  // namespace tome

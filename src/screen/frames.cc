@@ -28,7 +28,9 @@ FramePieces PiecesFor(int style) {
   return {c, c, c, c, c, c};
 }
 
-std::string_view One(const uint8_t& c) { return {reinterpret_cast<const char*>(&c), 1}; }
+std::string_view One(const uint8_t& c) {
+  return {reinterpret_cast<const char*>(&c), 1};
+}
 
 }  // namespace
 

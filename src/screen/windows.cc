@@ -15,7 +15,9 @@ constexpr uint8_t ShadowBack = 0;
 // The run-time's heap overflow error.
 constexpr int HeapExhausted = 203;
 
-int Index(int col, int row) { return (row - 1) * ScreenColumns + (col - 1); }
+int Index(int col, int row) {
+  return (row - 1) * ScreenColumns + (col - 1);
+}
 
 void DrawShadow(int x1, int y1, int x2, int y2) {
   for (int r = y1 + 1; r <= y2 + 1; ++r) {
@@ -50,7 +52,9 @@ void ReadCell(int col, int row, uint8_t& attr, uint8_t& ch) {
   ch = c.ch;
 }
 
-uint8_t ScreenChar(int col, int row) { return LoadCell(Index(col, row)).ch; }
+uint8_t ScreenChar(int col, int row) {
+  return LoadCell(Index(col, row)).ch;
+}
 
 void OpenWindow(int x1, int y1, int x2, int y2, uint8_t fore, uint8_t back, int style) {
   bool shadow = style >= 5 && style <= 9 && x1 > 1;

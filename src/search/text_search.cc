@@ -25,10 +25,6 @@ namespace tome {
 
 namespace {
 
-constexpr uint8_t Enter = 13;
-constexpr uint8_t Esc = 27;
-constexpr uint8_t RightMarker = 175;  // », where the page cuts a line
-
 // Lines between two looks at the keyboard and the progress.
 constexpr int KeyTestSpacing = 80;
 // A look at the keyboard shows the screen, which costs far more than the
