@@ -9,6 +9,7 @@
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/dos_services.h"
+#include "platform/whole_number.h"
 #include "screen/adapter.h"
 #include "screen/attributes.h"
 
@@ -44,32 +45,6 @@ constexpr std::array<Scheme, ColourSchemeCount> Schemes = {{
 
 constexpr Scheme MonochromeDefault = {0x07, 0x0E, 0x0E, 0x0E, 0x70};
 
-// The run-time's reading of a whole number: leading blanks, an optional sign,
-// decimal digits or "$" and hexadecimal digits, nothing after them.
-std::optional<long> ParseNumber(const std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  bool hex = i < text.size() && text[i] == '$';
-  if (hex) ++i;
-  if (i == text.size()) return std::nullopt;
-  long value = 0;
-  for (; i < text.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    int digit;
-    if (std::isdigit(c)) {
-      digit = c - '0';
-    } else if (hex && std::isxdigit(c)) {
-      digit = std::tolower(c) - 'a' + 10;
-    } else {
-      return std::nullopt;
-    }
-    value = value * (hex ? 16 : 10) + digit;
-  }
-  return negative ? -value : value;
-}
-
 }  // namespace
 
 void LoadColourScheme(uint8_t scheme) {
@@ -95,7 +70,7 @@ void ChoosePromptAttr() {
 void InitColours() {
   LoadColourScheme(IsColourDisplay() ? ColourScheme() : 0);
   if (ParamCount() != 1) return;
-  std::optional<long> n = ParseNumber(ParamStr(1).substr(0, 6));
+  std::optional<int16_t> n = ReadWholeNumber(ParamStr(1).substr(0, 6));
   if (!n || *n < 0 || *n > ColourSchemeCount - 1) {
     ConsoleWriteLine("");
     ConsoleWriteLine("Valid colours 0.." + std::to_string(ColourSchemeCount - 1));
