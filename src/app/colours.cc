@@ -1,7 +1,6 @@
 #include "app/colours.h"
 
 #include <array>
-#include <cctype>
 #include <optional>
 #include <string>
 
