@@ -12,6 +12,7 @@
 
 #include "platform/backend.h"
 #include "platform/dos_services.h"
+#include "platform/private_files.h"
 
 extern char** environ;
 
@@ -140,17 +141,6 @@ void OpenJob() {
   job.failed = !opened;
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // The reader's own gathering of bytes into blocks.
 char block[BlockSize];
 std::size_t blockUsed = 0;
@@ -198,7 +188,7 @@ bool DestinationReady() {
 bool DestinationWrite(std::string_view bytes) {
   if (!job.open) OpenJob();
   if (job.failed) return false;
-  job.failed = !WriteAll(job.fd, bytes.data(), bytes.size());
+  job.failed = !WriteWholly(job.fd, bytes.data(), bytes.size());
   return !job.failed;
 }
 

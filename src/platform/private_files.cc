@@ -36,10 +36,12 @@ bool RewindFile(int fd) {
   return ::lseek(fd, 0, SEEK_SET) == 0;
 }
 
-bool WriteWholly(int fd, const uint8_t* data, std::size_t n) {
+bool WriteWholly(int fd, const void* from, std::size_t n) {
+  const char* data = static_cast<const char*>(from);
   while (n > 0) {
     ssize_t done = ::write(fd, data, n);
     if (done < 0 && errno == EINTR) continue;
+    if (done == 0) errno = 0;
     if (done <= 0) return false;
     data += done;
     n -= static_cast<std::size_t>(done);

@@ -19,8 +19,9 @@ int64_t FreeBytesIn(const std::string& dir);
 // that name exists (never through a file or a link already there); -1 if not.
 int CreatePrivateFile(const std::string& path);
 bool RewindFile(int fd);
-// All n bytes, or false.
-bool WriteWholly(int fd, const uint8_t* data, std::size_t n);
+// All n bytes, however the file takes them in pieces, or false (errno says
+// why; 0 when a write took nothing).
+bool WriteWholly(int fd, const void* data, std::size_t n);
 bool ReadWholly(int fd, uint8_t* data, std::size_t n);
 void CloseFile(int fd);
 bool DeleteFile(const std::string& path);

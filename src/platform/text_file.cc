@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/private_files.h"
+
 namespace tome {
 
 int IOResult() {
@@ -42,16 +44,7 @@ void FlushBuffer(TextFile& f) {
     InOutRes = EBADF;
     return;
   }
-  while (left > 0) {
-    ssize_t n = ::write(f.fd, data, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      InOutRes = n < 0 ? errno : EIO;
-      return;
-    }
-    data += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  if (!WriteWholly(f.fd, data, left)) InOutRes = errno != 0 ? errno : EIO;
 }
 
 void Close(TextFile& f) {

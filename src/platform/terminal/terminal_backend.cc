@@ -18,6 +18,7 @@
 #include "format/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/private_files.h"
 #include "platform/program_files.h"
 #include "platform/terminal/builtin_terminfo.h"
 #include "platform/terminal/colours.h"
@@ -67,16 +68,10 @@ std::optional<TerminalSize> QuerySize(int fd) {
   return TerminalSize{ws.ws_col, ws.ws_row};
 }
 
-// All of it, however the terminal takes it in pieces.
+// A terminal that has gone away takes nothing more; the reader learns of it as
+// a hang-up.
 void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    // A terminal that has gone away takes nothing more; the reader learns of it
-    // as a hang-up.
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  WriteWholly(fd, bytes.data(), bytes.size());
 }
 
 class TerminalBackend;
