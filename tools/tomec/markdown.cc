@@ -103,6 +103,7 @@ class Layout {
 
   void Settings(const FrontMatter& fm);
   void Title();
+  void DefaultInfo();
   void PlanHeadings(cmark_node* doc);
   struct TopHeading {
     cmark_node* node;
@@ -125,6 +126,7 @@ class Layout {
   // The text of a subtree nested too deep to lay out, read without recursion.
   void Flat(cmark_node* parent, Style style, StyledText& out);
   void Link(cmark_node* n, Style style, StyledText& out);
+  void NoteMark(cmark_node* n, Style style, StyledText& out);
   std::u32string Fit(const char* utf8) { return Fit(Utf32(utf8)); }
   std::u32string Fit(std::u32string_view text) {
     CodePageFitter uncounted;
@@ -135,7 +137,12 @@ class Layout {
   void Emit(const StyledText& text, int origin, bool pageMark = false);
   void EmitDirective(const std::string& line, int origin);
   void Separate(int origin);
+  void FlushNotes(int origin);
   void FlushLinks(int origin);
+  void FlushSection(int origin) {
+    FlushNotes(origin);
+    FlushLinks(origin);
+  }
   std::size_t Available() const;
 
   const MarkdownOptions& options_;
@@ -152,6 +159,8 @@ class Layout {
   std::u32string title_;
   int titleLine_ = 0;
   bool headingsGiven_ = false;
+  bool infoGiven_ = false;
+  std::u32string file_;  // the source's file name, without its folders
   std::vector<Margin> margins_;
   int bulletDepth_ = 0;
   std::map<cmark_node*, HeadingPlan> headings_;
@@ -164,6 +173,11 @@ class Layout {
   };
   std::vector<LinkTarget> links_;  // this section's, in the order of their numbers
   std::unordered_map<std::u32string, std::size_t> linkNumbers_;
+  // The parser numbers footnotes through the document and puts their texts
+  // at its end, in that order; a section numbers its own from 1, as its links.
+  std::vector<cmark_node*> noteTexts_;
+  std::vector<std::size_t> notes_;  // this section's, as indexes into noteTexts_
+  std::unordered_map<std::size_t, std::size_t> noteNumbers_;
   int blockLine_ = 0;  // the line of the block whose inlines are read
   int depth_ = 0;      // blocks and inlines being laid out, one inside the other
   bool nestingWarned_ = false;
@@ -239,6 +253,26 @@ void Layout::Link(cmark_node* n, Style style, StyledText& out) {
   Append(out, U"[" + Utf32(std::to_string(at->second).c_str()) + U"]", Style::Plain);
 }
 
+// The footnote a reference names, or noteTexts_.size() when it names none.
+std::size_t NoteIndex(cmark_node* n, std::size_t notes) {
+  const char* number = cmark_node_get_literal(n);
+  std::size_t i = 0;
+  for (const char* c = number ? number : ""; *c; ++c) {
+    if (*c < '0' || *c > '9' || i > notes) return notes;
+    i = i * 10 + static_cast<std::size_t>(*c - '0');
+  }
+  return i >= 1 && i <= notes ? i - 1 : notes;
+}
+
+void Layout::NoteMark(cmark_node* n, Style style, StyledText& out) {
+  if (planning_) return;
+  std::size_t note = NoteIndex(n, noteTexts_.size());
+  if (note == noteTexts_.size()) return;
+  auto [at, added] = noteNumbers_.try_emplace(note, notes_.size() + 1);
+  if (added) notes_.push_back(note);
+  Append(out, U"[^" + Utf32(std::to_string(at->second).c_str()) + U"]", style);
+}
+
 void Layout::Flat(cmark_node* parent, Style style, StyledText& out) {
   if (!planning_ && !nestingWarned_) {
     nestingWarned_ = true;
@@ -251,7 +285,10 @@ void Layout::Flat(cmark_node* parent, Style style, StyledText& out) {
     cmark_node* n = cmark_iter_get_node(it);
     cmark_node_type type = cmark_node_get_type(n);
     if (e != CMARK_EVENT_ENTER || n == parent) continue;
-    if (type == CMARK_NODE_TEXT || type == CMARK_NODE_CODE || type == CMARK_NODE_CODE_BLOCK) {
+    if (type == CMARK_NODE_FOOTNOTE_REFERENCE) {
+      NoteMark(n, style, out);
+    } else if (type == CMARK_NODE_TEXT || type == CMARK_NODE_CODE ||
+               type == CMARK_NODE_CODE_BLOCK) {
       std::u32string text = Fit(cmark_node_get_literal(n));
       std::replace(text.begin(), text.end(), U'\t', U' ');
       std::replace(text.begin(), text.end(), U'\n', U' ');
@@ -297,6 +334,9 @@ void Layout::Inlines(cmark_node* parent, Style style, StyledText& out) {
       case CMARK_NODE_LINK:
         Link(n, style, out);
         break;
+      case CMARK_NODE_FOOTNOTE_REFERENCE:
+        NoteMark(n, style, out);
+        break;
       case CMARK_NODE_IMAGE: {
         StyledText alt;
         Inlines(n, style, alt);
@@ -311,6 +351,47 @@ void Layout::Inlines(cmark_node* parent, Style style, StyledText& out) {
         break;
     }
   }
+}
+
+void Layout::FlushNotes(int origin) {
+  if (notes_.empty()) return;
+  // Notes may refer to further notes, which this section then shows too: the
+  // numbers are counted first, so that the texts line up.
+  std::vector<std::size_t> all = notes_;
+  bool loose = false;  // a note of several blocks: blank lines between all
+  std::vector<bool> seen(noteTexts_.size());
+  for (std::size_t note : all) seen[note] = true;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    cmark_node* first = cmark_node_first_child(noteTexts_[all[i]]);
+    loose = loose || (first && cmark_node_next(first));
+    cmark_iter* it = cmark_iter_new(noteTexts_[all[i]]);
+    for (cmark_event_type e; (e = cmark_iter_next(it)) != CMARK_EVENT_DONE;) {
+      cmark_node* n = cmark_iter_get_node(it);
+      if (e != CMARK_EVENT_ENTER || cmark_node_get_type(n) != CMARK_NODE_FOOTNOTE_REFERENCE)
+        continue;
+      std::size_t note = NoteIndex(n, noteTexts_.size());
+      if (note < noteTexts_.size() && !seen[note]) {
+        seen[note] = true;
+        all.push_back(note);
+      }
+    }
+    cmark_iter_free(it);
+  }
+  Separate(origin);
+  std::size_t widest = std::to_string(all.size()).size();
+  for (std::size_t i = 0; i < notes_.size() && !stopped_; ++i) {
+    cmark_node* text = noteTexts_[notes_[i]];
+    if (loose) Separate(cmark_node_get_start_line(text));
+    std::u32string number = Utf32(std::to_string(i + 1).c_str());
+    std::u32string marker = Blanks(widest - number.size()) + U"[^" + number + U"] ";
+    margins_.push_back({Styled(marker), Styled(Blanks(marker.size()))});
+    cmark_node* first = cmark_node_first_child(text);
+    for (cmark_node* c = first; c && !stopped_; c = cmark_node_next(c)) Block(c, c == first);
+    if (!margins_.back().used) Emit(Styled(U" "), cmark_node_get_start_line(text));
+    margins_.pop_back();
+  }
+  notes_.clear();
+  noteNumbers_.clear();
 }
 
 void Layout::FlushLinks(int origin) {
@@ -336,7 +417,7 @@ void Layout::Heading(cmark_node* n) {
   Style style = kind == HeadingPlan::Line && level > std::max(sectionLevel_, 1) + 1 ? Style::Italic
                                                                                     : Style::Bold;
   if (section) {
-    if (sectionsStarted_++ > 0) FlushLinks(origin);
+    if (sectionsStarted_++ > 0) FlushSection(origin);
     Separate(origin);
     EmitDirective(
         kind == HeadingPlan::Unnamed ? ".section" : ".section " + Utf8(planned->second.entry),
@@ -515,6 +596,8 @@ void Layout::Block(cmark_node* n, bool tight) {
       return Quote(n, tight);
     case CMARK_NODE_HTML_BLOCK:
       return HtmlBlock(n);
+    case CMARK_NODE_FOOTNOTE_DEFINITION:
+      return;  // shown where the section that refers to it ends
     case CMARK_NODE_THEMATIC_BREAK:
       Separate(origin);
       return Emit(Styled(std::u32string(Available(), U'\u2500')), origin);
@@ -641,6 +724,7 @@ void Layout::Settings(const FrontMatter& fm) {
       }
     } else if (e.key == "info" || e.key == "headings") {
       headingsGiven_ = headingsGiven_ || e.key == "headings";
+      infoGiven_ = infoGiven_ || e.key == "info";
       for (std::size_t i = 0; i < e.values.size(); ++i) {
         std::string v = value(i);
         EmitDirective((e.key == "info" ? ".info" : ".heading") + (v.empty() ? "" : " " + v),
@@ -671,6 +755,30 @@ void Layout::Title() {
   if (!headingsGiven_) EmitDirective(".heading " + Utf8(title_), titleLine_);
 }
 
+// The last part of a path, with what is not UTF-8 as "?".
+std::u32string BaseName(std::string_view path) {
+  if (std::size_t slash = path.rfind('/'); slash != std::string_view::npos)
+    path.remove_prefix(slash + 1);
+  std::u32string out, piece;
+  for (std::size_t badAt = 0; !DecodeUtf8(path, piece, badAt); path.remove_prefix(badAt + 1)) {
+    out += piece;
+    out.push_back(U'?');
+  }
+  return out + piece;
+}
+
+void Layout::DefaultInfo() {
+  if (infoGiven_) return;
+  std::u32string file = file_;
+  CutAtWord(file, header::InfoLineCapacity);
+  if (!title_.empty()) {
+    EmitDirective(".info " + Utf8(title_), 0);
+    EmitDirective(".info", 0);
+  }
+  if (!file.empty()) EmitDirective(".info " + Utf8(file), 0);
+  EmitDirective(".info made by tomec from Markdown", 0);
+}
+
 MarkdownSource Layout::Run(std::string_view markdown) {
   if (markdown.substr(0, 3) == "\xEF\xBB\xBF") markdown.remove_prefix(3);
   FrontMatter fm = ReadFrontMatter(markdown, out_.diagnostics);
@@ -685,18 +793,31 @@ MarkdownSource Layout::Run(std::string_view markdown) {
   }
 
   cmark_gfm_core_extensions_ensure_registered();
-  cmark_parser* parser = cmark_parser_new(CMARK_OPT_VALIDATE_UTF8);
+  cmark_parser* parser = cmark_parser_new(CMARK_OPT_VALIDATE_UTF8 | CMARK_OPT_FOOTNOTES);
   for (const char* name : {"table", "strikethrough", "tasklist", "autolink"}) {
     cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
   }
   cmark_parser_feed(parser, text.data(), text.size());
   cmark_node* doc = cmark_parser_finish(parser);
 
+  for (cmark_node* n = cmark_node_first_child(doc); n; n = cmark_node_next(n)) {
+    if (cmark_node_get_type(n) == CMARK_NODE_FOOTNOTE_DEFINITION) noteTexts_.push_back(n);
+  }
+
   Settings(fm);
   PlanHeadings(doc);
+  // Fitted only when shown, so that the summary counts no more than the book shows.
+  if (title_.empty() || !infoGiven_) file_ = OneLine(Fit(BaseName(options_.name)));
+  if (title_.empty()) {
+    std::u32string name = file_;
+    // "README.md" is "README", but ".notes" stays ".notes".
+    if (std::size_t dot = name.rfind('.'); dot != std::u32string::npos && dot > 0) name.resize(dot);
+    title_ = OneLine(name);
+  }
   Title();
+  DefaultInfo();
   Blocks(doc, false);
-  FlushLinks(0);
+  FlushSection(0);
   cmark_node_free(doc);
   cmark_parser_free(parser);
 
