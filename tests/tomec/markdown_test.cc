@@ -214,6 +214,22 @@ TEST(Markdown, EntriesAreCutAtAWordWithAWarningEach) {
   EXPECT_EQ(o.messages,
             "doc.md:1: warning: the menu entry 'A heading that goes on and on beyond forty "
             "characters' is cut to 40 characters: 'A heading that goes on and on beyond...'\n");
+
+  // Three columns show 22 characters of each: every longer entry is cut, once.
+  std::string md = Headings(32, "##", "Entry ") + "## Twenty-three characters\n\nx\n\n" +
+                   "## A heading that goes on and on beyond forty characters\n\ny\n";
+  o = OutlineOf(md);
+  ASSERT_EQ(o.entries.size(), 34u) << o.messages;
+  EXPECT_EQ(o.entries[0], "Entry 1");
+  EXPECT_EQ(o.entries[32], "Twenty-three...");
+  EXPECT_EQ(o.entries[33], "A heading that goes...");
+  EXPECT_EQ(
+      o.messages,
+      "doc.md:129: warning: the menu entry 'Twenty-three characters' is cut to 22 characters, "
+      "as a menu of 33 entries or more has three columns: 'Twenty-three...'\n"
+      "doc.md:133: warning: the menu entry 'A heading that goes on and on beyond forty "
+      "characters' is cut to 22 characters, as a menu of 33 entries or more has three "
+      "columns: 'A heading that goes...'\n");
 }
 
 TEST(Markdown, TitleComesFromFrontMatterOrTheOnlyTopHeading) {

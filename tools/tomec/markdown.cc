@@ -670,7 +670,7 @@ void Layout::PlanSections(const std::vector<TopHeading>& all,
   // The three-column menu that 33 entries or more get shows 22 characters of each.
   std::size_t capacity =
       std::min(sections, MaxMenuEntries) >= 33 ? ThreeColumnWidth : header::MenuTextCapacity;
-  int made = 0, cut = 0, firstCut = 0;
+  int made = 0;
   for (const TopHeading& h : all) {
     if (h.level > sectionLevel_) continue;
     int line = cmark_node_get_start_line(h.node);
@@ -688,19 +688,13 @@ void Layout::PlanSections(const std::vector<TopHeading>& all,
     if (plan.kind == HeadingPlan::Unnamed) continue;
     plan.entry = h.text;
     if (!CutAtWord(plan.entry, capacity)) continue;
-    if (capacity == ThreeColumnWidth) {
-      if (cut++ == 0) firstCut = line;
-      continue;
-    }
-    AddWarning(out_.diagnostics, line, 0,
-               "the menu entry '" + Utf8(h.text) + "' is cut to 40 characters: '" +
-                   Utf8(plan.entry) + "'");
-  }
-  if (cut > 0) {
-    AddWarning(out_.diagnostics, firstCut, 0,
-               "with 33 or more entries the menu has three columns of 22 characters: " +
-                   std::to_string(cut) + (cut == 1 ? " entry is" : " entries are") +
-                   " cut to fit, from this line on");
+    AddWarning(
+        out_.diagnostics, line, 0,
+        "the menu entry '" + Utf8(h.text) + "' is cut to " + std::to_string(capacity) +
+            " characters" +
+            (capacity == ThreeColumnWidth ? ", as a menu of 33 entries or more has three columns"
+                                          : "") +
+            ": '" + Utf8(plan.entry) + "'");
   }
 }
 
