@@ -354,7 +354,7 @@ void Layout::Inlines(cmark_node* parent, Style style, StyledText& out) {
 }
 
 void Layout::FlushNotes(int origin) {
-  if (notes_.empty()) return;
+  if (notes_.empty() || stopped_) return;
   // Notes may refer to further notes, which this section then shows too: the
   // numbers are counted first, so that the texts line up.
   std::vector<std::size_t> all = notes_;
