@@ -424,11 +424,11 @@ TEST(Markdown, AnUntitledDocumentIsNamedByItsFileAndInfoLinesHaveDefaults) {
        "bad?L",
        {"bad?L", "", "bad?L.md", made},
        "doc.md: warning: 1 character that code page 437 lacks was replaced: 1 letters (\u0141)\n"},
-      {"cut to 30 characters with a warning, and the info line to 58 at a word",
+      {"the title cut to 30 characters with a warning; the info lines cut to 58 at a word",
        "A file name much longer than thirty characters, and sixty too.md",
        "text\n",
        "A file name much longer than t",
-       {"A file name much longer than t", "",
+       {"A file name much longer than thirty characters, and...", "",
         "A file name much longer than thirty characters, and...", made},
        "doc.md: warning: the title 'A file name much longer than thirty characters, and sixty too' "
        "is cut to 30 characters: 'A file name much longer than t'\n"},
@@ -467,6 +467,13 @@ TEST(Markdown, AnUntitledDocumentIsNamedByItsFileAndInfoLinesHaveDefaults) {
   EXPECT_EQ(std::vector<std::string>(source.begin(), source.begin() + 4),
             (std::vector<std::string>{".margin 2", ".title x", ".heading x", ".info x"}));
   EXPECT_EQ(OutlineOf(sections).entries, (std::vector<std::string>{"A", "B"}));
+  // The menu's heading shows more of a long title, cut at a word to 40.
+  source = Lines(MarkdownToSource("# A title much longer than the thirty of the top row\n\nx\n",
+                                  Options(78, "x.md"))
+                     .source);
+  EXPECT_NE(
+      std::find(source.begin(), source.end(), ".heading A title much longer than the thirty..."),
+      source.end());
 }
 
 TEST(Markdown, TomecTakesMarkdownByNameOrOption) {

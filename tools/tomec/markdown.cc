@@ -157,6 +157,7 @@ class Layout {
   std::size_t textChars_ = 0;
   int margin_ = DefaultMargin;
   std::u32string title_;
+  std::u32string fullTitle_;  // before it is cut to fit the top row
   int titleLine_ = 0;
   bool headingsGiven_ = false;
   bool infoGiven_ = false;
@@ -738,7 +739,8 @@ void Layout::Settings(const FrontMatter& fm) {
 
 void Layout::Title() {
   if (title_.empty()) return;
-  std::u32string full = title_;
+  fullTitle_ = title_;
+  const std::u32string& full = fullTitle_;
   if (title_.size() > header::TitleCapacity) {
     title_.resize(header::TitleCapacity);
     while (!title_.empty() && title_.back() == ' ') title_.pop_back();
@@ -746,7 +748,10 @@ void Layout::Title() {
                "the title '" + Utf8(full) + "' is cut to 30 characters: '" + Utf8(title_) + "'");
   }
   EmitDirective(".title " + Utf8(title_), titleLine_);
-  if (!headingsGiven_) EmitDirective(".heading " + Utf8(title_), titleLine_);
+  // The menu's heading has room for more of a long title than the top row.
+  std::u32string heading = full;
+  CutAtWord(heading, header::MenuTextCapacity);
+  if (!headingsGiven_) EmitDirective(".heading " + Utf8(heading), titleLine_);
 }
 
 // The last part of a path, with what is not UTF-8 as "?".
@@ -763,10 +768,11 @@ std::u32string BaseName(std::string_view path) {
 
 void Layout::DefaultInfo() {
   if (infoGiven_) return;
-  std::u32string file = file_;
+  std::u32string title = fullTitle_, file = file_;
+  CutAtWord(title, header::InfoLineCapacity);
   CutAtWord(file, header::InfoLineCapacity);
-  if (!title_.empty()) {
-    EmitDirective(".info " + Utf8(title_), 0);
+  if (!title.empty()) {
+    EmitDirective(".info " + Utf8(title), 0);
     EmitDirective(".info", 0);
   }
   if (!file.empty()) EmitDirective(".info " + Utf8(file), 0);
