@@ -365,8 +365,8 @@ TEST(Markdown, FootnotesAreNumberedPerSectionAndShownAtItsEnd) {
        {"a[^1]", "", "[^1] again[^1]"}},
       {"a note in a heading is not in its menu entry",
        "## H[^h]\n\nx\n\n## I\n\n[^h]: note\n",
-       {".section H", "{~}{b}H[^1]", Rule(5), "", "x", "", "[^1] note", "", ".section I", "{~}{b}I",
-        Rule(1)}},
+       {".section H", "{~}{b}H{/b}[^1]", Rule(5), "", "x", "", "[^1] note", "", ".section I",
+        "{~}{b}I", Rule(1)}},
   };
   for (const Case& c : cases) EXPECT_EQ(Body(c.markdown, c.width), c.lines) << c.what;
 

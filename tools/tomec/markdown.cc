@@ -126,7 +126,7 @@ class Layout {
   // The text of a subtree nested too deep to lay out, read without recursion.
   void Flat(cmark_node* parent, Style style, StyledText& out);
   void Link(cmark_node* n, Style style, StyledText& out);
-  void NoteMark(cmark_node* n, Style style, StyledText& out);
+  void NoteMark(cmark_node* n, StyledText& out);
   std::u32string Fit(const char* utf8) { return Fit(Utf32(utf8)); }
   std::u32string Fit(std::u32string_view text) {
     CodePageFitter uncounted;
@@ -265,13 +265,13 @@ std::size_t NoteIndex(cmark_node* n, std::size_t notes) {
   return i >= 1 && i <= notes ? i - 1 : notes;
 }
 
-void Layout::NoteMark(cmark_node* n, Style style, StyledText& out) {
+void Layout::NoteMark(cmark_node* n, StyledText& out) {
   if (planning_) return;
   std::size_t note = NoteIndex(n, noteTexts_.size());
   if (note == noteTexts_.size()) return;
   auto [at, added] = noteNumbers_.try_emplace(note, notes_.size() + 1);
   if (added) notes_.push_back(note);
-  Append(out, U"[^" + Utf32(std::to_string(at->second).c_str()) + U"]", style);
+  Append(out, U"[^" + Utf32(std::to_string(at->second).c_str()) + U"]", Style::Plain);
 }
 
 void Layout::Flat(cmark_node* parent, Style style, StyledText& out) {
@@ -287,7 +287,7 @@ void Layout::Flat(cmark_node* parent, Style style, StyledText& out) {
     cmark_node_type type = cmark_node_get_type(n);
     if (e != CMARK_EVENT_ENTER || n == parent) continue;
     if (type == CMARK_NODE_FOOTNOTE_REFERENCE) {
-      NoteMark(n, style, out);
+      NoteMark(n, out);
     } else if (type == CMARK_NODE_TEXT || type == CMARK_NODE_CODE ||
                type == CMARK_NODE_CODE_BLOCK) {
       std::u32string text = Fit(cmark_node_get_literal(n));
@@ -336,7 +336,7 @@ void Layout::Inlines(cmark_node* parent, Style style, StyledText& out) {
         Link(n, style, out);
         break;
       case CMARK_NODE_FOOTNOTE_REFERENCE:
-        NoteMark(n, style, out);
+        NoteMark(n, out);
         break;
       case CMARK_NODE_IMAGE: {
         StyledText alt;
