@@ -1,13 +1,14 @@
 // Markdown books: compiling a generated document (headings, paragraphs, lists,
 // tables, code) that nearly fills both text stores, in-process and as a whole
-// tomec run with its peak memory; and tomec refusing a 10 MB document. Goals:
-// under 0.5 s and 64 MB for the full book, under 2 s and 256 MB for the refusal.
+// tomec run with its peak memory; and tomec refusing a 10 MB document, both at
+// its read limit and past it in the layout. Goals: under 0.5 s and 64 MB for
+// the full book, under 2 s and 256 MB for the refusal.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -76,9 +77,21 @@ const std::string& NearlyFullDocument() {
   return doc;
 }
 
-std::string TenMegabytes() {
+// The smallest generated document of at least this many bytes.
+std::string AtLeast(std::size_t bytes) {
   std::string md;
-  for (int chapters = 50; md.size() < 10u << 20; chapters += 50) md = Document(chapters);
+  for (int chapters = 50; md.size() < bytes; chapters += 50) md = Document(chapters);
+  return md;
+}
+
+std::string TenMegabytes() {
+  return AtLeast(10u << 20);
+}
+
+// Just under the size tomec reads at all, so that the layout must find the limit.
+std::string LargestReadable() {
+  std::string md = AtLeast(8u << 20);
+  md.resize((8u << 20) - 1);
   return md;
 }
 
@@ -95,17 +108,34 @@ void BM_MarkdownNearlyFullBook(benchmark::State& state) {
 }
 BENCHMARK(BM_MarkdownNearlyFullBook)->Unit(benchmark::kMillisecond);
 
+// Ten megabytes in-process, past the read limit: the layout stops at the line
+// that would overfill the book.
+void BM_MarkdownRefusesTenMegabytes(benchmark::State& state) {
+  static const std::string md = TenMegabytes();
+  CompileOutcome out;
+  for (auto _ : state) {
+    out = CompileMarkdown(md, {});
+    benchmark::DoNotOptimize(out.image.data());
+  }
+  if (!out.image.empty()) state.SkipWithError("a book was made");
+  state.counters["markdown_bytes"] = static_cast<double>(md.size());
+}
+BENCHMARK(BM_MarkdownRefusesTenMegabytes)->Unit(benchmark::kMillisecond);
+
 struct Run {
   double seconds;
   long peakKilobytes;
   int exitCode;
 };
 
-// One whole tomec process on a file, with its peak resident memory.
+// One whole tomec process on a file, with its peak resident memory. A forked
+// child's peak counts the pages of the benchmark it was copied from, so tomec
+// runs under time(1), which forks it from a process of its own size.
 Run RunTomec(const std::string& markdown) {
   std::filesystem::path dir = std::filesystem::temp_directory_path();
   std::string source = (dir / ("tome-bench-" + std::to_string(getpid()) + ".md")).string();
   std::string image = source + ".img";
+  std::string peak = source + ".peak";
   std::ofstream(source, std::ios::binary) << markdown;
   std::string tomec =
       (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tomec").string();
@@ -114,16 +144,21 @@ Run RunTomec(const std::string& markdown) {
   if (pid == 0) {
     std::freopen("/dev/null", "w", stdout);
     std::freopen("/dev/null", "w", stderr);
-    execl(tomec.c_str(), "tomec", source.c_str(), "--image-only", "-o", image.c_str(), nullptr);
+    execl("/usr/bin/time", "time", "-f", "%M", "-o", peak.c_str(), tomec.c_str(), source.c_str(),
+          "--image-only", "-o", image.c_str(), nullptr);
     _exit(127);
   }
   int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
+  waitpid(pid, &status, 0);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // The last line is the peak; a failed run says so on the line before.
+  long kilobytes = -1;
+  std::ifstream said(peak);
+  for (std::string line; std::getline(said, line);) kilobytes = std::atol(line.c_str());
   std::filesystem::remove(source);
   std::filesystem::remove(image);
-  return {seconds, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+  std::filesystem::remove(peak);
+  return {seconds, kilobytes, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
 void ProcessBenchmark(benchmark::State& state, const std::string& markdown, int expectedExit) {
@@ -154,6 +189,16 @@ void BM_TomecRefusesTenMegabytesOfMarkdown(benchmark::State& state) {
   ProcessBenchmark(state, md, 1);
 }
 BENCHMARK(BM_TomecRefusesTenMegabytesOfMarkdown)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+
+void BM_TomecRefusesTheLargestReadableMarkdown(benchmark::State& state) {
+  static const std::string md = LargestReadable();
+  ProcessBenchmark(state, md, 1);
+}
+BENCHMARK(BM_TomecRefusesTheLargestReadableMarkdown)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)

@@ -15,7 +15,7 @@ while IFS= read -r -d '' file; do
   zcat -f "$file" > "$work/in.md"
   if "$tomec" "$work/in.md" --image-only -o "$work/out.img" > /dev/null 2> "$work/err"; then
     made=$((made + 1))
-  elif grep -q -e "at most 16800 lines" -e "the book is full" -e "text stores are full" "$work/err"; then
+  elif grep -q -e "at most 16800 lines" -e "the book is full" -e "text stores are full" -e "the book does not fit" "$work/err"; then
     large=$((large + 1))
   else
     failed=$((failed + 1))

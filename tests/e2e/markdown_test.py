@@ -63,6 +63,17 @@ class MarkdownBook(unittest.TestCase):
         self.assertTrue(start and start[0] < 11, "the match is on a wrapped line of the paragraph")
         self.assertLessEqual(max(len(line.rstrip()) for line in s.lines()[1:24]), 78)
 
+    def test_info_screen_names_the_book_and_its_file(self):
+        s = self.session(24)
+        s.keys("Enter")
+        s.wait_for(lambda t: "<I>nfo" in s.lines()[0], what="the page view")
+        s.keys("i")
+        s.wait_for_text("made by tomec from Markdown")
+        # The window's inside, between its frame's sides, over the page.
+        shown = [line[line.find("│") + 1:line.rfind("│")].strip() for line in s.lines()]
+        self.assertEqual([line for line in shown if line in ("gizmo", "README.md")],
+                         ["gizmo", "README.md"])
+
     def test_menu_fits_24_rows(self):
         s = self.session(24)
         entries = [line.strip(" │") for line in s.lines()]

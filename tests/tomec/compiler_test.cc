@@ -188,6 +188,19 @@ TEST(CompileSource, EveryLimitAndMistakeIsAnErrorAtItsLine) {
   }
 }
 
+TEST(CompileSource, AFullBookIsOneErrorWhateverFollows) {
+  // Too many lines, and more text than any packing could store.
+  for (const std::string& full :
+       {Repeat("x\n", 16801), Repeat(std::string(250, 'x') + "\n", 3200)}) {
+    CompileOutcome out = CompileSource(full + ".section A\nx\n.section B\ny\n");
+    EXPECT_TRUE(out.image.empty());
+    std::string all;
+    for (const Diagnostic& d : out.diagnostics) all += FormatDiagnostic("source", d) + "\n";
+    ASSERT_EQ(out.diagnostics.size(), 1u) << all;
+    EXPECT_FALSE(out.diagnostics[0].warning);
+  }
+}
+
 TEST(CompileSource, WarningsLeaveTheBookCompiled) {
   const std::vector<ErrorCase> cases = {
       {"long line", std::string(256, 'x'), 1, "first 255"},

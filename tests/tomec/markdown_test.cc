@@ -22,12 +22,19 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+MarkdownOptions Options(int width = 78, std::string name = "") {
+  MarkdownOptions options;
+  options.width = width;
+  options.name = std::move(name);
+  return options;
+}
+
 // The laid-out book source without the settings every Markdown book gets.
 std::vector<std::string> Body(const std::string& markdown, int width = 78) {
-  MarkdownSource md = MarkdownToSource(markdown, {width});
+  MarkdownSource md = MarkdownToSource(markdown, Options(width));
   std::vector<std::string> body;
   for (const std::string& line : Lines(md.source)) {
-    if (line != ".margin 2") body.push_back(line);
+    if (line != ".margin 2" && !line.starts_with(".info")) body.push_back(line);
   }
   return body;
 }
@@ -207,6 +214,22 @@ TEST(Markdown, EntriesAreCutAtAWordWithAWarningEach) {
   EXPECT_EQ(o.messages,
             "doc.md:1: warning: the menu entry 'A heading that goes on and on beyond forty "
             "characters' is cut to 40 characters: 'A heading that goes on and on beyond...'\n");
+
+  // Three columns show 22 characters of each: every longer entry is cut, once.
+  std::string md = Headings(32, "##", "Entry ") + "## Twenty-three characters\n\nx\n\n" +
+                   "## A heading that goes on and on beyond forty characters\n\ny\n";
+  o = OutlineOf(md);
+  ASSERT_EQ(o.entries.size(), 34u) << o.messages;
+  EXPECT_EQ(o.entries[0], "Entry 1");
+  EXPECT_EQ(o.entries[32], "Twenty-three...");
+  EXPECT_EQ(o.entries[33], "A heading that goes...");
+  EXPECT_EQ(
+      o.messages,
+      "doc.md:129: warning: the menu entry 'Twenty-three characters' is cut to 22 characters, "
+      "as a menu of 33 entries or more has three columns: 'Twenty-three...'\n"
+      "doc.md:133: warning: the menu entry 'A heading that goes on and on beyond forty "
+      "characters' is cut to 22 characters, as a menu of 33 entries or more has three "
+      "columns: 'A heading that goes...'\n");
 }
 
 TEST(Markdown, TitleComesFromFrontMatterOrTheOnlyTopHeading) {
@@ -256,7 +279,7 @@ TEST(Markdown, FrontMatterSetsTheBooksSettings) {
       "headings: [Notes, 'Choose, or not', \"open]\n"
       "---\n"
       "word word word word word word word word\n";
-  MarkdownSource src = MarkdownToSource(md, {30});
+  MarkdownSource src = MarkdownToSource(md, Options(30));
   EXPECT_EQ(Lines(src.source), (std::vector<std::string>{
                                    ".margin 4", ".scheme 3", ".info First info line", ".info",
                                    ".heading Notes", ".heading Choose, or not", ".heading \"open",
@@ -319,6 +342,138 @@ TEST(Markdown, HtmlIsLeftOutWithOneWarning) {
             (std::vector<std::string>{"a", "", "Hi", "", "b", "c d"}));
   EXPECT_EQ(Messages(src.diagnostics),
             "doc.md:3: warning: 4 pieces of HTML are left out, keeping the text inside\n");
+}
+
+TEST(Markdown, FootnotesAreNumberedPerSectionAndShownAtItsEnd) {
+  const std::vector<Case> cases = {
+      {"a note once however often it is referred to; unknown labels and unused notes as text",
+       "a[^n] b[^m] c[^n] d[^none]\n\n[^m]: M\n[^n]: N *it*\n[^unused]: U\n",
+       {"a[^1] b[^2] c[^1] d[^none]", "", "[^1] N {i}it", "[^2] M"}},
+      {"notes before the links; a note's links and notes are the section's",
+       "x[^a] [y](http://y.example)\n\n[^a]: see [z](http://z.example)[^b]\n[^b]: B\n",
+       {"x[^1] y[1]", "", "[^1] see z[2][^2]", "[^2] B", "", "[1] http://y.example",
+        "[2] http://z.example"}},
+      {"each section numbers its own from 1; a note both refer to is in both",
+       "## A\n\np[^p] q[^q]\n\n## B\n\nq[^q]\n\n[^p]: P\n[^q]: Q\n",
+       {".section A", "{~}{b}A", Rule(1), "", "p[^1] q[^2]", "", "[^1] P", "[^2] Q", "",
+        ".section B", "{~}{b}B", Rule(1), "", "q[^1]", "", "[^1] Q"}},
+      {"a note of several blocks: its blocks under its text, blank lines between notes",
+       "a[^1] b[^2]\n\n[^1]: one\n\n    - item\n\n[^2]: two\n",
+       {"a[^1] b[^2]", "", "[^1] one", "", "     \u2022 item", "", "[^2] two"}},
+      {"a note that refers to itself ends",
+       "a[^s]\n\n[^s]: again[^s]\n",
+       {"a[^1]", "", "[^1] again[^1]"}},
+      {"a note in a heading is not in its menu entry",
+       "## H[^h]\n\nx\n\n## I\n\n[^h]: note\n",
+       {".section H", "{~}{b}H{/b}[^1]", Rule(5), "", "x", "", "[^1] note", "", ".section I",
+        "{~}{b}I", Rule(1)}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Body(c.markdown, c.width), c.lines) << c.what;
+
+  // Ten notes or more: the numbers right-aligned, counting the notes' own notes.
+  std::string md, notes;
+  for (int i = 1; i <= 9; ++i) {
+    md += "w[^" + std::to_string(i) + "] ";
+    notes += "[^" + std::to_string(i) + "]: n" + std::to_string(i) + (i == 9 ? "[^x]" : "") + "\n";
+  }
+  std::vector<std::string> lines = Body(md + "\n\n" + notes + "[^x]: last\n");
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+            (std::vector<std::string>{" [^8] n8", " [^9] n9[^10]", "[^10] last"}));
+}
+
+struct NamedCase {
+  const char* what;
+  std::string name;
+  std::string markdown;
+  std::string title;
+  std::vector<std::string> info;
+  std::string messages = "";
+};
+
+std::vector<std::string> InfoLines(const std::vector<uint8_t>& image) {
+  std::vector<std::string> lines;
+  for (std::size_t i = 1; i <= image[header::InfoLineCount]; ++i) {
+    std::size_t at = InfoLineOffset(i);
+    lines.emplace_back(reinterpret_cast<const char*>(&image[at + 1]), image[at]);
+  }
+  return lines;
+}
+
+TEST(Markdown, AnUntitledDocumentIsNamedByItsFileAndInfoLinesHaveDefaults) {
+  const std::string made = "made by tomec from Markdown";
+  const std::string sections = "## A\n\na\n\n## B\n\nb\n";
+  const std::vector<NamedCase> cases = {
+      {"the name without its extension",
+       "README.md",
+       sections,
+       "README",
+       {"README", "", "README.md", made}},
+      {"folders left out, only the last extension",
+       "docs/guide.v2.markdown",
+       "text\n",
+       "guide.v2",
+       {"guide.v2", "", "guide.v2.markdown", made}},
+      {"a name that is all extension stays whole",
+       "/tmp/.notes",
+       "text\n",
+       ".notes",
+       {".notes", "", ".notes", made}},
+      {"what is not UTF-8 or code page 437 is replaced",
+       "bad\xFF\xC5\x81.md",
+       "text\n",
+       "bad?L",
+       {"bad?L", "", "bad?L.md", made},
+       "doc.md: warning: 1 character that code page 437 lacks was replaced: 1 letters (\u0141)\n"},
+      {"the title cut to 30 characters with a warning; the info lines cut to 58 at a word",
+       "A file name much longer than thirty characters, and sixty too.md",
+       "text\n",
+       "A file name much longer than t",
+       {"A file name much longer than thirty characters, and...", "",
+        "A file name much longer than thirty characters, and...", made},
+       "doc.md: warning: the title 'A file name much longer than thirty characters, and sixty too' "
+       "is cut to 30 characters: 'A file name much longer than t'\n"},
+      {"the only # heading names it, not the file",
+       "README.md",
+       "# Gizmo\n\n" + sections,
+       "Gizmo",
+       {"Gizmo", "", "README.md", made}},
+      {"the front matter's title names it",
+       "README.md",
+       "---\ntitle: Notes\n---\ntext\n",
+       "Notes",
+       {"Notes", "", "README.md", made}},
+      {"the front matter's info lines replace the defaults",
+       "README.md",
+       "---\ninfo: [Mine, \"\"]\n---\ntext\n",
+       "README",
+       {"Mine", ""}},
+      {"an empty info list leaves the info screen empty",
+       "README.md",
+       "---\ninfo: []\n---\nx\n",
+       "README",
+       {}},
+      {"no name and no title", "", sections, "", {made}},
+  };
+  for (const NamedCase& c : cases) {
+    CompileOutcome out = CompileMarkdown(c.markdown, Options(78, c.name));
+    ASSERT_FALSE(out.image.empty()) << c.what << "\n" << Messages(out.diagnostics);
+    LoadIntoReader(out.image);
+    EXPECT_EQ(std::string(BookTitle()), c.title) << c.what;
+    EXPECT_EQ(InfoLines(out.image), c.info) << c.what;
+    EXPECT_EQ(Messages(out.diagnostics), c.messages) << c.what;
+  }
+  // A title from the file name heads the menu too, and adds no line to the page.
+  std::vector<std::string> source = Lines(MarkdownToSource(sections, Options(78, "x.md")).source);
+  EXPECT_EQ(std::vector<std::string>(source.begin(), source.begin() + 4),
+            (std::vector<std::string>{".margin 2", ".title x", ".heading x", ".info x"}));
+  EXPECT_EQ(OutlineOf(sections).entries, (std::vector<std::string>{"A", "B"}));
+  // The menu's heading shows more of a long title, cut at a word to 40.
+  source = Lines(MarkdownToSource("# A title much longer than the thirty of the top row\n\nx\n",
+                                  Options(78, "x.md"))
+                     .source);
+  EXPECT_NE(
+      std::find(source.begin(), source.end(), ".heading A title much longer than the thirty..."),
+      source.end());
 }
 
 TEST(Markdown, TomecTakesMarkdownByNameOrOption) {

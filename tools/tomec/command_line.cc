@@ -110,6 +110,7 @@ int Compile(const Options& o, std::FILE* out, std::FILE* err) {
   if (!ReadWholeFile(o.source, bytes, error, AnySource)) return Fail(err, error);
   MarkdownOptions markdown;
   if (!o.width.empty()) markdown.width = std::stoi(o.width);
+  markdown.name = o.source;
   CompileOutcome c = o.markdown || IsMarkdownName(o.source) ? CompileMarkdown(Text(bytes), markdown)
                                                             : CompileSource(Text(bytes), o.compile);
   for (const std::string& line : ReportLines(o.source, c.diagnostics)) {

@@ -146,6 +146,8 @@ std::optional<uint8_t> Compiler::Colour(std::u32string_view args, int number, in
 }
 
 void Compiler::Section(std::u32string_view args, int number, int column) {
+  // The lines after a full book are not read, so neither are its sections.
+  if (full_) return;
   if (pending_) {
     AddError(diags_, pending_->number, 0,
              "this section has no lines: another .section follows at once");
@@ -309,7 +311,8 @@ void Compiler::Line(std::u32string_view text, int number) {
 }
 
 void Compiler::Finish() {
-  if (pending_) AddError(diags_, pending_->number, 0, "a section needs at least one line after it");
+  if (pending_ && !full_)
+    AddError(diags_, pending_->number, 0, "a section needs at least one line after it");
   if (entriesGiven_ && !settings_.packed) {
     AddError(diags_, 0, 0,
              "dictionary entries (.entry) are for packed books; this one has .pack off");

@@ -103,6 +103,7 @@ class Layout {
 
   void Settings(const FrontMatter& fm);
   void Title();
+  void DefaultInfo();
   void PlanHeadings(cmark_node* doc);
   struct TopHeading {
     cmark_node* node;
@@ -125,6 +126,7 @@ class Layout {
   // The text of a subtree nested too deep to lay out, read without recursion.
   void Flat(cmark_node* parent, Style style, StyledText& out);
   void Link(cmark_node* n, Style style, StyledText& out);
+  void NoteMark(cmark_node* n, StyledText& out);
   std::u32string Fit(const char* utf8) { return Fit(Utf32(utf8)); }
   std::u32string Fit(std::u32string_view text) {
     CodePageFitter uncounted;
@@ -135,7 +137,12 @@ class Layout {
   void Emit(const StyledText& text, int origin, bool pageMark = false);
   void EmitDirective(const std::string& line, int origin);
   void Separate(int origin);
+  void FlushNotes(int origin);
   void FlushLinks(int origin);
+  void FlushSection(int origin) {
+    FlushNotes(origin);
+    FlushLinks(origin);
+  }
   std::size_t Available() const;
 
   const MarkdownOptions& options_;
@@ -150,8 +157,11 @@ class Layout {
   std::size_t textChars_ = 0;
   int margin_ = DefaultMargin;
   std::u32string title_;
+  std::u32string fullTitle_;  // before it is cut to fit the top row
   int titleLine_ = 0;
   bool headingsGiven_ = false;
+  bool infoGiven_ = false;
+  std::u32string file_;  // the source's file name, without its folders
   std::vector<Margin> margins_;
   int bulletDepth_ = 0;
   std::map<cmark_node*, HeadingPlan> headings_;
@@ -164,6 +174,11 @@ class Layout {
   };
   std::vector<LinkTarget> links_;  // this section's, in the order of their numbers
   std::unordered_map<std::u32string, std::size_t> linkNumbers_;
+  // The parser numbers footnotes through the document and puts their texts
+  // at its end, in that order; a section numbers its own from 1, as its links.
+  std::vector<cmark_node*> noteTexts_;
+  std::vector<std::size_t> notes_;  // this section's, as indexes into noteTexts_
+  std::unordered_map<std::size_t, std::size_t> noteNumbers_;
   int blockLine_ = 0;  // the line of the block whose inlines are read
   int depth_ = 0;      // blocks and inlines being laid out, one inside the other
   bool nestingWarned_ = false;
@@ -239,6 +254,26 @@ void Layout::Link(cmark_node* n, Style style, StyledText& out) {
   Append(out, U"[" + Utf32(std::to_string(at->second).c_str()) + U"]", Style::Plain);
 }
 
+// The footnote a reference names, or noteTexts_.size() when it names none.
+std::size_t NoteIndex(cmark_node* n, std::size_t notes) {
+  const char* number = cmark_node_get_literal(n);
+  std::size_t i = 0;
+  for (const char* c = number ? number : ""; *c; ++c) {
+    if (*c < '0' || *c > '9' || i > notes) return notes;
+    i = i * 10 + static_cast<std::size_t>(*c - '0');
+  }
+  return i >= 1 && i <= notes ? i - 1 : notes;
+}
+
+void Layout::NoteMark(cmark_node* n, StyledText& out) {
+  if (planning_) return;
+  std::size_t note = NoteIndex(n, noteTexts_.size());
+  if (note == noteTexts_.size()) return;
+  auto [at, added] = noteNumbers_.try_emplace(note, notes_.size() + 1);
+  if (added) notes_.push_back(note);
+  Append(out, U"[^" + Utf32(std::to_string(at->second).c_str()) + U"]", Style::Plain);
+}
+
 void Layout::Flat(cmark_node* parent, Style style, StyledText& out) {
   if (!planning_ && !nestingWarned_) {
     nestingWarned_ = true;
@@ -251,7 +286,10 @@ void Layout::Flat(cmark_node* parent, Style style, StyledText& out) {
     cmark_node* n = cmark_iter_get_node(it);
     cmark_node_type type = cmark_node_get_type(n);
     if (e != CMARK_EVENT_ENTER || n == parent) continue;
-    if (type == CMARK_NODE_TEXT || type == CMARK_NODE_CODE || type == CMARK_NODE_CODE_BLOCK) {
+    if (type == CMARK_NODE_FOOTNOTE_REFERENCE) {
+      NoteMark(n, out);
+    } else if (type == CMARK_NODE_TEXT || type == CMARK_NODE_CODE ||
+               type == CMARK_NODE_CODE_BLOCK) {
       std::u32string text = Fit(cmark_node_get_literal(n));
       std::replace(text.begin(), text.end(), U'\t', U' ');
       std::replace(text.begin(), text.end(), U'\n', U' ');
@@ -297,6 +335,9 @@ void Layout::Inlines(cmark_node* parent, Style style, StyledText& out) {
       case CMARK_NODE_LINK:
         Link(n, style, out);
         break;
+      case CMARK_NODE_FOOTNOTE_REFERENCE:
+        NoteMark(n, out);
+        break;
       case CMARK_NODE_IMAGE: {
         StyledText alt;
         Inlines(n, style, alt);
@@ -311,6 +352,47 @@ void Layout::Inlines(cmark_node* parent, Style style, StyledText& out) {
         break;
     }
   }
+}
+
+void Layout::FlushNotes(int origin) {
+  if (notes_.empty() || stopped_) return;
+  // Notes may refer to further notes, which this section then shows too: the
+  // numbers are counted first, so that the texts line up.
+  std::vector<std::size_t> all = notes_;
+  bool loose = false;  // a note of several blocks: blank lines between all
+  std::vector<bool> seen(noteTexts_.size());
+  for (std::size_t note : all) seen[note] = true;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    cmark_node* first = cmark_node_first_child(noteTexts_[all[i]]);
+    loose = loose || (first && cmark_node_next(first));
+    cmark_iter* it = cmark_iter_new(noteTexts_[all[i]]);
+    for (cmark_event_type e; (e = cmark_iter_next(it)) != CMARK_EVENT_DONE;) {
+      cmark_node* n = cmark_iter_get_node(it);
+      if (e != CMARK_EVENT_ENTER || cmark_node_get_type(n) != CMARK_NODE_FOOTNOTE_REFERENCE)
+        continue;
+      std::size_t note = NoteIndex(n, noteTexts_.size());
+      if (note < noteTexts_.size() && !seen[note]) {
+        seen[note] = true;
+        all.push_back(note);
+      }
+    }
+    cmark_iter_free(it);
+  }
+  Separate(origin);
+  std::size_t widest = std::to_string(all.size()).size();
+  for (std::size_t i = 0; i < notes_.size() && !stopped_; ++i) {
+    cmark_node* text = noteTexts_[notes_[i]];
+    if (loose) Separate(cmark_node_get_start_line(text));
+    std::u32string number = Utf32(std::to_string(i + 1).c_str());
+    std::u32string marker = Blanks(widest - number.size()) + U"[^" + number + U"] ";
+    margins_.push_back({Styled(marker), Styled(Blanks(marker.size()))});
+    cmark_node* first = cmark_node_first_child(text);
+    for (cmark_node* c = first; c && !stopped_; c = cmark_node_next(c)) Block(c, c == first);
+    if (!margins_.back().used) Emit(Styled(U" "), cmark_node_get_start_line(text));
+    margins_.pop_back();
+  }
+  notes_.clear();
+  noteNumbers_.clear();
 }
 
 void Layout::FlushLinks(int origin) {
@@ -336,7 +418,7 @@ void Layout::Heading(cmark_node* n) {
   Style style = kind == HeadingPlan::Line && level > std::max(sectionLevel_, 1) + 1 ? Style::Italic
                                                                                     : Style::Bold;
   if (section) {
-    if (sectionsStarted_++ > 0) FlushLinks(origin);
+    if (sectionsStarted_++ > 0) FlushSection(origin);
     Separate(origin);
     EmitDirective(
         kind == HeadingPlan::Unnamed ? ".section" : ".section " + Utf8(planned->second.entry),
@@ -515,6 +597,8 @@ void Layout::Block(cmark_node* n, bool tight) {
       return Quote(n, tight);
     case CMARK_NODE_HTML_BLOCK:
       return HtmlBlock(n);
+    case CMARK_NODE_FOOTNOTE_DEFINITION:
+      return;  // shown where the section that refers to it ends
     case CMARK_NODE_THEMATIC_BREAK:
       Separate(origin);
       return Emit(Styled(std::u32string(Available(), U'\u2500')), origin);
@@ -587,7 +671,7 @@ void Layout::PlanSections(const std::vector<TopHeading>& all,
   // The three-column menu that 33 entries or more get shows 22 characters of each.
   std::size_t capacity =
       std::min(sections, MaxMenuEntries) >= 33 ? ThreeColumnWidth : header::MenuTextCapacity;
-  int made = 0, cut = 0, firstCut = 0;
+  int made = 0;
   for (const TopHeading& h : all) {
     if (h.level > sectionLevel_) continue;
     int line = cmark_node_get_start_line(h.node);
@@ -605,19 +689,13 @@ void Layout::PlanSections(const std::vector<TopHeading>& all,
     if (plan.kind == HeadingPlan::Unnamed) continue;
     plan.entry = h.text;
     if (!CutAtWord(plan.entry, capacity)) continue;
-    if (capacity == ThreeColumnWidth) {
-      if (cut++ == 0) firstCut = line;
-      continue;
-    }
-    AddWarning(out_.diagnostics, line, 0,
-               "the menu entry '" + Utf8(h.text) + "' is cut to 40 characters: '" +
-                   Utf8(plan.entry) + "'");
-  }
-  if (cut > 0) {
-    AddWarning(out_.diagnostics, firstCut, 0,
-               "with 33 or more entries the menu has three columns of 22 characters: " +
-                   std::to_string(cut) + (cut == 1 ? " entry is" : " entries are") +
-                   " cut to fit, from this line on");
+    AddWarning(
+        out_.diagnostics, line, 0,
+        "the menu entry '" + Utf8(h.text) + "' is cut to " + std::to_string(capacity) +
+            " characters" +
+            (capacity == ThreeColumnWidth ? ", as a menu of 33 entries or more has three columns"
+                                          : "") +
+            ": '" + Utf8(plan.entry) + "'");
   }
 }
 
@@ -641,6 +719,7 @@ void Layout::Settings(const FrontMatter& fm) {
       }
     } else if (e.key == "info" || e.key == "headings") {
       headingsGiven_ = headingsGiven_ || e.key == "headings";
+      infoGiven_ = infoGiven_ || e.key == "info";
       for (std::size_t i = 0; i < e.values.size(); ++i) {
         std::string v = value(i);
         EmitDirective((e.key == "info" ? ".info" : ".heading") + (v.empty() ? "" : " " + v),
@@ -660,7 +739,8 @@ void Layout::Settings(const FrontMatter& fm) {
 
 void Layout::Title() {
   if (title_.empty()) return;
-  std::u32string full = title_;
+  fullTitle_ = title_;
+  const std::u32string& full = fullTitle_;
   if (title_.size() > header::TitleCapacity) {
     title_.resize(header::TitleCapacity);
     while (!title_.empty() && title_.back() == ' ') title_.pop_back();
@@ -668,7 +748,35 @@ void Layout::Title() {
                "the title '" + Utf8(full) + "' is cut to 30 characters: '" + Utf8(title_) + "'");
   }
   EmitDirective(".title " + Utf8(title_), titleLine_);
-  if (!headingsGiven_) EmitDirective(".heading " + Utf8(title_), titleLine_);
+  // The menu's heading has room for more of a long title than the top row.
+  std::u32string heading = full;
+  CutAtWord(heading, header::MenuTextCapacity);
+  if (!headingsGiven_) EmitDirective(".heading " + Utf8(heading), titleLine_);
+}
+
+// The last part of a path, with what is not UTF-8 as "?".
+std::u32string BaseName(std::string_view path) {
+  if (std::size_t slash = path.rfind('/'); slash != std::string_view::npos)
+    path.remove_prefix(slash + 1);
+  std::u32string out, piece;
+  for (std::size_t badAt = 0; !DecodeUtf8(path, piece, badAt); path.remove_prefix(badAt + 1)) {
+    out += piece;
+    out.push_back(U'?');
+  }
+  return out + piece;
+}
+
+void Layout::DefaultInfo() {
+  if (infoGiven_) return;
+  std::u32string title = fullTitle_, file = file_;
+  CutAtWord(title, header::InfoLineCapacity);
+  CutAtWord(file, header::InfoLineCapacity);
+  if (!title.empty()) {
+    EmitDirective(".info " + Utf8(title), 0);
+    EmitDirective(".info", 0);
+  }
+  if (!file.empty()) EmitDirective(".info " + Utf8(file), 0);
+  EmitDirective(".info made by tomec from Markdown", 0);
 }
 
 MarkdownSource Layout::Run(std::string_view markdown) {
@@ -685,18 +793,31 @@ MarkdownSource Layout::Run(std::string_view markdown) {
   }
 
   cmark_gfm_core_extensions_ensure_registered();
-  cmark_parser* parser = cmark_parser_new(CMARK_OPT_VALIDATE_UTF8);
+  cmark_parser* parser = cmark_parser_new(CMARK_OPT_VALIDATE_UTF8 | CMARK_OPT_FOOTNOTES);
   for (const char* name : {"table", "strikethrough", "tasklist", "autolink"}) {
     cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
   }
   cmark_parser_feed(parser, text.data(), text.size());
   cmark_node* doc = cmark_parser_finish(parser);
 
+  for (cmark_node* n = cmark_node_first_child(doc); n; n = cmark_node_next(n)) {
+    if (cmark_node_get_type(n) == CMARK_NODE_FOOTNOTE_DEFINITION) noteTexts_.push_back(n);
+  }
+
   Settings(fm);
   PlanHeadings(doc);
+  // Fitted only when shown, so that the summary counts no more than the book shows.
+  if (title_.empty() || !infoGiven_) file_ = OneLine(Fit(BaseName(options_.name)));
+  if (title_.empty()) {
+    std::u32string name = file_;
+    // "README.md" is "README", but ".notes" stays ".notes".
+    if (std::size_t dot = name.rfind('.'); dot != std::u32string::npos && dot > 0) name.resize(dot);
+    title_ = OneLine(name);
+  }
   Title();
+  DefaultInfo();
   Blocks(doc, false);
-  FlushLinks(0);
+  FlushSection(0);
   cmark_node_free(doc);
   cmark_parser_free(parser);
 

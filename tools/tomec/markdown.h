@@ -1,5 +1,5 @@
 // Markdown books: CommonMark with the extensions READMEs use (tables,
-// strikethrough, task lists, autolinks), laid out as the lines of a book
+// strikethrough, task lists, autolinks, footnotes), laid out as the lines of a book
 // source, with headings for sections and the contents menu, which the book
 // compiler then compiles.
 #pragma once
@@ -14,7 +14,8 @@
 namespace tome {
 
 struct MarkdownOptions {
-  int width = 78;  // columns text may reach, the left margin included
+  int width = 78;    // columns text may reach, the left margin included
+  std::string name;  // the source's file name: the title when the document names none
 };
 inline constexpr int MinMarkdownWidth = 20;
 inline constexpr int MaxMarkdownWidth = 255;
