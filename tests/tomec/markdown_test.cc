@@ -85,8 +85,9 @@ TEST(Markdown, EachConstructMakesTheseBookLines) {
         "\u2502 a \u2502     1 \u2502 mid \u2502",
         "\u2514\u2500\u2500\u2500\u2534\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2534\u2500\u2500"
         "\u2500\u2500\u2500\u2518"}},
-      {"code kept exactly and unwrapped; a line with ~ loses its highlight",
-       "```\nint x = 1; // a long line that is longer than the width\n\n\tcd ~/src\n```",
+      {"code kept exactly and unwrapped but for trailing blanks; a line with ~ loses its "
+       "highlight",
+       "```\nint x = 1; // a long line that is longer than the width   \n    \n\tcd ~/src\n```",
        {"    {u}int x = 1; // a long line that is longer than the width", "",
         ".text     \tcd ~/src"},
        20},

@@ -460,13 +460,16 @@ void Layout::CodeBlock(cmark_node* n, bool tight) {
   std::size_t start = 0;
   while (start <= code.size() && !stopped_) {
     std::size_t end = std::min(code.find('\n', start), code.size());
+    std::size_t next = end + 1;
+    // Trailing blanks show nothing, but past the right edge they would earn a "»".
+    while (end > start && (code[end - 1] == ' ' || code[end - 1] == '\t')) --end;
     StyledText line;
     if (end > start) {
       line = Styled(Blanks(CodeIndent));
       Append(line, std::u32string_view(code).substr(start, end - start), Style::Code);
     }
     Emit(line, origin++);
-    start = end + 1;
+    start = next;
   }
 }
 
