@@ -7,6 +7,7 @@
 
 #include "book/book_image.h"
 #include "platform/console.h"
+#include "platform/machine.h"
 #include "platform/text_screen.h"
 #include "platform/video_bios.h"
 #include "screen/attributes.h"
@@ -132,9 +133,10 @@ TEST(InfoScreen, ShorterScreensTakeWhatFits) {
     InfoWindowRows expected;
   };
   const Case cases[] = {
-      {25, 10, {6, 20, 8, 10}}, {50, 3, {6, 20, 8, 3}},   {20, 10, {6, 20, 8, 10}},
-      {19, 10, {3, 17, 5, 10}}, {12, 10, {1, 12, 2, 10}}, {12, 4, {1, 12, 3, 4}},
-      {5, 10, {1, 5, 2, 3}},    {5, 0, {1, 5, 3, 0}},
+      {25, 10, {6, 20, 8, 10, 14}}, {50, 3, {6, 20, 8, 3, 7}},    {21, 10, {6, 20, 8, 10, 14}},
+      {20, 10, {3, 17, 5, 10, 14}}, {19, 10, {3, 17, 5, 10, 14}}, {14, 10, {2, 13, 3, 10, 14}},
+      {12, 10, {2, 11, 3, 8, 14}},  {12, 4, {2, 11, 4, 4, 8}},    {5, 10, {2, 4, 3, 1, 14}},
+      {5, 0, {2, 4, 4, 0, 5}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rows);
@@ -143,27 +145,33 @@ TEST(InfoScreen, ShorterScreensTakeWhatFits) {
     EXPECT_EQ(w.bottom, c.expected.bottom);
     EXPECT_EQ(w.firstLine, c.expected.firstLine);
     EXPECT_EQ(w.lines, c.expected.lines);
-    EXPECT_GE(w.top, 1);
-    EXPECT_LE(w.bottom, c.rows);
+    EXPECT_EQ(w.rowsNeeded, c.expected.rowsNeeded);
+    EXPECT_GE(w.top, 2) << "below the top status row";
+    EXPECT_LT(w.bottom, c.rows) << "above the bottom status row";
+    if (c.rows >= w.rowsNeeded) {
+      EXPECT_EQ(w.lines, c.lines) << "every line shown";
+    }
     EXPECT_LT(w.firstLine + w.lines - 1, w.bottom);
   }
 }
 
-TEST(InfoScreen, OnASmallScreenNothingIsDrawnBelowIt) {
+TEST(InfoScreen, OnASmallScreenTheStatusRowsStayAndTheNoticeNamesTheRowsNeeded) {
   ReaderRun run(Book({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}), VgaColourAnswers(), 8);
   run.Start();
   std::array<Cell, ScreenCellCount> before = TextScreen;
   ShowAndCheck(run, Key(' '), [&] {
-    EXPECT_EQ(run.CharAt(9, 1), 0xDA);
-    EXPECT_EQ(run.CharAt(9, 8), 0xC0);
-    for (int row = 9; row <= 30; ++row) {
+    EXPECT_EQ(run.CharAt(9, 2), 0xDA);
+    EXPECT_EQ(run.CharAt(9, 7), 0xC0);
+    for (int row : {1, 8}) {
       for (int col = 1; col <= 80; ++col) {
-        ASSERT_TRUE(TextScreen[(row - 1) * 80 + col - 1] == before[(row - 1) * 80 + col - 1]);
+        ASSERT_TRUE(TextScreen[(row - 1) * 80 + col - 1] == before[(row - 1) * 80 + col - 1])
+            << "row " << row;
       }
     }
-    EXPECT_NE(run.RowText(7).find('6'), std::string::npos);
+    EXPECT_EQ(RowsNeeded, 14);
   });
   EXPECT_TRUE(TextScreen == before);
+  EXPECT_EQ(RowsNeeded, MinScreenRows) << "the need ends with the window";
 }
 
 TEST(InfoScreen, FollowsTheDisplaysSize) {
@@ -171,10 +179,10 @@ TEST(InfoScreen, FollowsTheDisplaysSize) {
   run.Start();
   run.Then([] { VideoBios.rowsMinusOne = 11; });
   ShowAndCheck(run, Key(' '), [&] {
-    EXPECT_EQ(run.CharAt(9, 1), 0xDA);
-    EXPECT_EQ(run.CharAt(9, 12), 0xC0);
-    EXPECT_EQ(run.RowText(3).substr(38, 3), " 1 ");
-    EXPECT_EQ(run.RowText(9).substr(38, 3), " 7 ");
+    EXPECT_EQ(run.CharAt(9, 2), 0xDA);
+    EXPECT_EQ(run.CharAt(9, 11), 0xC0);
+    EXPECT_EQ(run.RowText(4).substr(38, 3), " 1 ");
+    EXPECT_EQ(run.RowText(10).substr(38, 3), " 7 ");
   });
   // The page as the new size shows it, the window gone.
   EXPECT_EQ(run.RowText(12).substr(0, 4), " L: ");

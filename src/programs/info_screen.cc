@@ -6,6 +6,7 @@
 #include "book/view_state.h"
 #include "input/keys.h"
 #include "platform/console.h"
+#include "platform/machine.h"
 #include "programs/help_screen.h"
 #include "screen/adapter.h"
 #include "screen/frames.h"
@@ -53,20 +54,24 @@ void RedrawInfo() {
 }  // namespace
 
 InfoWindowRows InfoWindowFor(int screenRows, int infoLines) {
-  if (screenRows >= FullTop + FullHeight - 1) {
-    return {FullTop, FullTop + FullHeight - 1, FullTop + 2, infoLines};
+  // The lines, the frame and the two status rows.
+  int rowsNeeded = std::max(MinScreenRows, infoLines + 4);
+  if (screenRows > FullTop + FullHeight - 1) {
+    return {FullTop, FullTop + FullHeight - 1, FullTop + 2, infoLines, rowsNeeded};
   }
-  int height = std::min(FullHeight, screenRows);
-  int top = (screenRows - height) / 2 + 1;
+  int between = std::max(screenRows - 2, 2);
+  int height = std::min(FullHeight, between);
+  int top = 2 + (between - height) / 2;
   int inside = height - 2;
   int lines = std::min(infoLines, inside);
   int gap = inside - lines >= 1 ? 1 : 0;
-  return {top, top + height - 1, top + 1 + gap, lines};
+  return {top, top + height - 1, top + 1 + gap, lines, rowsNeeded};
 }
 
 void ShowInfo() {
   screenBelow = RedrawScreen;
   ScreenRedrawScope redraw(RedrawInfo);
+  RowsNeededScope rows(InfoWindowFor(ScreenRows, InfoLineCount()).rowsNeeded);
   OpenInfoWindow();
   GetKey();
   CloseWindow();
