@@ -379,7 +379,7 @@ void Frame::RewriteUnchanged(int row, int from, int to) {
   if (rewrite == Rewrite::None) return;
   const Row& r = rows_[row];
   // The change's pen is set before the unchanged cells rather than after them.
-  if (rewrite == Rewrite::InPenOfChange) writer_.SetPenFor(r.target[to]);
+  if (rewrite == Rewrite::InPenOfChange) writer_.SetPenToDraw(r.target[to]);
   for (int col = from; col < to; ++col) writer_.WriteCell(row, col, r.target[col]);
 }
 

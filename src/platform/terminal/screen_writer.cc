@@ -44,7 +44,7 @@ void ScreenWriter::WriteCell(int row, int col, const Shown& cell) {
   } else if (!there) {
     MoveTo(row, col);
   }
-  if (!PenShows(cell)) UsePen(ChoosePen(t_, pen_, cell));
+  if (!PenShows(cell)) UsePen(ChoosePen(t_, pen_, cell, true));
   AppendUtf8(out_, cell.glyph);
   Advance();
 }
@@ -54,7 +54,7 @@ bool ScreenWriter::PenShows(const Shown& cell) const {
 }
 
 Pen ScreenWriter::PenFor(const Shown& cell) const {
-  return ChoosePen(t_, pen_, cell).pen;
+  return ChoosePen(t_, pen_, cell, true).pen;
 }
 
 std::size_t ScreenWriter::MoveCost(int row, int col) const {
@@ -79,6 +79,10 @@ void ScreenWriter::ClearScreen(const Shown& blank) {
 
 void ScreenWriter::SetPenFor(const Shown& cell) {
   UsePen(ChoosePen(t_, pen_, cell));
+}
+
+void ScreenWriter::SetPenToDraw(const Shown& cell) {
+  UsePen(ChoosePen(t_, pen_, cell, true));
 }
 
 std::optional<Shown> ScreenWriter::Erased() const {

@@ -32,7 +32,7 @@ class ScreenWriter {
   void WriteCell(int row, int col, const Shown& cell);
   // Whether the pen as it is shows the cell.
   bool PenShows(const Shown& cell) const;
-  // The pen that SetPenFor would set for the cell.
+  // The pen that SetPenToDraw would set for the cell.
   Pen PenFor(const Shown& cell) const;
   std::size_t MoveCost(int row, int col) const;
 
@@ -46,6 +46,8 @@ class ScreenWriter {
   // Sets the pen that draws the cell; erasing and scrolling then leave blanks
   // in its background.
   void SetPenFor(const Shown& cell);
+  // Sets the pen that WriteCell would choose for the cell.
+  void SetPenToDraw(const Shown& cell);
   // What erased cells now show; nullopt when it is not known.
   std::optional<Shown> Erased() const;
   // Moves rows top..bottom (0-based) `count` rows up, or down when insertAtTop,

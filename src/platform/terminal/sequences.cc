@@ -108,6 +108,19 @@ std::optional<std::string> ChangeInPlace(const TerminfoStrings& t, const Pen& fr
   return out;
 }
 
+// Reverse video over two colours of the pen's own looks like the two swapped.
+// With the terminal's own colours, bold, blink or underline, terminals differ
+// in what reverse shows, so such pens are never swapped.
+bool Swappable(const Pen& pen) {
+  return pen.foreground != DefaultColour && pen.background != DefaultColour && !pen.bold &&
+         !pen.blink && !pen.underline;
+}
+
+Pen Apparent(const Pen& pen) {
+  if (!pen.reverse || !Swappable(pen)) return pen;
+  return Pen{.foreground = pen.background, .background = pen.foreground};
+}
+
 }  // namespace
 
 bool IsBlank(const Shown& cell) {
@@ -143,8 +156,8 @@ std::string CursorMove(const TerminfoStrings& t, const CursorState& from, int ro
 }
 
 Shown Displayed(char32_t glyph, const Pen& pen) {
-  Shown shown{glyph, pen};
-  if (IsBlank(shown)) shown.pen = Pen{.background = pen.background};
+  Shown shown{glyph, Apparent(pen)};
+  if (IsBlank(shown)) shown.pen = Pen{.background = shown.pen.background};
   return shown;
 }
 
@@ -165,9 +178,11 @@ bool Shows(const Pen& pen, const Shown& cell) {
   return pen == cell.pen || Displayed(cell.glyph, pen) == cell;
 }
 
-PenChoice ChoosePen(const TerminfoStrings& t, const std::optional<Pen>& current,
-                    const Shown& cell) {
-  if (current && Shows(*current, cell)) return {*current, ""};
+PenChoice ChoosePen(const TerminfoStrings& t, const std::optional<Pen>& current, const Shown& cell,
+                    bool mayReverse) {
+  if (current && Shows(*current, cell) && (mayReverse || current->reverse == cell.pen.reverse)) {
+    return {*current, ""};
+  }
   Pen pen = cell.pen;
   if (IsBlank(cell) && current) {
     // Only the background shows: the rest of the pen stays as it is.
@@ -175,7 +190,14 @@ PenChoice ChoosePen(const TerminfoStrings& t, const std::optional<Pen>& current,
     pen.background = cell.pen.background;
     pen.underline = pen.reverse = false;
   }
-  return {pen, PenChange(t, current, pen)};
+  PenChoice choice{pen, PenChange(t, current, pen)};
+  if (mayReverse && !IsBlank(cell) && !pen.reverse && Swappable(pen) && !t.reverse.empty()) {
+    // A status row in the text's colours swapped is one attribute away.
+    Pen reversed{.foreground = pen.background, .background = pen.foreground, .reverse = true};
+    std::string bytes = PenChange(t, current, reversed);
+    if (bytes.size() < choice.bytes.size()) choice = {reversed, std::move(bytes)};
+  }
+  return choice;
 }
 
 }  // namespace tome

@@ -24,7 +24,8 @@ struct CursorState {
 std::string CursorMove(const TerminfoStrings& t, const CursorState& from, int row, int col);
 
 // A cell as the eye sees it. A blank shows only its background, so its
-// foreground, bold and blink are dropped: cells that look the same are equal.
+// foreground, bold and blink are dropped, and reverse video over two colours is
+// the colours swapped: cells that look the same are equal.
 struct Shown {
   char32_t glyph = U' ';
   Pen pen;
@@ -42,10 +43,14 @@ std::string PenChange(const TerminfoStrings& t, const std::optional<Pen>& from, 
 
 // The pen to draw a cell with, and the bytes that set it: the pen as it is when
 // it shows the cell, else the cell's own, keeping what a blank does not show.
+// mayReverse: the cell's colours swapped under reverse video will do where
+// that is shorter; not for a pen to erase with, as erasing in reverse leaves
+// what terminals disagree on.
 struct PenChoice {
   Pen pen;
   std::string bytes;
 };
-PenChoice ChoosePen(const TerminfoStrings& t, const std::optional<Pen>& current, const Shown& cell);
+PenChoice ChoosePen(const TerminfoStrings& t, const std::optional<Pen>& current, const Shown& cell,
+                    bool mayReverse = false);
 
 }  // namespace tome
