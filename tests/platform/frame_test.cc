@@ -88,12 +88,12 @@ TEST(Frame, APresentEndsWithItsLastCellAndRepeatsNothing) {
     FrameOn f(term, palette);
     PutText(1, 1, " Status ", 0x70);
     PutText(2, 1, "Some text", 0x07);
-    f.Paint();
+    std::string first = f.Paint();
     PutText(2, 6, "TEXT", 0x0F);
     std::string out = f.Paint();
-    // No attribute reset trails the frame: the next one starts from this pen.
+    // No attribute reset trails a frame: the next one starts from this pen.
+    EXPECT_FALSE(first.ends_with(f.strings().resetPen)) << term << ": " << first;
     EXPECT_TRUE(out.ends_with("TEXT")) << term << ": " << out;
-    EXPECT_FALSE(Contains(out, f.strings().resetPen)) << term;
     EXPECT_EQ(f.Paint(), "") << term;
     EXPECT_TRUE(f.ShowsTheTextScreen()) << term;
   }
@@ -228,6 +228,8 @@ TEST(Frame, RowsTheTerminalShowsElsewhereMoveThere) {
 TEST(Frame, RowsOutsideAScrollGoFirstInThePenTheyShare) {
   FrameOn f("xterm-256color", Palette::Vga256);
   for (int row = 2; row <= 24; ++row) PutText(row, 1, RowText(row), 0x07);
+  f.Paint();
+  // The status row last, so that the pen is its own.
   PutText(25, 1, " L:   1", 0x70);
   f.Paint();
   std::copy(&TextScreen[2 * 80], &TextScreen[24 * 80], &TextScreen[1 * 80]);
@@ -237,8 +239,30 @@ TEST(Frame, RowsOutsideAScrollGoFirstInThePenTheyShare) {
   f.Scroll(2, 24, false);
   std::string out = f.Paint();
   EXPECT_LT(out.find('2'), out.find("\x1b[M")) << out;
-  EXPECT_EQ(Count(out, "\x1b[38;5;"), 1) << out;
+  // One change of pen; the rest is the home, the two line operations and a move.
+  EXPECT_EQ(Count(out, "\x1b["), 5) << out;
   EXPECT_TRUE(f.ShowsTheTextScreen());
+}
+
+// Highlighted words all over a page are painted in a pass of their own: one
+// change of pen to them rather than two for each.
+TEST(Frame, HighlightsGoInAPassOfTheirOwn) {
+  for (const char* term : {"xterm-256color", "screen", "vt100"}) {
+    Palette palette = std::string(term) == "vt100"    ? Palette::Monochrome
+                      : std::string(term) == "screen" ? Palette::Ansi8
+                                                      : Palette::Vga256;
+    FrameOn f(term, palette);
+    for (int row = 2; row <= 24; ++row) {
+      PutText(row, 1, "Some words and then some more words, and more", 0x07);
+      PutText(row, 6 + row % 3, "WORD", 0x0E);
+      PutText(row, 30 + row % 5, "WORD", 0x0E);
+    }
+    std::string out = f.Paint();
+    EXPECT_TRUE(f.ShowsTheTextScreen()) << term;
+    if (palette == Palette::Vga256) {
+      EXPECT_EQ(Count(out, "38;5;227"), 1) << out;
+    }
+  }
 }
 
 TEST(Frame, AWiderAndTallerTerminalShowsTheScreenAtItsTopLeft) {

@@ -1,5 +1,6 @@
 #include "platform/terminal/screen_writer.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "format/cp437.h"
@@ -58,7 +59,7 @@ Pen ScreenWriter::PenFor(const Shown& cell) const {
 }
 
 std::size_t ScreenWriter::MoveCost(int row, int col) const {
-  return CursorMove(t_, cursor_, row, col).size();
+  return Move(row, col).size();
 }
 
 bool ScreenWriter::CanErase(int background) const {
@@ -174,8 +175,32 @@ std::string ScreenWriter::Take() {
 }
 
 void ScreenWriter::MoveTo(int row, int col) {
-  out_ += CursorMove(t_, cursor_, row, col);
+  out_ += Move(row, col);
   cursor_ = {row, col, true, false};
+}
+
+const std::string& ScreenWriter::Move(int row, int col) const {
+  static const std::string None;
+  // Choosing a move weighs a dozen candidates, and a frame, and the ways of
+  // painting it that are tried, ask for the same moves again and again.
+  constexpr int Limit = 1 << 14;
+  constexpr std::size_t MostKept = 4096;
+  const CursorState& from = cursor_;
+  bool cacheable = row >= 0 && col >= 0 && row < Limit && col < Limit && from.row >= 0 &&
+                   from.col >= 0 && from.row < Limit && from.col < Limit;
+  if (!cacheable) {
+    uncached_ = CursorMove(t_, from, row, col);
+    return uncached_;
+  }
+  if (from.known && !from.wrapPending && from.row == row && from.col == col) return None;
+  auto key = (static_cast<std::uint64_t>(from.known ? from.row : Limit - 1) << 44) |
+             (static_cast<std::uint64_t>(from.known ? from.col : Limit - 1) << 30) |
+             (static_cast<std::uint64_t>(row) << 16) | (static_cast<std::uint64_t>(col) << 2) |
+             (from.known ? 2u : 0u) | (from.wrapPending ? 1u : 0u);
+  auto found = moves_.find(key);
+  if (found != moves_.end()) return found->second;
+  if (moves_.size() >= MostKept) moves_.clear();
+  return moves_.emplace(key, CursorMove(t_, from, row, col)).first->second;
 }
 
 void ScreenWriter::UsePen(const PenChoice& choice) {

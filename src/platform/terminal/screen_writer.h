@@ -3,8 +3,10 @@
 // operations that change them by the shortest means its terminfo offers.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/terminal/sequences.h"
@@ -74,6 +76,8 @@ class ScreenWriter {
     CursorState after;
   };
   std::optional<Scrolling> ScrollBytes(int top, int bottom, int count, bool insertAtTop) const;
+  // CursorMove from where the cursor is.
+  const std::string& Move(int row, int col) const;
   void MoveTo(int row, int col);
   void UsePen(const PenChoice& choice);
   void Advance();
@@ -86,6 +90,8 @@ class ScreenWriter {
   std::optional<bool> cursorVisible_;
   std::optional<int> cursorStyle_;
   std::string out_;
+  mutable std::unordered_map<std::uint64_t, std::string> moves_;
+  mutable std::string uncached_;
 };
 
 }  // namespace tome
