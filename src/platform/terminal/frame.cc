@@ -269,8 +269,30 @@ void Frame::MoveShiftedRows(std::vector<bool>& stale, const ScreenContents& scre
     for (int col = 0; col < columns_; ++col) cost += r.shown[col] != r.target[col];
     return cost;
   };
+  // Rows compared by a digest first: every stale row is looked for in every row.
+  auto digest = [](const Shown& cell) {
+    const Pen& p = cell.pen;
+    return (static_cast<std::size_t>(cell.glyph) * 0x9E3779B1u) ^
+           (static_cast<std::size_t>(p.foreground + 1) << 8) ^
+           (static_cast<std::size_t>(p.background + 1) << 17) ^
+           (static_cast<std::size_t>(p.bold | p.blink << 1 | p.underline << 2 | p.reverse << 3)
+            << 26);
+  };
+  std::vector<std::size_t> shownDigests(static_cast<std::size_t>(lines_));
+  std::vector<std::size_t> targetDigests(static_cast<std::size_t>(lines_));
+  for (int row = 0; row < lines_; ++row) {
+    std::size_t shownDigest = 0, targetDigest = 0;
+    for (int col = 0; col < columns_; ++col) {
+      const std::optional<Shown>& shown = rows_[row].shown[col];
+      shownDigest = shownDigest * 31 + (shown ? digest(*shown) : 1);
+      targetDigest = targetDigest * 31 + digest(rows_[row].target[col]);
+    }
+    shownDigests[row] = shownDigest;
+    targetDigests[row] = targetDigest;
+  }
   auto showsTarget = [&](int shownRow, int targetRow) {
-    return std::equal(rows_[shownRow].shown.begin(), rows_[shownRow].shown.end(),
+    return shownDigests[shownRow] == targetDigests[targetRow] &&
+           std::equal(rows_[shownRow].shown.begin(), rows_[shownRow].shown.end(),
                       rows_[targetRow].target.begin());
   };
   auto blankTarget = [&](int row) {
@@ -342,7 +364,7 @@ std::optional<Pen> Frame::PenToDefer(const std::vector<int>& rows) const {
     std::size_t runs = 0;
   };
   std::vector<Use> uses;
-  const Pen* last = nullptr;
+  std::optional<Pen> last;
   for (int row : rows) {
     const Row& r = rows_[row];
     for (int col = 0; col < columns_; ++col) {
@@ -352,8 +374,8 @@ std::optional<Pen> Frame::PenToDefer(const std::vector<int>& rows) const {
           std::find_if(uses.begin(), uses.end(), [&](const Use& u) { return u.pen == cell.pen; });
       if (use == uses.end()) use = uses.insert(uses.end(), Use{cell.pen});
       ++use->cells;
-      if (last == nullptr || *last != cell.pen) ++use->runs;
-      last = &use->pen;
+      if (last != cell.pen) ++use->runs;
+      last = cell.pen;
     }
   }
   if (uses.size() < 2) return std::nullopt;
@@ -426,25 +448,31 @@ void Frame::PaintRow(int row, const Pen* deferred, bool deferredPass) {
 // None: a cell cannot be written, no pen shows them all, or the move is shorter.
 Frame::Rewrite Frame::ChooseRewrite(int row, int from, int to) const {
   const Row& r = rows_[row];
-  // The bytes first, as a long gap is settled by its first few cells.
-  std::size_t bytes = writer_.MoveCost(row, from);
-  std::optional<std::size_t> moveCost;
+  // The cheap tests first: most gaps fail on the pen, and most that pass are short.
+  std::size_t bytes = 0;
+  bool inPen = true;
   for (int col = from; col < to; ++col) {
     if (!writer_.CanWrite(row, col)) return Rewrite::None;
     bytes += Utf8Length(r.target[col].glyph);
-    // No move is shorter than one byte.
-    if (bytes <= 1) continue;
-    if (!moveCost) moveCost = writer_.MoveCost(row, to);
-    if (bytes > *moveCost) return Rewrite::None;
+    inPen = inPen && writer_.PenShows(r.target[col]);
   }
-  bool inPen = true;
-  for (int col = from; col < to && inPen; ++col) inPen = writer_.PenShows(r.target[col]);
-  if (inPen) return Rewrite::InPen;
-  Pen next = writer_.PenFor(r.target[to]);
-  for (int col = from; col < to; ++col) {
-    if (!Shows(next, r.target[col])) return Rewrite::None;
+  if (!inPen) {
+    const Shown& change = r.target[to];
+    // The change's pen shows a glyph of another pen only if the change is a blank.
+    if (!IsBlank(change)) {
+      for (int col = from; col < to; ++col) {
+        if (!IsBlank(r.target[col]) && r.target[col].pen != change.pen) return Rewrite::None;
+      }
+    }
+    Pen next = writer_.PenFor(change);
+    for (int col = from; col < to; ++col) {
+      if (!Shows(next, r.target[col])) return Rewrite::None;
+    }
   }
-  return Rewrite::InPenOfChange;
+  bytes += writer_.MoveCost(row, from);
+  // No move is shorter than one byte.
+  if (bytes > 1 && bytes > writer_.MoveCost(row, to)) return Rewrite::None;
+  return inPen ? Rewrite::InPen : Rewrite::InPenOfChange;
 }
 
 void Frame::RewriteUnchanged(int row, int from, int to) {
