@@ -269,23 +269,15 @@ void Frame::MoveShiftedRows(std::vector<bool>& stale, const ScreenContents& scre
     for (int col = 0; col < columns_; ++col) cost += r.shown[col] != r.target[col];
     return cost;
   };
-  // Rows compared by a digest first: every stale row is looked for in every row.
-  auto digest = [](const Shown& cell) {
-    const Pen& p = cell.pen;
-    return (static_cast<std::size_t>(cell.glyph) * 0x9E3779B1u) ^
-           (static_cast<std::size_t>(p.foreground + 1) << 8) ^
-           (static_cast<std::size_t>(p.background + 1) << 17) ^
-           (static_cast<std::size_t>(p.bold | p.blink << 1 | p.underline << 2 | p.reverse << 3)
-            << 26);
-  };
+  // Rows compared by their glyphs first: every stale row is looked for in every row.
   std::vector<std::size_t> shownDigests(static_cast<std::size_t>(lines_));
   std::vector<std::size_t> targetDigests(static_cast<std::size_t>(lines_));
   for (int row = 0; row < lines_; ++row) {
+    const Row& r = rows_[row];
     std::size_t shownDigest = 0, targetDigest = 0;
     for (int col = 0; col < columns_; ++col) {
-      const std::optional<Shown>& shown = rows_[row].shown[col];
-      shownDigest = shownDigest * 31 + (shown ? digest(*shown) : 1);
-      targetDigest = targetDigest * 31 + digest(rows_[row].target[col]);
+      shownDigest = shownDigest * 31 + (r.shown[col] ? r.shown[col]->glyph : 0x110000);
+      targetDigest = targetDigest * 31 + r.target[col].glyph;
     }
     shownDigests[row] = shownDigest;
     targetDigests[row] = targetDigest;
