@@ -35,6 +35,14 @@ class FrameOn {
     return out;
   }
 
+  // The pen, cursor and scrolling region as the terminal had them.
+  std::string Restore() {
+    frame_.RestoreDefaults();
+    std::string out = frame_.TakeOutput();
+    shown_.Feed(out);
+    return out;
+  }
+
   void Scroll(int firstRow, int lastRow, bool insertAtTop) {
     frame_.Scroll(firstRow, lastRow, insertAtTop);
   }
@@ -157,11 +165,13 @@ TEST(Frame, ScrollsByTheShorterOfLineOperationsAndARegion) {
   struct Case {
     const char* term;
     Palette palette;
-    std::string_view expected;  // what moves the rows
+    std::string_view expected;  // what moves the rows the first time
   };
   const Case cases[] = {
-      {"xterm-256color", Palette::Vga256, "\x1b[M"},  // delete line, then insert line
-      {"vt100", Palette::Monochrome, "\x1b[2;24r"},   // no line operations: a region
+      // Setting the region, a move to its bottom row and an index are a byte
+      // shorter than a delete and an insert of a line here.
+      {"xterm-256color", Palette::Vga256, "\x1b[2;24r\x1b[24d\n"},
+      {"vt100", Palette::Monochrome, "\x1b[2;24r"},  // no line operations: a region
   };
   for (const Case& c : cases) {
     FrameOn f(c.term, c.palette);
@@ -180,7 +190,14 @@ TEST(Frame, ScrollsByTheShorterOfLineOperationsAndARegion) {
       }
       f.Scroll(2, 24, insertAtTop);
       std::string out = f.Paint();
-      EXPECT_TRUE(Contains(out, c.expected)) << c.term << ": " << out;
+      if (!insertAtTop) {
+        EXPECT_TRUE(Contains(out, c.expected)) << c.term << ": " << out;
+      } else {
+        // The same rows again: their region is set, and stays.
+        EXPECT_TRUE(Contains(out, "\x1bM")) << c.term << ": " << out;
+        EXPECT_FALSE(Contains(out, "\x1b[2;24r")) << c.term << ": " << out;
+        EXPECT_TRUE(f.Restore().starts_with("\x1b[1;25r")) << c.term;
+      }
       EXPECT_LT(out.size(), 60u) << c.term << ": " << out;
       EXPECT_TRUE(f.ShowsTheTextScreen()) << c.term << " insert at top " << insertAtTop;
     }
@@ -238,9 +255,10 @@ TEST(Frame, RowsOutsideAScrollGoFirstInThePenTheyShare) {
   PutText(25, 7, "2", 0x70);
   f.Scroll(2, 24, false);
   std::string out = f.Paint();
-  EXPECT_LT(out.find('2'), out.find("\x1b[M")) << out;
-  // One change of pen; the rest is the home, the two line operations and a move.
-  EXPECT_EQ(Count(out, "\x1b["), 5) << out;
+  EXPECT_TRUE(out.starts_with("\b2")) << out;
+  // One change of pen; the rest scrolls, by line operations or a region.
+  EXPECT_LE(Count(out, "\x1b["), 5) << out;
+  EXPECT_EQ(Count(out, "m\x1b[") + out.ends_with('m'), 1) << out;
   EXPECT_TRUE(f.ShowsTheTextScreen());
 }
 

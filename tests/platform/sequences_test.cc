@@ -68,6 +68,32 @@ TEST(CursorMove, TakesTheShortestWay) {
   }
 }
 
+// Within a scrolling region, a relative move past a margin would stop at it,
+// or scroll the region.
+TEST(CursorMove, PassesNoMarginOfTheRegion) {
+  TerminfoStrings t = StringsOf("xterm-256color");
+  constexpr Margins Text{1, 23};
+  auto at = [](int row, int col) { return CursorState{row, col, true, false}; };
+  struct Case {
+    CursorState from;
+    int row, col;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {at(5, 0), 7, 0, "\n\n"},                     // within the region
+      {at(23, 0), 24, 0, "\x1b[25d"},               // down past the bottom margin
+      {at(0, 0), 24, 0, "\x1b[25d"},                // through the whole region
+      {at(24, 0), 23, 0, "\x1b[A"},                 // up into it from below
+      {at(1, 4), 0, 4, "\x1b[1d"},                  // up past the top margin
+      {at(24, 5), 0, 0, "\x1b[H"},                  // absolute moves are as ever
+      {{23, 79, true, true}, 24, 0, "\r\x1b[25d"},  // no wrap at the bottom margin
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Printable(CursorMove(t, c.from, c.row, c.col, Text)), Printable(c.expected))
+        << "from " << c.from.row << "," << c.from.col << " to " << c.row << "," << c.col;
+  }
+}
+
 TEST(CursorMove, UsesOnlyWhatTheTerminalHas) {
   // vt100 has no column or row address, and its strings carry padding.
   TerminfoStrings t = StringsOf("vt100");

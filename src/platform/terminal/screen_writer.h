@@ -74,10 +74,16 @@ class ScreenWriter {
   struct Scrolling {
     std::string bytes;
     CursorState after;
+    std::optional<Margins> region;  // as the bytes leave it
   };
+  // Whether a region may stay set between scrolls: not where writing the last
+  // column of its bottom row would wrap at once and scroll it (am without xenl).
+  bool KeepsRegions() const { return !t_.autoMargins || t_.lateWrap; }
   std::optional<Scrolling> ScrollBytes(int top, int bottom, int count, bool insertAtTop) const;
   // CursorMove from where the cursor is.
   const std::string& Move(int row, int col) const;
+  // Sets the region to the whole screen where that is not sure.
+  void SettleRegion();
   void MoveTo(int row, int col);
   void UsePen(const PenChoice& choice);
   void Advance();
@@ -90,7 +96,13 @@ class ScreenWriter {
   std::optional<bool> cursorVisible_;
   std::optional<int> cursorStyle_;
   std::string out_;
+  // The scrolling region set, where it is not the whole screen.
+  std::optional<Margins> region_;
+  std::optional<Margins> lastScrolled_;  // the rows of the last scroll
+  // After a new size, what region the terminal has is not known.
+  bool regionUnsure_ = false;
   mutable std::unordered_map<std::uint64_t, std::string> moves_;
+  mutable std::optional<Margins> movesRegion_;  // the region the kept moves are for
   mutable std::string uncached_;
 };
 

@@ -127,7 +127,8 @@ bool IsBlank(const Shown& cell) {
   return cell.glyph == U' ' && !cell.pen.underline && !cell.pen.reverse;
 }
 
-std::string CursorMove(const TerminfoStrings& t, const CursorState& from, int row, int col) {
+std::string CursorMove(const TerminfoStrings& t, const CursorState& from, int row, int col,
+                       const std::optional<Margins>& margins) {
   if (from.known && !from.wrapPending && from.row == row && from.col == col) return "";
   std::string best =
       row == 0 && col == 0 && !t.home.empty() ? t.home : Expand(t.cursorAddress, row, col);
@@ -135,20 +136,31 @@ std::string CursorMove(const TerminfoStrings& t, const CursorState& from, int ro
   auto consider = [&best](const std::string& move) {
     if (move.size() < best.size()) best = move;
   };
-  std::optional<std::string> vertical = AlongColumn(t, from.row, row);
-  if (!vertical) return best;
-  // A cursor waiting to wrap is at a column that terminals disagree on until a
-  // carriage return or an absolute move settles it.
-  if (!from.wrapPending) {
-    if (std::optional<std::string> horizontal = AlongRow(t, from.col, col)) {
-      consider(*vertical + *horizontal);
-    }
-  }
+  // Down from the bottom margin or above it, a move stops at it; up likewise at the top.
+  auto passesMargin = [&margins](int from, int to) {
+    if (!margins) return false;
+    if (to > from) return from <= margins->bottom && to > margins->bottom;
+    return from >= margins->top && to < margins->top;
+  };
+  auto alongColumn = [&](int from, int to) -> std::optional<std::string> {
+    if (!passesMargin(from, to)) return AlongColumn(t, from, to);
+    const std::string& absolute = Expand(t.rowAddress, to);
+    if (absolute.empty()) return std::nullopt;
+    return absolute;
+  };
   std::optional<std::string> fromLeft = AlongRow(t, 0, col);
-  if (!fromLeft) return best;
-  if (!t.carriageReturn.empty()) consider(t.carriageReturn + *vertical + *fromLeft);
-  if (!t.home.empty()) {
-    if (std::optional<std::string> fromTop = AlongColumn(t, 0, row)) {
+  if (std::optional<std::string> vertical = alongColumn(from.row, row)) {
+    // A cursor waiting to wrap is at a column that terminals disagree on until a
+    // carriage return or an absolute move settles it.
+    if (!from.wrapPending) {
+      if (std::optional<std::string> horizontal = AlongRow(t, from.col, col)) {
+        consider(*vertical + *horizontal);
+      }
+    }
+    if (fromLeft && !t.carriageReturn.empty()) consider(t.carriageReturn + *vertical + *fromLeft);
+  }
+  if (fromLeft && !t.home.empty()) {
+    if (std::optional<std::string> fromTop = alongColumn(0, row)) {
       consider(t.home + *fromTop + *fromLeft);
     }
   }

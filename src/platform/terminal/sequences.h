@@ -19,9 +19,17 @@ struct CursorState {
   bool wrapPending = false;
 };
 
+// The rows of a scrolling region other than the whole screen, 0-based.
+struct Margins {
+  int top;
+  int bottom;
+};
+
 // The shortest of the terminal's absolute and relative moves, or nothing when
-// the cursor is there already.
-std::string CursorMove(const TerminfoStrings& t, const CursorState& from, int row, int col);
+// the cursor is there already. Within `margins`, no relative move passes a
+// margin: it would stop there, or scroll the region.
+std::string CursorMove(const TerminfoStrings& t, const CursorState& from, int row, int col,
+                       const std::optional<Margins>& margins = std::nullopt);
 
 // A cell as the eye sees it. A blank shows only its background, so its
 // foreground, bold and blink are dropped, and reverse video over two colours is
