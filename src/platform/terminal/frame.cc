@@ -1,6 +1,7 @@
 #include "platform/terminal/frame.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -356,18 +357,22 @@ std::optional<Pen> Frame::PenToDefer(const std::vector<int>& rows) const {
     std::size_t runs = 0;
   };
   std::vector<Use> uses;
-  std::optional<Pen> last;
+  std::size_t last = SIZE_MAX;  // the use of the glyph before
   for (int row : rows) {
     const Row& r = rows_[row];
     for (int col = 0; col < columns_; ++col) {
       const Shown& cell = r.target[col];
       if (IsBlank(cell) || r.shown[col] == cell) continue;
+      if (last != SIZE_MAX && uses[last].pen == cell.pen) {
+        ++uses[last].cells;
+        continue;
+      }
       auto use =
           std::find_if(uses.begin(), uses.end(), [&](const Use& u) { return u.pen == cell.pen; });
       if (use == uses.end()) use = uses.insert(uses.end(), Use{cell.pen});
       ++use->cells;
-      if (last != cell.pen) ++use->runs;
-      last = cell.pen;
+      ++use->runs;
+      last = static_cast<std::size_t>(use - uses.begin());
     }
   }
   if (uses.size() < 2) return std::nullopt;
