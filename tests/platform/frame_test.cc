@@ -35,6 +35,14 @@ class FrameOn {
     return out;
   }
 
+  // The pen, cursor and scrolling region as the terminal had them.
+  std::string Restore() {
+    frame_.RestoreDefaults();
+    std::string out = frame_.TakeOutput();
+    shown_.Feed(out);
+    return out;
+  }
+
   void Scroll(int firstRow, int lastRow, bool insertAtTop) {
     frame_.Scroll(firstRow, lastRow, insertAtTop);
   }
@@ -88,12 +96,12 @@ TEST(Frame, APresentEndsWithItsLastCellAndRepeatsNothing) {
     FrameOn f(term, palette);
     PutText(1, 1, " Status ", 0x70);
     PutText(2, 1, "Some text", 0x07);
-    f.Paint();
+    std::string first = f.Paint();
     PutText(2, 6, "TEXT", 0x0F);
     std::string out = f.Paint();
-    // No attribute reset trails the frame: the next one starts from this pen.
+    // No attribute reset trails a frame: the next one starts from this pen.
+    EXPECT_FALSE(first.ends_with(f.strings().resetPen)) << term << ": " << first;
     EXPECT_TRUE(out.ends_with("TEXT")) << term << ": " << out;
-    EXPECT_FALSE(Contains(out, f.strings().resetPen)) << term;
     EXPECT_EQ(f.Paint(), "") << term;
     EXPECT_TRUE(f.ShowsTheTextScreen()) << term;
   }
@@ -157,11 +165,13 @@ TEST(Frame, ScrollsByTheShorterOfLineOperationsAndARegion) {
   struct Case {
     const char* term;
     Palette palette;
-    std::string_view expected;  // what moves the rows
+    std::string_view expected;  // what moves the rows the first time
   };
   const Case cases[] = {
-      {"xterm-256color", Palette::Vga256, "\x1b[M"},  // delete line, then insert line
-      {"vt100", Palette::Monochrome, "\x1b[2;24r"},   // no line operations: a region
+      // Setting the region, a move to its bottom row and an index are a byte
+      // shorter than a delete and an insert of a line here.
+      {"xterm-256color", Palette::Vga256, "\x1b[2;24r\x1b[24d\n"},
+      {"vt100", Palette::Monochrome, "\x1b[2;24r"},  // no line operations: a region
   };
   for (const Case& c : cases) {
     FrameOn f(c.term, c.palette);
@@ -180,7 +190,14 @@ TEST(Frame, ScrollsByTheShorterOfLineOperationsAndARegion) {
       }
       f.Scroll(2, 24, insertAtTop);
       std::string out = f.Paint();
-      EXPECT_TRUE(Contains(out, c.expected)) << c.term << ": " << out;
+      if (!insertAtTop) {
+        EXPECT_TRUE(Contains(out, c.expected)) << c.term << ": " << out;
+      } else {
+        // The same rows again: their region is set, and stays.
+        EXPECT_TRUE(Contains(out, "\x1bM")) << c.term << ": " << out;
+        EXPECT_FALSE(Contains(out, "\x1b[2;24r")) << c.term << ": " << out;
+        EXPECT_TRUE(f.Restore().starts_with("\x1b[1;25r")) << c.term;
+      }
       EXPECT_LT(out.size(), 60u) << c.term << ": " << out;
       EXPECT_TRUE(f.ShowsTheTextScreen()) << c.term << " insert at top " << insertAtTop;
     }
@@ -228,6 +245,8 @@ TEST(Frame, RowsTheTerminalShowsElsewhereMoveThere) {
 TEST(Frame, RowsOutsideAScrollGoFirstInThePenTheyShare) {
   FrameOn f("xterm-256color", Palette::Vga256);
   for (int row = 2; row <= 24; ++row) PutText(row, 1, RowText(row), 0x07);
+  f.Paint();
+  // The status row last, so that the pen is its own.
   PutText(25, 1, " L:   1", 0x70);
   f.Paint();
   std::copy(&TextScreen[2 * 80], &TextScreen[24 * 80], &TextScreen[1 * 80]);
@@ -236,9 +255,32 @@ TEST(Frame, RowsOutsideAScrollGoFirstInThePenTheyShare) {
   PutText(25, 7, "2", 0x70);
   f.Scroll(2, 24, false);
   std::string out = f.Paint();
-  EXPECT_LT(out.find('2'), out.find("\x1b[M")) << out;
-  EXPECT_EQ(Count(out, "\x1b[38;5;"), 1) << out;
+  EXPECT_TRUE(out.starts_with("\b2")) << out;
+  // One change of pen; the rest scrolls, by line operations or a region.
+  EXPECT_LE(Count(out, "\x1b["), 5) << out;
+  EXPECT_EQ(Count(out, "m\x1b[") + out.ends_with('m'), 1) << out;
   EXPECT_TRUE(f.ShowsTheTextScreen());
+}
+
+// Highlighted words all over a page are painted in a pass of their own: one
+// change of pen to them rather than two for each.
+TEST(Frame, HighlightsGoInAPassOfTheirOwn) {
+  for (const char* term : {"xterm-256color", "screen", "vt100"}) {
+    Palette palette = std::string(term) == "vt100"    ? Palette::Monochrome
+                      : std::string(term) == "screen" ? Palette::Ansi8
+                                                      : Palette::Vga256;
+    FrameOn f(term, palette);
+    for (int row = 2; row <= 24; ++row) {
+      PutText(row, 1, "Some words and then some more words, and more", 0x07);
+      PutText(row, 6 + row % 3, "WORD", 0x0E);
+      PutText(row, 30 + row % 5, "WORD", 0x0E);
+    }
+    std::string out = f.Paint();
+    EXPECT_TRUE(f.ShowsTheTextScreen()) << term;
+    if (palette == Palette::Vga256) {
+      EXPECT_EQ(Count(out, "38;5;227"), 1) << out;
+    }
+  }
 }
 
 TEST(Frame, AWiderAndTallerTerminalShowsTheScreenAtItsTopLeft) {

@@ -68,6 +68,32 @@ TEST(CursorMove, TakesTheShortestWay) {
   }
 }
 
+// Within a scrolling region, a relative move past a margin would stop at it,
+// or scroll the region.
+TEST(CursorMove, PassesNoMarginOfTheRegion) {
+  TerminfoStrings t = StringsOf("xterm-256color");
+  constexpr Margins Text{1, 23};
+  auto at = [](int row, int col) { return CursorState{row, col, true, false}; };
+  struct Case {
+    CursorState from;
+    int row, col;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {at(5, 0), 7, 0, "\n\n"},                     // within the region
+      {at(23, 0), 24, 0, "\x1b[25d"},               // down past the bottom margin
+      {at(0, 0), 24, 0, "\x1b[25d"},                // through the whole region
+      {at(24, 0), 23, 0, "\x1b[A"},                 // up into it from below
+      {at(1, 4), 0, 4, "\x1b[1d"},                  // up past the top margin
+      {at(24, 5), 0, 0, "\x1b[H"},                  // absolute moves are as ever
+      {{23, 79, true, true}, 24, 0, "\r\x1b[25d"},  // no wrap at the bottom margin
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Printable(CursorMove(t, c.from, c.row, c.col, Text)), Printable(c.expected))
+        << "from " << c.from.row << "," << c.from.col << " to " << c.row << "," << c.col;
+  }
+}
+
 TEST(CursorMove, UsesOnlyWhatTheTerminalHas) {
   // vt100 has no column or row address, and its strings carry padding.
   TerminfoStrings t = StringsOf("vt100");
@@ -146,6 +172,38 @@ TEST(ChoosePen, ABlankKeepsTheForegroundItDoesNotShow) {
   }
 }
 
+TEST(ChoosePen, TheColoursSwappedAreOneAttributeAway) {
+  struct Case {
+    const char* term;
+    Pen current;
+    Shown cell;
+    bool mayReverse;
+    std::string bytes;
+  };
+  Pen text = Colours(145, 16);
+  Pen reversed{.foreground = 145, .background = 16, .reverse = true};
+  Pen boldText = Colours(7, 0);
+  boldText.bold = true;
+  Pen boldStatus = Colours(0, 7);
+  boldStatus.bold = true;
+  const Case cases[] = {
+      {"xterm-256color", text, Displayed(U'x', Colours(16, 145)), true, "\x1b[7m"},
+      {"xterm-256color", reversed, Displayed(U'x', Colours(16, 145)), true, ""},
+      {"xterm-256color", reversed, Displayed(U'x', text), true, "\x1b[27m"},
+      // A pen to erase with is never reversed.
+      {"xterm-256color", text, Displayed(U'x', Colours(16, 145)), false, "\x1b[38;5;16;48;5;145m"},
+      {"xterm-256color", reversed, Displayed(U' ', Colours(145, 145)), false, "\x1b[27;48;5;145m"},
+      // Terminals differ on reverse with bold, so it is not swapped.
+      {"linux", boldText, Displayed(U'x', boldStatus), true, "\x1b[30;47m"},
+  };
+  for (const Case& c : cases) {
+    TerminfoStrings t = StringsOf(c.term);
+    PenChoice choice = ChoosePen(t, c.current, c.cell, c.mayReverse);
+    EXPECT_TRUE(Shows(choice.pen, c.cell)) << c.term << " " << Printable(c.bytes);
+    EXPECT_EQ(Printable(choice.bytes), Printable(c.bytes)) << c.term;
+  }
+}
+
 TEST(Displayed, CellsThatLookTheSameAreEqual) {
   Pen bold = Colours(227, 16);
   bold.bold = true;
@@ -164,6 +222,13 @@ TEST(Displayed, CellsThatLookTheSameAreEqual) {
   for (const Case& c : cases) EXPECT_EQ(Displayed(c.glyph, c.pen), c.expected);
   EXPECT_EQ(Displayed(U' ', Colours(227, 16)), Displayed(U' ', Colours(145, 16)));
   EXPECT_NE(Displayed(U' ', Colours(145, 16)), Displayed(U' ', Colours(145, 19)));
+  Pen reversed = Colours(145, 16);
+  reversed.reverse = true;
+  EXPECT_EQ(Displayed(U'x', reversed), Displayed(U'x', Colours(16, 145)));
+  EXPECT_EQ(Displayed(U' ', reversed), Displayed(U' ', Colours(227, 145)));
+  // Reverse over the terminal's own colours is its own look.
+  EXPECT_NE(Displayed(U'x', Pen{.foreground = 145, .reverse = true}),
+            Displayed(U'x', Pen{.background = 145}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/terminal/frame.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -79,7 +80,9 @@ void Frame::Paint(const ScreenContents& screen, const TextCursor& cursor, Palett
     // Nothing is known of the terminal: it is cleared and every row drawn.
     for (int row = 0; row < lines_; ++row) TakeSources(row, screen);
     ClearFirst();
-    for (int row = 0; row < lines_; ++row) PaintRow(row);
+    std::vector<int> all(static_cast<std::size_t>(lines_));
+    for (int row = 0; row < lines_; ++row) all[row] = row;
+    PaintRows(all);
   } else if (!scrolls_.empty()) {
     PaintAroundScrolls(screen);
   } else {
@@ -178,9 +181,11 @@ void Frame::PaintChangedRows(const ScreenContents& screen) {
   std::vector<bool> stale(static_cast<std::size_t>(lines_));
   for (int row = 0; row < lines_; ++row) stale[row] = TakeSources(row, screen);
   MoveShiftedRows(stale, screen);
+  std::vector<int> rows;
   for (int row = 0; row < lines_; ++row) {
-    if (stale[row]) PaintRow(row);
+    if (stale[row]) rows.push_back(row);
   }
+  PaintRows(rows);
 }
 
 // The rows that the reader's scrolls move are painted after the scrolls.
@@ -196,20 +201,25 @@ void Frame::PaintAroundScrolls(const ScreenContents& screen) {
   for (int row = 0; row < lines_; ++row) {
     if (!moved[row]) stale[row] = TakeSources(row, screen);
   }
+  std::vector<int> rows;
   if (FirstChangeIsInPen(stale)) {
     for (int row = 0; row < lines_; ++row) {
-      if (stale[row]) PaintRow(row);
+      if (stale[row]) rows.push_back(row);
     }
+    PaintRows(rows);
     SendScrolls(screen);
+    rows.clear();
     for (int row = 0; row < lines_; ++row) {
-      if (moved[row] && TakeSources(row, screen)) PaintRow(row);
+      if (moved[row] && TakeSources(row, screen)) rows.push_back(row);
     }
+    PaintRows(rows);
     return;
   }
   SendScrolls(screen);
   for (int row = 0; row < lines_; ++row) {
-    if (moved[row] ? TakeSources(row, screen) : stale[row]) PaintRow(row);
+    if (moved[row] ? TakeSources(row, screen) : stale[row]) rows.push_back(row);
   }
+  PaintRows(rows);
 }
 
 // Whether the pen as it is shows the first cell of the stale rows that the
@@ -260,8 +270,22 @@ void Frame::MoveShiftedRows(std::vector<bool>& stale, const ScreenContents& scre
     for (int col = 0; col < columns_; ++col) cost += r.shown[col] != r.target[col];
     return cost;
   };
+  // Rows compared by their glyphs first: every stale row is looked for in every row.
+  std::vector<std::size_t> shownDigests(static_cast<std::size_t>(lines_));
+  std::vector<std::size_t> targetDigests(static_cast<std::size_t>(lines_));
+  for (int row = 0; row < lines_; ++row) {
+    const Row& r = rows_[row];
+    std::size_t shownDigest = 0, targetDigest = 0;
+    for (int col = 0; col < columns_; ++col) {
+      shownDigest = shownDigest * 31 + (r.shown[col] ? r.shown[col]->glyph : 0x110000);
+      targetDigest = targetDigest * 31 + r.target[col].glyph;
+    }
+    shownDigests[row] = shownDigest;
+    targetDigests[row] = targetDigest;
+  }
   auto showsTarget = [&](int shownRow, int targetRow) {
-    return std::equal(rows_[shownRow].shown.begin(), rows_[shownRow].shown.end(),
+    return shownDigests[shownRow] == targetDigests[targetRow] &&
+           std::equal(rows_[shownRow].shown.begin(), rows_[shownRow].shown.end(),
                       rows_[targetRow].target.begin());
   };
   auto blankTarget = [&](int row) {
@@ -312,11 +336,76 @@ void Frame::MoveShiftedRows(std::vector<bool>& stale, const ScreenContents& scre
   }
 }
 
-void Frame::PaintRow(int row) {
+// The rows top to bottom; or, where that sends less, the cells of one glyph
+// pen left out and painted in a second pass, so that a highlighted word costs
+// a move over it and one back to it rather than two changes of pen.
+void Frame::PaintRows(const std::vector<int>& rows) {
+  std::optional<Pen> deferred = PenToDefer(rows);
+  for (int row : rows) PaintRow(row, deferred ? &*deferred : nullptr, false);
+  if (!deferred) return;
+  for (int row : rows) PaintRow(row, &*deferred, true);
+}
+
+// The pen whose runs of glyphs, interleaved with another pen's, cost more in
+// changes of pen than the moves of a second pass would, about.
+std::optional<Pen> Frame::PenToDefer(const std::vector<int>& rows) const {
+  // A move over a run in the first pass and one to it in the second.
+  constexpr std::size_t MovesPerRun = 12;
+  struct Use {
+    Pen pen;
+    std::size_t cells = 0;
+    std::size_t runs = 0;
+  };
+  std::vector<Use> uses;
+  std::size_t last = SIZE_MAX;  // the use of the glyph before
+  for (int row : rows) {
+    const Row& r = rows_[row];
+    for (int col = 0; col < columns_; ++col) {
+      const Shown& cell = r.target[col];
+      if (IsBlank(cell) || r.shown[col] == cell) continue;
+      if (last != SIZE_MAX && uses[last].pen == cell.pen) {
+        ++uses[last].cells;
+        continue;
+      }
+      auto use =
+          std::find_if(uses.begin(), uses.end(), [&](const Use& u) { return u.pen == cell.pen; });
+      if (use == uses.end()) use = uses.insert(uses.end(), Use{cell.pen});
+      ++use->cells;
+      ++use->runs;
+      last = static_cast<std::size_t>(use - uses.begin());
+    }
+  }
+  if (uses.size() < 2) return std::nullopt;
+  // The commonest pen stays; of the others, the one of fewest cells in the
+  // most runs is left for later.
+  auto commonest = std::max_element(uses.begin(), uses.end(),
+                                    [](const Use& a, const Use& b) { return a.cells < b.cells; });
+  const Use* candidate = nullptr;
+  for (const Use& u : uses) {
+    if (&u == &*commonest || u.runs < 2) continue;
+    if (candidate == nullptr || u.runs > candidate->runs ||
+        (u.runs == candidate->runs && u.cells < candidate->cells)) {
+      candidate = &u;
+    }
+  }
+  if (candidate == nullptr) return std::nullopt;
+  std::size_t changes = PenChange(strings(), commonest->pen, candidate->pen).size() +
+                        PenChange(strings(), candidate->pen, commonest->pen).size();
+  std::size_t saved = (candidate->runs - 1) * changes;
+  if (saved <= candidate->runs * MovesPerRun) return std::nullopt;
+  return candidate->pen;
+}
+
+void Frame::PaintRow(int row, const Pen* deferred, bool deferredPass) {
   Row& r = rows_[row];
   r.settled = true;
+  auto inPass = [&](const Shown& cell) {
+    if (deferred == nullptr) return true;
+    bool isDeferred = !IsBlank(cell) && cell.pen == *deferred;
+    return isDeferred == deferredPass;
+  };
   auto changed = [&](int col) {
-    return writer_.CanWrite(row, col) && r.shown[col] != r.target[col];
+    return writer_.CanWrite(row, col) && r.shown[col] != r.target[col] && inPass(r.target[col]);
   };
   int col = 0;
   while (col < columns_ && !changed(col)) ++col;
@@ -356,19 +445,28 @@ void Frame::PaintRow(int row) {
 // None: a cell cannot be written, no pen shows them all, or the move is shorter.
 Frame::Rewrite Frame::ChooseRewrite(int row, int from, int to) const {
   const Row& r = rows_[row];
+  // The cheap tests first: most gaps fail on the pen, and most that pass are short.
+  std::size_t bytes = 0;
   bool inPen = true;
-  std::size_t bytes = writer_.MoveCost(row, from);
   for (int col = from; col < to; ++col) {
     if (!writer_.CanWrite(row, col)) return Rewrite::None;
-    inPen = inPen && writer_.PenShows(r.target[col]);
     bytes += Utf8Length(r.target[col].glyph);
+    inPen = inPen && writer_.PenShows(r.target[col]);
   }
   if (!inPen) {
-    Pen next = writer_.PenFor(r.target[to]);
+    const Shown& change = r.target[to];
+    // The change's pen shows a glyph of another pen only if the change is a blank.
+    if (!IsBlank(change)) {
+      for (int col = from; col < to; ++col) {
+        if (!IsBlank(r.target[col]) && r.target[col].pen != change.pen) return Rewrite::None;
+      }
+    }
+    Pen next = writer_.PenFor(change);
     for (int col = from; col < to; ++col) {
       if (!Shows(next, r.target[col])) return Rewrite::None;
     }
   }
+  bytes += writer_.MoveCost(row, from);
   // No move is shorter than one byte.
   if (bytes > 1 && bytes > writer_.MoveCost(row, to)) return Rewrite::None;
   return inPen ? Rewrite::InPen : Rewrite::InPenOfChange;
@@ -379,7 +477,7 @@ void Frame::RewriteUnchanged(int row, int from, int to) {
   if (rewrite == Rewrite::None) return;
   const Row& r = rows_[row];
   // The change's pen is set before the unchanged cells rather than after them.
-  if (rewrite == Rewrite::InPenOfChange) writer_.SetPenFor(r.target[to]);
+  if (rewrite == Rewrite::InPenOfChange) writer_.SetPenToDraw(r.target[to]);
   for (int col = from; col < to; ++col) writer_.WriteCell(row, col, r.target[col]);
 }
 

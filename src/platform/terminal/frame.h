@@ -96,7 +96,11 @@ class Frame {
   // what the rows show becomes unknown.
   void Shift(int top, int bottom, int count, bool insertAtTop, const ScreenContents& screen);
   void MoveShiftedRows(std::vector<bool>& stale, const ScreenContents& screen);
-  void PaintRow(int row);
+  void PaintRows(const std::vector<int>& rows);
+  std::optional<Pen> PenToDefer(const std::vector<int>& rows) const;
+  // Paints the row's cells that differ; with `deferred`, only those not in that
+  // glyph pen, or in the deferred pass only those.
+  void PaintRow(int row, const Pen* deferred = nullptr, bool deferredPass = false);
   Rewrite ChooseRewrite(int row, int from, int to) const;
   void RewriteUnchanged(int row, int from, int to);
   std::optional<Shown> ScrollingPen(int row, const ScreenContents& screen) const;

@@ -1,5 +1,6 @@
 #include "platform/terminal/screen_writer.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "format/cp437.h"
@@ -26,25 +27,43 @@ void ScreenWriter::SetSize(int columns, int lines) {
   columns_ = columns;
   lines_ = lines;
   cursor_ = {};
+  // Terminals differ on whether a new size keeps the region; it is set to the
+  // whole screen before the next output, at the size then.
+  if (region_) regionUnsure_ = true;
+  region_.reset();
+  lastScrolled_.reset();
+}
+
+void ScreenWriter::SettleRegion() {
+  if (!regionUnsure_) return;
+  out_ += Expand(t_.scrollRegion, 0, lines_ - 1);
+  regionUnsure_ = false;
+  cursor_ = {};
 }
 
 void ScreenWriter::ForgetEverything() {
   cursor_ = {};
+  region_.reset();
+  regionUnsure_ = false;
+  lastScrolled_.reset();
   pen_.reset();
   cursorVisible_.reset();
   cursorStyle_.reset();
 }
 
 void ScreenWriter::WriteCell(int row, int col, const Shown& cell) {
+  SettleRegion();
   // A cursor waiting at the end of the line above gets here by the printing itself.
-  bool wrapsHere = cursor_.known && cursor_.wrapPending && row == cursor_.row + 1 && col == 0;
+  // Not at the bottom of a region, which the wrap would scroll.
+  bool wrapsHere = cursor_.known && cursor_.wrapPending && row == cursor_.row + 1 && col == 0 &&
+                   !(region_ && cursor_.row == region_->bottom);
   bool there = cursor_.known && !cursor_.wrapPending && cursor_.row == row && cursor_.col == col;
   if (wrapsHere) {
     cursor_ = {row, col, true, false};
   } else if (!there) {
     MoveTo(row, col);
   }
-  if (!PenShows(cell)) UsePen(ChoosePen(t_, pen_, cell));
+  if (!PenShows(cell)) UsePen(ChoosePen(t_, pen_, cell, true));
   AppendUtf8(out_, cell.glyph);
   Advance();
 }
@@ -54,11 +73,11 @@ bool ScreenWriter::PenShows(const Shown& cell) const {
 }
 
 Pen ScreenWriter::PenFor(const Shown& cell) const {
-  return ChoosePen(t_, pen_, cell).pen;
+  return ChoosePen(t_, pen_, cell, true).pen;
 }
 
 std::size_t ScreenWriter::MoveCost(int row, int col) const {
-  return CursorMove(t_, cursor_, row, col).size();
+  return Move(row, col).size();
 }
 
 bool ScreenWriter::CanErase(int background) const {
@@ -72,6 +91,7 @@ void ScreenWriter::EraseToEndOfLine(int row, int col, const Shown& blank) {
 }
 
 void ScreenWriter::ClearScreen(const Shown& blank) {
+  SettleRegion();
   SetPenFor(blank);
   out_ += t_.clearScreen;
   cursor_ = {0, 0, true, false};
@@ -79,6 +99,10 @@ void ScreenWriter::ClearScreen(const Shown& blank) {
 
 void ScreenWriter::SetPenFor(const Shown& cell) {
   UsePen(ChoosePen(t_, pen_, cell));
+}
+
+void ScreenWriter::SetPenToDraw(const Shown& cell) {
+  UsePen(ChoosePen(t_, pen_, cell, true));
 }
 
 std::optional<Shown> ScreenWriter::Erased() const {
@@ -97,7 +121,12 @@ std::optional<ScreenWriter::Scrolling> ScreenWriter::ScrollBytes(int top, int bo
   bool deletes = !insertAtTop || !reachesBottom;
   bool inserts = insertAtTop || !reachesBottom;
   if ((!deletes || !deleting.empty()) && (!inserts || !inserting.empty())) {
-    Scrolling s{"", cursor_};
+    // Line operations work on the whole screen only with no region set.
+    Scrolling s{"", cursor_, std::nullopt};
+    if (region_ || regionUnsure_) {
+      s.bytes = Expand(t_.scrollRegion, 0, lines_ - 1);
+      s.after = {};
+    }
     auto lineOperation = [&s, this](int row, const std::string& operation) {
       s.bytes += CursorMove(t_, s.after, row, 0) + operation;
       s.after = {row, 0, true, false};
@@ -113,13 +142,50 @@ std::optional<ScreenWriter::Scrolling> ScreenWriter::ScrollBytes(int top, int bo
   }
   std::string index = insertAtTop ? Times(t_.scrollReverse, t_.scrollReverseBy, count)
                                   : Times(t_.scrollForward, t_.scrollForwardBy, count);
-  if (!t_.scrollRegion.empty() && !index.empty()) {
+  if (t_.scrollRegion.empty()) return best;
+  if (!KeepsRegions()) {
+    if (index.empty()) return best;
     // The cursor is undefined after setting a region, so the move is absolute.
     std::string bytes = Expand(t_.scrollRegion, top, bottom) +
                         CursorMove(t_, CursorState{}, insertAtTop ? top : bottom, 0) + index +
                         Expand(t_.scrollRegion, 0, lines_ - 1);
-    if (!best || bytes.size() < best->bytes.size()) best = Scrolling{bytes, CursorState{}};
+    if (!best || bytes.size() < best->bytes.size())
+      best = Scrolling{bytes, CursorState{}, std::nullopt};
+    return best;
   }
+  // The region stays set for the next scroll of the same rows, which then
+  // needs no more than a move and an index or a line operation.
+  bool wholeScreen = top == 0 && bottom == lines_ - 1;
+  std::optional<Margins> region;
+  if (!wholeScreen) region = Margins{top, bottom};
+  bool kept = !regionUnsure_ && region_.has_value() == region.has_value() &&
+              (!region || (region_->top == top && region_->bottom == bottom));
+  std::string setting = kept ? "" : Expand(t_.scrollRegion, top, bottom);
+  // Rows scrolled twice running are likely to scroll again, as the text rows
+  // do while a page is read: setting their region pays for itself then.
+  bool investing =
+      !kept && lastScrolled_ && lastScrolled_->top == top && lastScrolled_->bottom == bottom;
+  std::size_t weighed = best ? best->bytes.size() : SIZE_MAX;
+  // The cursor is undefined after setting a region, so the move is absolute.
+  CursorState start = kept ? cursor_ : CursorState{};
+  auto consider = [&](int row, const std::string& operation) {
+    if (operation.empty()) return;
+    std::string bytes = setting + CursorMove(t_, start, row, 0, region) + operation;
+    // Scrolling needs only the row: from an unknown column, a carriage return
+    // after it may be shorter than a move to the column.
+    const std::string& toRow = Expand(t_.rowAddress, row);
+    if (!start.known && !toRow.empty() && !t_.carriageReturn.empty()) {
+      std::string byRow = setting + toRow + operation + t_.carriageReturn;
+      if (byRow.size() < bytes.size()) bytes = std::move(byRow);
+    }
+    std::size_t weight = bytes.size() - (investing ? setting.size() : 0);
+    if (weight < weighed) {
+      best = Scrolling{bytes, CursorState{row, 0, true, false}, region};
+      weighed = weight;
+    }
+  };
+  consider(insertAtTop ? top : bottom, index);
+  consider(top, insertAtTop ? inserting : deleting);
   return best;
 }
 
@@ -128,6 +194,9 @@ bool ScreenWriter::ScrollRows(int top, int bottom, int count, bool insertAtTop) 
   if (!s) return false;
   out_ += s->bytes;
   cursor_ = s->after;
+  region_ = s->region;
+  regionUnsure_ = false;
+  lastScrolled_ = Margins{top, bottom};
   return true;
 }
 
@@ -157,6 +226,12 @@ void ScreenWriter::PlaceCursor(int row, int col) {
 }
 
 void ScreenWriter::RestoreDefaults(int defaultCursorStyle) {
+  SettleRegion();
+  if (region_) {
+    out_ += Expand(t_.scrollRegion, 0, lines_ - 1);
+    region_.reset();
+    cursor_ = {};
+  }
   if (pen_ != Pen{}) out_ += t_.resetPen;
   pen_ = Pen{};
   out_ += t_.showCursor;
@@ -170,8 +245,40 @@ std::string ScreenWriter::Take() {
 }
 
 void ScreenWriter::MoveTo(int row, int col) {
-  out_ += CursorMove(t_, cursor_, row, col);
+  SettleRegion();
+  out_ += Move(row, col);
   cursor_ = {row, col, true, false};
+}
+
+const std::string& ScreenWriter::Move(int row, int col) const {
+  static const std::string None;
+  // Choosing a move weighs a dozen candidates, and a frame, and the ways of
+  // painting it that are tried, ask for the same moves again and again.
+  constexpr int Limit = 1 << 14;
+  constexpr std::size_t MostKept = 4096;
+  const CursorState& from = cursor_;
+  bool cacheable = row >= 0 && col >= 0 && row < Limit && col < Limit && from.row >= 0 &&
+                   from.col >= 0 && from.row < Limit && from.col < Limit;
+  if (!cacheable) {
+    uncached_ = CursorMove(t_, from, row, col, region_);
+    return uncached_;
+  }
+  auto sameRegion = [](const std::optional<Margins>& a, const std::optional<Margins>& b) {
+    return a.has_value() == b.has_value() && (!a || (a->top == b->top && a->bottom == b->bottom));
+  };
+  if (!sameRegion(movesRegion_, region_)) {
+    moves_.clear();
+    movesRegion_ = region_;
+  }
+  if (from.known && !from.wrapPending && from.row == row && from.col == col) return None;
+  auto key = (static_cast<std::uint64_t>(from.known ? from.row : Limit - 1) << 44) |
+             (static_cast<std::uint64_t>(from.known ? from.col : Limit - 1) << 30) |
+             (static_cast<std::uint64_t>(row) << 16) | (static_cast<std::uint64_t>(col) << 2) |
+             (from.known ? 2u : 0u) | (from.wrapPending ? 1u : 0u);
+  auto found = moves_.find(key);
+  if (found != moves_.end()) return found->second;
+  if (moves_.size() >= MostKept) moves_.clear();
+  return moves_.emplace(key, CursorMove(t_, from, row, col, region_)).first->second;
 }
 
 void ScreenWriter::UsePen(const PenChoice& choice) {

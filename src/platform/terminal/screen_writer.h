@@ -3,8 +3,10 @@
 // operations that change them by the shortest means its terminfo offers.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/terminal/sequences.h"
@@ -32,7 +34,7 @@ class ScreenWriter {
   void WriteCell(int row, int col, const Shown& cell);
   // Whether the pen as it is shows the cell.
   bool PenShows(const Shown& cell) const;
-  // The pen that SetPenFor would set for the cell.
+  // The pen that SetPenToDraw would set for the cell.
   Pen PenFor(const Shown& cell) const;
   std::size_t MoveCost(int row, int col) const;
 
@@ -46,6 +48,8 @@ class ScreenWriter {
   // Sets the pen that draws the cell; erasing and scrolling then leave blanks
   // in its background.
   void SetPenFor(const Shown& cell);
+  // Sets the pen that WriteCell would choose for the cell.
+  void SetPenToDraw(const Shown& cell);
   // What erased cells now show; nullopt when it is not known.
   std::optional<Shown> Erased() const;
   // Moves rows top..bottom (0-based) `count` rows up, or down when insertAtTop,
@@ -70,8 +74,16 @@ class ScreenWriter {
   struct Scrolling {
     std::string bytes;
     CursorState after;
+    std::optional<Margins> region;  // as the bytes leave it
   };
+  // Whether a region may stay set between scrolls: not where writing the last
+  // column of its bottom row would wrap at once and scroll it (am without xenl).
+  bool KeepsRegions() const { return !t_.autoMargins || t_.lateWrap; }
   std::optional<Scrolling> ScrollBytes(int top, int bottom, int count, bool insertAtTop) const;
+  // CursorMove from where the cursor is.
+  const std::string& Move(int row, int col) const;
+  // Sets the region to the whole screen where that is not sure.
+  void SettleRegion();
   void MoveTo(int row, int col);
   void UsePen(const PenChoice& choice);
   void Advance();
@@ -84,6 +96,14 @@ class ScreenWriter {
   std::optional<bool> cursorVisible_;
   std::optional<int> cursorStyle_;
   std::string out_;
+  // The scrolling region set, where it is not the whole screen.
+  std::optional<Margins> region_;
+  std::optional<Margins> lastScrolled_;  // the rows of the last scroll
+  // After a new size, what region the terminal has is not known.
+  bool regionUnsure_ = false;
+  mutable std::unordered_map<std::uint64_t, std::string> moves_;
+  mutable std::optional<Margins> movesRegion_;  // the region the kept moves are for
+  mutable std::string uncached_;
 };
 
 }  // namespace tome

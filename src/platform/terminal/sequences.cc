@@ -108,13 +108,27 @@ std::optional<std::string> ChangeInPlace(const TerminfoStrings& t, const Pen& fr
   return out;
 }
 
+// Reverse video over two colours of the pen's own looks like the two swapped.
+// With the terminal's own colours, bold, blink or underline, terminals differ
+// in what reverse shows, so such pens are never swapped.
+bool Swappable(const Pen& pen) {
+  return pen.foreground != DefaultColour && pen.background != DefaultColour && !pen.bold &&
+         !pen.blink && !pen.underline;
+}
+
+Pen Apparent(const Pen& pen) {
+  if (!pen.reverse || !Swappable(pen)) return pen;
+  return Pen{.foreground = pen.background, .background = pen.foreground};
+}
+
 }  // namespace
 
 bool IsBlank(const Shown& cell) {
   return cell.glyph == U' ' && !cell.pen.underline && !cell.pen.reverse;
 }
 
-std::string CursorMove(const TerminfoStrings& t, const CursorState& from, int row, int col) {
+std::string CursorMove(const TerminfoStrings& t, const CursorState& from, int row, int col,
+                       const std::optional<Margins>& margins) {
   if (from.known && !from.wrapPending && from.row == row && from.col == col) return "";
   std::string best =
       row == 0 && col == 0 && !t.home.empty() ? t.home : Expand(t.cursorAddress, row, col);
@@ -122,20 +136,31 @@ std::string CursorMove(const TerminfoStrings& t, const CursorState& from, int ro
   auto consider = [&best](const std::string& move) {
     if (move.size() < best.size()) best = move;
   };
-  std::optional<std::string> vertical = AlongColumn(t, from.row, row);
-  if (!vertical) return best;
-  // A cursor waiting to wrap is at a column that terminals disagree on until a
-  // carriage return or an absolute move settles it.
-  if (!from.wrapPending) {
-    if (std::optional<std::string> horizontal = AlongRow(t, from.col, col)) {
-      consider(*vertical + *horizontal);
-    }
-  }
+  // Down from the bottom margin or above it, a move stops at it; up likewise at the top.
+  auto passesMargin = [&margins](int from, int to) {
+    if (!margins) return false;
+    if (to > from) return from <= margins->bottom && to > margins->bottom;
+    return from >= margins->top && to < margins->top;
+  };
+  auto alongColumn = [&](int from, int to) -> std::optional<std::string> {
+    if (!passesMargin(from, to)) return AlongColumn(t, from, to);
+    const std::string& absolute = Expand(t.rowAddress, to);
+    if (absolute.empty()) return std::nullopt;
+    return absolute;
+  };
   std::optional<std::string> fromLeft = AlongRow(t, 0, col);
-  if (!fromLeft) return best;
-  if (!t.carriageReturn.empty()) consider(t.carriageReturn + *vertical + *fromLeft);
-  if (!t.home.empty()) {
-    if (std::optional<std::string> fromTop = AlongColumn(t, 0, row)) {
+  if (std::optional<std::string> vertical = alongColumn(from.row, row)) {
+    // A cursor waiting to wrap is at a column that terminals disagree on until a
+    // carriage return or an absolute move settles it.
+    if (!from.wrapPending) {
+      if (std::optional<std::string> horizontal = AlongRow(t, from.col, col)) {
+        consider(*vertical + *horizontal);
+      }
+    }
+    if (fromLeft && !t.carriageReturn.empty()) consider(t.carriageReturn + *vertical + *fromLeft);
+  }
+  if (fromLeft && !t.home.empty()) {
+    if (std::optional<std::string> fromTop = alongColumn(0, row)) {
       consider(t.home + *fromTop + *fromLeft);
     }
   }
@@ -143,8 +168,8 @@ std::string CursorMove(const TerminfoStrings& t, const CursorState& from, int ro
 }
 
 Shown Displayed(char32_t glyph, const Pen& pen) {
-  Shown shown{glyph, pen};
-  if (IsBlank(shown)) shown.pen = Pen{.background = pen.background};
+  Shown shown{glyph, Apparent(pen)};
+  if (IsBlank(shown)) shown.pen = Pen{.background = shown.pen.background};
   return shown;
 }
 
@@ -165,9 +190,11 @@ bool Shows(const Pen& pen, const Shown& cell) {
   return pen == cell.pen || Displayed(cell.glyph, pen) == cell;
 }
 
-PenChoice ChoosePen(const TerminfoStrings& t, const std::optional<Pen>& current,
-                    const Shown& cell) {
-  if (current && Shows(*current, cell)) return {*current, ""};
+PenChoice ChoosePen(const TerminfoStrings& t, const std::optional<Pen>& current, const Shown& cell,
+                    bool mayReverse) {
+  if (current && Shows(*current, cell) && (mayReverse || current->reverse == cell.pen.reverse)) {
+    return {*current, ""};
+  }
   Pen pen = cell.pen;
   if (IsBlank(cell) && current) {
     // Only the background shows: the rest of the pen stays as it is.
@@ -175,7 +202,14 @@ PenChoice ChoosePen(const TerminfoStrings& t, const std::optional<Pen>& current,
     pen.background = cell.pen.background;
     pen.underline = pen.reverse = false;
   }
-  return {pen, PenChange(t, current, pen)};
+  PenChoice choice{pen, PenChange(t, current, pen)};
+  if (mayReverse && !IsBlank(cell) && !pen.reverse && Swappable(pen) && !t.reverse.empty()) {
+    // A status row in the text's colours swapped is one attribute away.
+    Pen reversed{.foreground = pen.background, .background = pen.foreground, .reverse = true};
+    std::string bytes = PenChange(t, current, reversed);
+    if (bytes.size() < choice.bytes.size()) choice = {reversed, std::move(bytes)};
+  }
+  return choice;
 }
 
 }  // namespace tome

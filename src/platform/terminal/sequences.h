@@ -19,12 +19,21 @@ struct CursorState {
   bool wrapPending = false;
 };
 
+// The rows of a scrolling region other than the whole screen, 0-based.
+struct Margins {
+  int top;
+  int bottom;
+};
+
 // The shortest of the terminal's absolute and relative moves, or nothing when
-// the cursor is there already.
-std::string CursorMove(const TerminfoStrings& t, const CursorState& from, int row, int col);
+// the cursor is there already. Within `margins`, no relative move passes a
+// margin: it would stop there, or scroll the region.
+std::string CursorMove(const TerminfoStrings& t, const CursorState& from, int row, int col,
+                       const std::optional<Margins>& margins = std::nullopt);
 
 // A cell as the eye sees it. A blank shows only its background, so its
-// foreground, bold and blink are dropped: cells that look the same are equal.
+// foreground, bold and blink are dropped, and reverse video over two colours is
+// the colours swapped: cells that look the same are equal.
 struct Shown {
   char32_t glyph = U' ';
   Pen pen;
@@ -42,10 +51,14 @@ std::string PenChange(const TerminfoStrings& t, const std::optional<Pen>& from, 
 
 // The pen to draw a cell with, and the bytes that set it: the pen as it is when
 // it shows the cell, else the cell's own, keeping what a blank does not show.
+// mayReverse: the cell's colours swapped under reverse video will do where
+// that is shorter; not for a pen to erase with, as erasing in reverse leaves
+// what terminals disagree on.
 struct PenChoice {
   Pen pen;
   std::string bytes;
 };
-PenChoice ChoosePen(const TerminfoStrings& t, const std::optional<Pen>& current, const Shown& cell);
+PenChoice ChoosePen(const TerminfoStrings& t, const std::optional<Pen>& current, const Shown& cell,
+                    bool mayReverse = false);
 
 }  // namespace tome
