@@ -60,5 +60,7 @@ if ! "$root/scripts/fuzz.sh" "$fuzz_seconds" >"$fuzz_log" 2>&1; then
   echo "the fuzz run failed; its whole output is in $fuzz_log"
 fi
 
-echo "make test: $((total - failed)) passed, $failed failed (ctest with g++, ctest with clang++ in Release, and the fuzz run)"
+# The verdict alone on the last line, in the form CI reads.
+echo "counted: ctest with g++, ctest with clang++ in Release, and the fuzz run"
+echo "tests: $((total - failed)) passed, $failed failed"
 [ "$failed" -eq 0 ]
