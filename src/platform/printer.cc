@@ -13,6 +13,7 @@
 #include "platform/backend.h"
 #include "platform/dos_services.h"
 #include "platform/private_files.h"
+#include "platform/program_files.h"
 
 extern char** environ;
 
@@ -44,11 +45,6 @@ std::vector<std::string> SplitPath(std::string_view s) {
     }
   }
   return dirs;
-}
-
-bool IsExecutableFile(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
 // The program as posix_spawnp would find it; empty when it is nowhere.

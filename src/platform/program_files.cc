@@ -31,11 +31,6 @@ bool IsLowerCase(std::string_view s) {
   return std::none_of(s.begin(), s.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
-bool IsExecutableFile(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
 std::string Join(const std::string& dir, const std::string& entry) {
   if (dir == ".") return entry;
   return dir.back() == '/' ? dir + entry : dir + "/" + entry;
@@ -48,6 +43,11 @@ int Rank(std::string_view entry, std::string_view spelled) {
 }
 
 }  // namespace
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
 
 std::string FindExecutableEntry(const std::string& dir, std::string_view name,
                                 std::string_view spelled) {

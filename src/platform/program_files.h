@@ -15,6 +15,8 @@ namespace tome {
 // all-lower-case one, then the first in byte order. Empty when none does.
 std::string FindExecutableEntry(const std::string& dir, std::string_view name,
                                 std::string_view spelled);
+// A regular file that the user may execute.
+bool IsExecutableFile(const std::string& path);
 // The directories of a PATH value, in order; empty entries are left out.
 std::vector<std::string> PathDirectories(std::string_view path);
 

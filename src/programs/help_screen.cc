@@ -10,6 +10,7 @@
 #include "input/prompts.h"
 #include "platform/dos_services.h"
 #include "platform/line_reader.h"
+#include "platform/program_files.h"
 #include "screen/adapter.h"
 #include "screen/direct_write.h"
 #include "screen/fills.h"
@@ -59,12 +60,7 @@ void FindHelpFile() {
   HelpFound = false;
   HelpPath.Clear();
   std::vector<std::string> dirs{"."};
-  std::string path = GetEnv("PATH");
-  for (std::size_t start = 0; start <= path.size();) {
-    std::size_t end = std::min(path.find(':', start), path.size());
-    dirs.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
+  for (std::string& d : PathDirectories(GetEnv("PATH"))) dirs.push_back(std::move(d));
   // An installed reader finds its help in the share folder beside its bin folder.
   std::string own = ProgramFolder();
   if (!own.empty()) dirs.push_back(own + "/../share/tome");
