@@ -24,6 +24,10 @@ inline constexpr int MaxMenuEntries = 56;
 inline constexpr int MaxHeadings = 3;
 inline constexpr int MaxInfoLines = 10;
 inline constexpr int DictionaryEntries = 128;
+// A menu of this many entries or more has three columns, which show this many
+// characters of each entry.
+inline constexpr int ThreeColumnEntries = 33;
+inline constexpr std::size_t ThreeColumnWidth = 22;
 
 // Offsets of the header fields.
 namespace header {

@@ -23,7 +23,6 @@ namespace tome {
 
 namespace {
 
-constexpr int ThreeColumnRoom = 22;
 constexpr std::string_view SelectPrompt =
     " Select with arrow keys, Enter to accept, <C>ancel, Escape or \"Q\" to quit ";
 
@@ -183,13 +182,13 @@ MenuLayout LayOutMenu() {
     l.lastEntry[1] = n;
     l.top = 14 - p / 2 + (n > 30 ? 1 : 0);
   } else {
-    if (w > ThreeColumnRoom) {
+    if (w > static_cast<int>(ThreeColumnWidth)) {
       for (int i = 1; i <= n; ++i) {
-        if (static_cast<int>(MenuEntries(i).size()) > ThreeColumnRoom) {
-          SetMenuEntryLength(i, ThreeColumnRoom);
+        if (static_cast<int>(MenuEntries(i).size()) > static_cast<int>(ThreeColumnWidth)) {
+          SetMenuEntryLength(i, static_cast<int>(ThreeColumnWidth));
         }
       }
-      MenuWidth = w = ThreeColumnRoom;
+      MenuWidth = w = static_cast<int>(ThreeColumnWidth);
     }
     int a = CeilDiv(n, 3);
     int b = a + CeilDiv(n - a, 2);

@@ -24,9 +24,6 @@ constexpr std::array<std::u32string_view, 5> BookColourNames = {U"status", U"tex
                                                                 U"italic", U"underline"};
 constexpr std::array<std::u32string_view, 2> MenuColourNames = {U"normal", U"highlight"};
 
-// Columns of a menu entry in the three-column menu that 33 or more entries get.
-constexpr std::size_t ThreeColumnWidth = 22;
-
 std::string Quoted(std::u32string_view s) {
   return "'" + Utf8(s) + "'";
 }
@@ -76,7 +73,8 @@ class Compiler {
   // The margin and the packing, read before the lines: every line is laid out
   // as it comes, and only what it stores is kept.
   LineSettings layout_;
-  std::vector<SourceLine> lines_;
+  // The source line of each book line.
+  std::vector<int> lineNumbers_;
   std::vector<PreparedLine> prepared_;
   // A section directive waiting for the line that starts its section.
   struct PendingSection {
@@ -282,7 +280,7 @@ void Compiler::Line(std::u32string_view text, int number) {
   if (full_) return;
   SourceLine line;
   if (!ReadBookLine(text, number, line, diags_, Substituting())) return;
-  if (lines_.size() == static_cast<std::size_t>(MaxLines)) {
+  if (lineNumbers_.size() == static_cast<std::size_t>(MaxLines)) {
     AddError(diags_, number, 0, "a book has at most 16800 lines; this is line 16801");
     full_ = true;
     return;
@@ -290,7 +288,6 @@ void Compiler::Line(std::u32string_view text, int number) {
   // What no dictionary could make fit stops the compile here, before the
   // lines that follow cost time and memory.
   leastStored_ += LeastStoredBytes(line);
-  line.marked.bytes.shrink_to_fit();
   if (leastStored_ > 2 * StoreSize) {
     AddError(diags_, number, 0,
              "the book does not fit: by this line its text takes more than the two text stores "
@@ -300,14 +297,13 @@ void Compiler::Line(std::u32string_view text, int number) {
     return;
   }
   if (pending_) {
-    book_.sectionStarts.push_back(static_cast<int>(lines_.size()) + 1);
+    book_.sectionStarts.push_back(static_cast<int>(lineNumbers_.size()) + 1);
     if (pending_->named) book_.menuEntries.push_back(pending_->entry);
     pending_.reset();
   }
   prepared_.emplace_back();
   PrepareLine(line, layout_, prepared_.back(), diags_);
-  std::vector<MarkedByte>().swap(line.marked.bytes);
-  lines_.push_back(std::move(line));
+  lineNumbers_.push_back(number);
 }
 
 void Compiler::Finish() {
@@ -321,7 +317,7 @@ void Compiler::Finish() {
     AddWarning(diags_, entrySourceLines_[0], 0,
                "the reader shows a contents menu only with 2 or more entries");
   }
-  if (book_.menuEntries.size() >= 33) {
+  if (book_.menuEntries.size() >= static_cast<std::size_t>(ThreeColumnEntries)) {
     for (std::size_t i = 0; i < book_.menuEntries.size(); ++i) {
       if (book_.menuEntries[i].size() > ThreeColumnWidth) {
         AddWarning(diags_, entrySourceLines_[i], 0,
@@ -330,7 +326,7 @@ void Compiler::Finish() {
       }
     }
   }
-  if (lines_.empty() && !HasErrors(diags_)) {
+  if (lineNumbers_.empty() && !HasErrors(diags_)) {
     AddWarning(diags_, 0, 0, "the source has no book lines, so the book is empty");
   }
   const std::vector<PreparedLine>& prepared = prepared_;
@@ -357,7 +353,7 @@ void Compiler::Finish() {
   book_.leftMargin = settings_.leftMargin;
   ImageOutcome image = WriteImage(book_);
   if (!image.error.empty()) {
-    int line = image.failedLine > 0 ? lines_[image.failedLine - 1].number : 0;
+    int line = image.failedLine > 0 ? lineNumbers_[image.failedLine - 1] : 0;
     AddError(
         diags_, line, 0,
         image.error + ": the lines take " + std::to_string(out_.stats.packedBytes) + " bytes" +
@@ -367,7 +363,7 @@ void Compiler::Finish() {
     return;
   }
   out_.image = std::move(image.image);
-  out_.stats.lines = static_cast<int>(lines_.size());
+  out_.stats.lines = static_cast<int>(lineNumbers_.size());
   out_.stats.sections = static_cast<int>(book_.sectionStarts.size());
 }
 

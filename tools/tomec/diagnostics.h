@@ -60,7 +60,6 @@ class Diagnostics {
   std::size_t Warnings() const { return warnings_; }
 
   // What is kept.
-  const std::vector<Diagnostic>& Kept() const { return kept_; }
   auto begin() const { return kept_.begin(); }
   auto end() const { return kept_.end(); }
   std::size_t size() const { return kept_.size(); }

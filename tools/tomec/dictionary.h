@@ -12,9 +12,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "format/layout.h"
+
 namespace tome {
 
-inline constexpr std::size_t MaxEntryLength = 6;
+inline constexpr std::size_t MaxEntryLength = DictionaryEntryCapacity;
 
 // The reader copies an entry's characters as they are, so entries hold only
 // characters that mean nothing else in a line: no codes, tabs, form feeds or "~".

@@ -21,13 +21,6 @@ std::string Characters(std::string_view bytes) {
   return out;
 }
 
-std::u32string Decoded(const std::string& utf8) {
-  std::u32string text;
-  std::size_t badAt = 0;
-  DecodeUtf8(utf8, text, badAt);
-  return text;
-}
-
 std::string WithText(const std::string& directive, const std::string& text) {
   return text.empty() ? directive + "\n" : directive + " " + Characters(text) + "\n";
 }
@@ -66,7 +59,7 @@ std::string EntriesSource(const BookLayout& b) {
 
 // Whether a text line can stand in the source as it is, without ".text".
 bool StandsAsText(const std::string& text) {
-  std::u32string line = Decoded(text);
+  std::u32string line = Utf32(text);
   return DirectiveShape(line).empty() && !LooksLikeDirective(line);
 }
 
@@ -117,7 +110,7 @@ std::optional<std::string> LineSource(const std::string& stored, const BookLayou
   LineSettings settings{b.packed, b.leftMargin};
   for (const std::string& c : candidates) {
     std::string out;
-    if (CompileBookLine(Decoded(c), settings, &dictionary, out) && out == stored) return c;
+    if (CompileBookLine(Utf32(c), settings, &dictionary, out) && out == stored) return c;
   }
   return std::nullopt;
 }

@@ -53,13 +53,6 @@ std::vector<std::string> InlineList(std::string_view s) {
   return items;
 }
 
-std::u32string Decoded(const std::string& s) {
-  std::u32string out;
-  std::size_t badAt = 0;
-  DecodeUtf8(s, out, badAt);
-  return out;
-}
-
 bool IsFence(std::string_view line, bool closing) {
   line = Trim(line);
   return line == "---" || (closing && line == "...");
@@ -91,7 +84,7 @@ FrontMatter ReadFrontMatter(std::string_view document, Diagnostics& diags) {
       if (!listOpen) {
         AddWarning(diags, number, 0, "this front matter line belongs to no key; it is left out");
       } else {
-        fm.entries.back().values.push_back({Decoded(Scalar(t.substr(1))), number});
+        fm.entries.back().values.push_back({Utf32(Scalar(t.substr(1))), number});
       }
       continue;
     }
@@ -104,9 +97,9 @@ FrontMatter ReadFrontMatter(std::string_view document, Diagnostics& diags) {
     std::string_view value = Trim(line.substr(colon + 1));
     listOpen = value.empty();
     if (value.size() >= 2 && value.front() == '[' && value.back() == ']') {
-      for (const std::string& item : InlineList(value)) e.values.push_back({Decoded(item), number});
+      for (const std::string& item : InlineList(value)) e.values.push_back({Utf32(item), number});
     } else if (!value.empty()) {
-      e.values.push_back({Decoded(Scalar(value)), number});
+      e.values.push_back({Utf32(Scalar(value)), number});
     }
     fm.entries.push_back(std::move(e));
   }

@@ -9,7 +9,8 @@
 #include <map>
 #include <unordered_map>
 
-#include "book/book_image.h"
+#include "format/layout.h"
+#include "tomec/dictionary.h"
 #include "tomec/front_matter.h"
 #include "tomec/markdown_html.h"
 #include "tomec/markdown_text.h"
@@ -23,10 +24,9 @@ constexpr int DefaultMargin = 2;
 constexpr std::size_t CodeIndent = 4;
 constexpr std::size_t ListIndent = 2;
 constexpr int HeadingLevels = 6;
-constexpr std::size_t ThreeColumnWidth = 22;
 // No dictionary packs text into less than a sixth of its size (an entry is at
 // most six characters), so more text than this can never fit the two stores.
-constexpr std::size_t MostText = 6 * 2 * StoreSize;
+constexpr std::size_t MostText = MaxEntryLength * 2 * StoreSize;
 
 constexpr std::u32string_view Bullets[] = {U"\u2022", U"-", U"\u00B7"};
 
@@ -35,10 +35,7 @@ bool Is(cmark_node* n, const char* type) {
 }
 
 std::u32string Utf32(const char* s) {
-  std::u32string out;
-  std::size_t badAt = 0;
-  if (s) DecodeUtf8(s, out, badAt);
-  return out;
+  return s ? tome::Utf32(std::string_view(s)) : std::u32string();
 }
 
 std::u32string Blanks(std::size_t n) {
@@ -672,8 +669,9 @@ void Layout::PlanSections(const std::vector<TopHeading>& all,
     return;
   }
   // The three-column menu that 33 entries or more get shows 22 characters of each.
-  std::size_t capacity =
-      std::min(sections, MaxMenuEntries) >= 33 ? ThreeColumnWidth : header::MenuTextCapacity;
+  std::size_t capacity = std::min(sections, MaxMenuEntries) >= ThreeColumnEntries
+                             ? ThreeColumnWidth
+                             : header::MenuTextCapacity;
   int made = 0;
   for (const TopHeading& h : all) {
     if (h.level > sectionLevel_) continue;

@@ -153,6 +153,13 @@ bool DecodeUtf8(std::string_view bytes, std::u32string& out, std::size_t& badAt)
   return true;
 }
 
+std::u32string Utf32(std::string_view bytes) {
+  std::u32string out;
+  std::size_t badAt = 0;
+  DecodeUtf8(bytes, out, badAt);
+  return out;
+}
+
 std::string Utf8(std::u32string_view text) {
   std::string out;
   for (char32_t c : text) AppendUtf8(out, c);

@@ -18,6 +18,8 @@ namespace tome {
 // Decodes UTF-8; on a malformed sequence returns false with badAt its byte offset.
 bool DecodeUtf8(std::string_view bytes, std::u32string& out, std::size_t& badAt);
 std::string Utf8(std::u32string_view text);
+// Decodes UTF-8, leaving out what is malformed from its first bad byte on.
+std::u32string Utf32(std::string_view bytes);
 
 // An attribute written as "yellow on blue", "white" (on black) or "#1E".
 std::optional<uint8_t> ParseColour(std::u32string_view text);
