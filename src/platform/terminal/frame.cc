@@ -263,6 +263,8 @@ void Frame::Shift(int top, int bottom, int count, bool insertAtTop, const Screen
 // Rows that the terminal shows elsewhere move there with one scroll when that
 // sends less than painting them, as when a new page keeps a line of the last.
 void Frame::MoveShiftedRows(std::vector<bool>& stale, const ScreenContents& screen) {
+  // Nothing to look for, as when only the cursor or one cell changed.
+  if (std::none_of(stale.begin(), stale.end(), [](bool s) { return s; })) return;
   // What painting the row as it is would cost, about: a byte a cell that differs.
   auto paintCost = [&](int row) {
     const Row& r = rows_[row];

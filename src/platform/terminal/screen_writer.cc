@@ -158,8 +158,7 @@ std::optional<ScreenWriter::Scrolling> ScreenWriter::ScrollBytes(int top, int bo
   bool wholeScreen = top == 0 && bottom == lines_ - 1;
   std::optional<Margins> region;
   if (!wholeScreen) region = Margins{top, bottom};
-  bool kept = !regionUnsure_ && region_.has_value() == region.has_value() &&
-              (!region || (region_->top == top && region_->bottom == bottom));
+  bool kept = !regionUnsure_ && region_ == region;
   std::string setting = kept ? "" : Expand(t_.scrollRegion, top, bottom);
   // Rows scrolled twice running are likely to scroll again, as the text rows
   // do while a page is read: setting their region pays for itself then.
@@ -263,10 +262,7 @@ const std::string& ScreenWriter::Move(int row, int col) const {
     uncached_ = CursorMove(t_, from, row, col, region_);
     return uncached_;
   }
-  auto sameRegion = [](const std::optional<Margins>& a, const std::optional<Margins>& b) {
-    return a.has_value() == b.has_value() && (!a || (a->top == b->top && a->bottom == b->bottom));
-  };
-  if (!sameRegion(movesRegion_, region_)) {
+  if (movesRegion_ != region_) {
     moves_.clear();
     movesRegion_ = region_;
   }

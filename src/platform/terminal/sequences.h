@@ -23,6 +23,7 @@ struct CursorState {
 struct Margins {
   int top;
   int bottom;
+  bool operator==(const Margins&) const = default;
 };
 
 // The shortest of the terminal's absolute and relative moves, or nothing when

@@ -11,6 +11,8 @@
 #include <csignal>
 #include <iterator>
 
+#include "platform/private_files.h"
+
 namespace tome {
 
 namespace {
@@ -77,19 +79,12 @@ void OnContinue(int) {
   Wake();
 }
 
-// Only what is safe in a handler: write and tcsetattr.
+// Only what is safe in a handler: write (WriteWholly uses nothing else) and tcsetattr.
 void RestoreTerminal() {
   std::size_t length = static_cast<std::size_t>(restoreLength);
   if (length == 0) return;
   restoreLength = 0;
-  const char* bytes = restoreBytes.data();
-  while (length > 0) {
-    ssize_t n = write(restoreFd, bytes, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    bytes += n;
-    length -= static_cast<std::size_t>(n);
-  }
+  WriteWholly(restoreFd, restoreBytes.data(), length);
   if (modesSaved) tcsetattr(modesFd, TCSADRAIN, &shellModes);
 }
 

@@ -254,7 +254,6 @@ class TerminalBackend final : public Backend {
       frame_->Resume();
       Flush(keypadOn_);
     }
-    UpdateTerminalRestore();
   }
 
   // The whole of the session's hold on the terminal, as a terminating signal
