@@ -1,8 +1,5 @@
 #include "platform/terminal/colours.h"
 
-#include <curses.h>
-#include <term.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -74,18 +71,6 @@ CellLook MonochromeLook(uint8_t attr, bool blinking) {
 }
 
 }  // namespace
-
-std::optional<int> TerminfoColourCount(const char* term, int fd) {
-  TERMINAL* session = cur_term;
-  int error = 0;
-  std::optional<int> colours;
-  if (setupterm(term, fd, &error) == OK) {
-    colours = std::max(tigetnum("colors"), 0);
-    del_curterm(cur_term);
-  }
-  set_curterm(session);
-  return colours;
-}
 
 Palette ChoosePalette(int colours, int pairs) {
   if (colours >= 256 && pairs >= 256) return Palette::Vga256;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 namespace tome {
 
@@ -14,10 +13,6 @@ enum class Palette {
   Vga256,      // the xterm colour-cube entries nearest to the VGA palette
 };
 
-// The colours that terminfo gives the terminal `term` ($TERM when null), read
-// without disturbing a session on another terminal; 0 for none, nothing when
-// terminfo does not describe the terminal.
-std::optional<int> TerminfoColourCount(const char* term, int fd);
 // The richest palette that a terminal with these colour and pair counts can show.
 Palette ChoosePalette(int colours, int pairs);
 // The terminal's colour number for PC colour 0..15 (0..7 for Ansi8).

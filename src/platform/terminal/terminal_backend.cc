@@ -82,14 +82,15 @@ void LeaveAtExit();
 class TerminalBackend final : public Backend {
  public:
   TerminalBackend(std::FILE* input, std::FILE* output) : input_(input), output_(output) {
-    std::optional<int> colours = TerminfoColourCount(nullptr, fileno(output));
-    // No description of $TERM, or no TERM: ours serves any ANSI terminal.
-    if (!colours) {
+    // The description read here serves the session too. No description of
+    // $TERM, or no TERM: ours serves any ANSI terminal.
+    terminfoSetUp_ = SetUpTerminfo(nullptr, fileno(output));
+    if (!terminfoSetUp_) {
       builtInTerminfo_ = true;
       BuiltInTerminfo copy;
-      colours = TerminfoColourCount(BuiltInTerminalName, fileno(output));
+      terminfoSetUp_ = SetUpTerminfo(BuiltInTerminalName, fileno(output));
     }
-    colourCount_ = colours.value_or(0);
+    colourCount_ = terminfoSetUp_ ? std::max(tigetnum("colors"), 0) : 0;
     InstallSignalHandlers();
     // Whatever way the process ends, std::exit included, the terminal comes back.
     [[maybe_unused]] static const int atExit = std::atexit(LeaveAtExit);
@@ -316,12 +317,6 @@ class TerminalBackend final : public Backend {
     SaveTerminalModes(fileno(input_));
     // Console text written so far goes out before the session's first bytes.
     std::fflush(output_);
-    {
-      std::optional<BuiltInTerminfo> copy;
-      if (builtInTerminfo_) copy.emplace();
-      const char* term = builtInTerminfo_ ? BuiltInTerminalName : nullptr;
-      terminfoSetUp_ = SetUpTerminfo(term, fileno(output_));
-    }
     TerminfoStrings strings;
     if (terminfoSetUp_) strings = ReadTerminfoStrings();
     // A terminal without cursor addressing (TERM=dumb) has no screen to draw on.
