@@ -22,6 +22,11 @@ inline bool ExtendedKey = false;
 inline bool MonoDisplay = false;
 
 uint8_t GetKey();
+// For long work that Esc stops: takes a waiting key, true when it is Esc (not
+// an extended key). Looking for keys not yet delivered shows the screen, which
+// costs far more than the work between looks, so that is done only a few
+// times a second; nextLook keeps the time of the next look.
+bool EscWaiting(uint64_t& nextLook);
 void DetectDisplay();
 void SetEditCursor();
 // a..z to A..Z; every other code unchanged.

@@ -22,8 +22,6 @@ namespace tome {
 
 namespace {
 
-constexpr uint64_t LookSpacingMs = 30;
-
 constexpr std::string_view Question =
     " <W>hole manuscript, <S>ection, s<C>reen, or <M>arked text? (or Esc) S ";
 
@@ -78,16 +76,6 @@ bool OutputLineText(unsigned line, String255& text) {
   text.Append(' ', LeftMargin());
   text.Append(s.View());
   return true;
-}
-
-bool EscWaiting(uint64_t& nextLook) {
-  if (KeyBuffer.empty()) {
-    uint64_t now = ClockMs();
-    if (now < nextLook) return false;
-    nextLook = now + LookSpacingMs;
-  }
-  if (!KeyWaiting()) return false;
-  return GetKey() == Esc && !ExtendedKey;
 }
 
 }  // namespace tome

@@ -22,9 +22,4 @@ void ChooseRange();
 // left out of every output.
 bool OutputLineText(unsigned line, String255& text);
 
-// Takes a waiting key; true when it is Esc (not an extended key). Looking for
-// keys not yet delivered shows the screen, so that is done only a few times a
-// second; nextLook keeps the time of the next look.
-bool EscWaiting(uint64_t& nextLook);
-
 }  // namespace tome

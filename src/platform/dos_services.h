@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tome {
@@ -18,6 +19,8 @@ std::string GetEnv(const char* name);
 bool FileExists(const std::string& path);
 // The path made absolute against the current directory.
 std::string FullPath(const std::string& path);
+// The folder a path names its file in: "." for a bare name, "/" for one in the root.
+std::string DirectoryOf(std::string_view path);
 // The folder that holds the running program; empty when it cannot be told.
 std::string ProgramFolder();
 

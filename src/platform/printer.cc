@@ -68,9 +68,8 @@ bool PathWritable(const std::string& path) {
     ::close(fd);
     return true;
   }
-  // Where a new file would be made; std::filesystem would bring in the library's locale code.
-  std::size_t slash = path.find_last_of('/');
-  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  // Where a new file would be made.
+  std::string folder = DirectoryOf(path);
   return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
          ::access(folder.c_str(), W_OK | X_OK) == 0;
 }

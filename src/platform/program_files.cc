@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "platform/backend.h"
+#include "platform/dos_services.h"
 
 extern char** environ;
 
@@ -79,6 +80,12 @@ std::vector<std::string> PathDirectories(std::string_view path) {
     if (colon == std::string_view::npos) break;
     path.remove_prefix(colon + 1);
   }
+  return dirs;
+}
+
+std::vector<std::string> CurrentThenPath() {
+  std::vector<std::string> dirs{"."};
+  for (std::string& d : PathDirectories(GetEnv("PATH"))) dirs.push_back(std::move(d));
   return dirs;
 }
 

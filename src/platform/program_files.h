@@ -19,6 +19,8 @@ std::string FindExecutableEntry(const std::string& dir, std::string_view name,
 bool IsExecutableFile(const std::string& path);
 // The directories of a PATH value, in order; empty entries are left out.
 std::vector<std::string> PathDirectories(std::string_view path);
+// Where DOS looks for a file by name: ".", then each directory of PATH.
+std::vector<std::string> CurrentThenPath();
 
 // The argument list of a start: path, then params split at blanks, where a
 // double-quoted part keeps its blanks.

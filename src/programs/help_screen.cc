@@ -59,13 +59,11 @@ void DrawHelpBox() {
 void FindHelpFile() {
   HelpFound = false;
   HelpPath.Clear();
-  std::vector<std::string> dirs{"."};
-  for (std::string& d : PathDirectories(GetEnv("PATH"))) dirs.push_back(std::move(d));
+  std::vector<std::string> dirs = CurrentThenPath();
   // An installed reader finds its help in the share folder beside its bin folder.
   std::string own = ProgramFolder();
   if (!own.empty()) dirs.push_back(own + "/../share/tome");
   for (const std::string& dir : dirs) {
-    if (dir.empty()) continue;
     std::string candidate = dir + "/HELP.DOC";
     if (!FileExists(candidate)) continue;
     std::string full = FullPath(candidate);

@@ -32,11 +32,7 @@ uint8_t HighlightColours() {
 }
 
 void Highlight(int line) {
-  int row = line - TopLine + 2;
-  for (int col = 1; col <= 80; ++col) {
-    char ch = static_cast<char>(ScreenChar(col, row));
-    PutString(col, row, HighlightColours(), {&ch, 1});
-  }
+  PutAttr(1, line - TopLine + 2, HighlightColours(), ScreenColumns);
 }
 
 bool OnPage(int line) {

@@ -57,25 +57,17 @@ bool IsBlank(char c) {
   return c == ' ';
 }
 
-std::string DirectoryPart(std::string_view path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == 0) return "/";
-  return std::string(path.substr(0, slash));
-}
-
 // The name where it stands: relative to the current directory, or, for a name
 // with a directory, in that directory as the line spells it.
 std::string FindLiteral(std::string_view name, std::string_view spelled) {
   std::size_t slash = spelled.rfind('/');
   if (slash == std::string_view::npos) return FindExecutableEntry(".", name, spelled);
-  return FindExecutableEntry(DirectoryPart(spelled), name.substr(slash + 1),
+  return FindExecutableEntry(DirectoryOf(spelled), name.substr(slash + 1),
                              spelled.substr(slash + 1));
 }
 
 std::string FindAlongPath(const std::string& name, const std::string& spelled) {
-  std::vector<std::string> dirs = {"."};
-  for (std::string& d : PathDirectories(GetEnv("PATH"))) dirs.push_back(std::move(d));
-  for (const std::string& dir : dirs) {
+  for (const std::string& dir : CurrentThenPath()) {
     std::string found = FindExecutableEntry(dir, name, spelled);
     if (!found.empty()) return FullPath(found);
   }

@@ -6,6 +6,7 @@
 
 #include "book/book_image.h"
 #include "platform/backend.h"
+#include "platform/dos_services.h"
 #include "platform/expanded_memory.h"
 #include "platform/private_files.h"
 #include "platform/program_files.h"
@@ -160,12 +161,6 @@ void (*previousExitProc)() = nullptr;
 void SwapExitHandler() {
   ExitProc = previousExitProc;
   ReleaseSwap();
-}
-
-std::string DirectoryOf(std::string_view path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return ".";
-  return slash == 0 ? "/" : std::string(path.substr(0, slash));
 }
 
 }  // namespace

@@ -27,9 +27,6 @@ namespace {
 
 // Lines between two looks at the keyboard and the progress.
 constexpr int KeyTestSpacing = 80;
-// A look at the keyboard shows the screen, which costs far more than the
-// lines scanned in between; a few times a second is enough to follow.
-constexpr uint64_t PresentSpacingMs = 30;
 constexpr std::string_view SearchingText = " Searching (    ) ";
 constexpr int PercentColumn = 13;
 constexpr int FailurePauseMs = 1500;
@@ -82,18 +79,6 @@ void ShowProgress(int percent) {
   PutString(PercentColumn, ScreenRows, PromptAttr, std::string_view(text, 4));
 }
 
-// Takes a waiting key; true when it is Esc. Keys not yet delivered are looked
-// for only every PresentSpacingMs, since looking shows the screen.
-bool EscPressed(uint64_t& nextLook) {
-  if (KeyBuffer.empty()) {
-    uint64_t now = ClockMs();
-    if (now < nextLook) return false;
-    nextLook = now + PresentSpacingMs;
-  }
-  if (!KeyWaiting()) return false;
-  return GetKey() == Esc && !ExtendedKey;
-}
-
 // Position of FindUpper in the line's upper-cased text, from 1; 0 when absent.
 int MatchPosition(unsigned line, UpperLineBuffer& buffer) {
   std::size_t at = UpperLineText(line, buffer).find(FindUpper.View());
@@ -109,7 +94,7 @@ ScanOutcome Scan(bool repeat, int& matchPos) {
   while (ScanLine <= RangeTo) {
     if (!firstOfRepeat && ScanLine % KeyTestSpacing == 0) {
       ShowProgress(Percent(ScanLine));
-      if (EscPressed(nextLook)) return ScanOutcome::Cancelled;
+      if (EscWaiting(nextLook)) return ScanOutcome::Cancelled;
     }
     firstOfRepeat = false;
     // Most lines lack one of the needle's characters and need no closer look;
