@@ -57,10 +57,7 @@ void BM_SendWholeBookToFile(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::remove(path);
-    std::vector<KeyEvent> keys{Key('w')};
-    for (char c : name) keys.push_back(Key(c));
-    keys.push_back(Key(13));
-    run.Keys(keys);
+    run.Keys(std::vector{Key('w')} + Typed(name) + std::vector{Key(13)});
     long before = WriteCalls();
     state.ResumeTiming();
     SendToFile();

@@ -192,14 +192,12 @@ TEST_F(HelpScreen, HAndF1OpenItFromThePage) {
   for (KeyEvent key : {Key('h'), Key('H'), Ext(59)}) {
     ReaderRun run(Book());
     std::ofstream(dir_ / "HELP.DOC") << "from the loop\r\n";
-    std::string path = GetEnv("PATH");
-    ::setenv("PATH", dir_.c_str(), 1);
+    ScopedEnv path("PATH", dir_.string());
     bool shown = false;
     run.Keys({key});
     run.Then([&] { shown = run.RowText(3).substr(1, 13) == "from the loop"; });
     run.Keys({Key(' '), Key('q')});
     EXPECT_EQ(run.Run(), 0);
-    ::setenv("PATH", path.c_str(), 1);
     EXPECT_TRUE(shown);
   }
 }

@@ -21,17 +21,6 @@ BookLayout Book() {
   return b;
 }
 
-std::vector<KeyEvent> Typed(std::string_view text) {
-  std::vector<KeyEvent> keys;
-  for (char c : text) keys.push_back(Key(c));
-  return keys;
-}
-
-std::vector<KeyEvent> operator+(std::vector<KeyEvent> a, const std::vector<KeyEvent>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 const KeyEvent Enter = Key(13);
 const KeyEvent Esc = Key(27);
 const KeyEvent Backspace = Key(8);

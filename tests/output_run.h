@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "search_run.h"
+#include "support/reader_run.h"
 #include "support/temp_folder.h"
 
 namespace tome {

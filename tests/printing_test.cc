@@ -9,6 +9,7 @@
 #include "platform/dos_services.h"
 #include "platform/printer.h"
 #include "platform/text_screen.h"
+#include "support/numbered_book.h"
 #include "support/reader_run.h"
 #include "support/sample_book.h"
 
@@ -30,9 +31,7 @@ BookLayout Lines(std::vector<std::string> lines, std::vector<int> sections = {},
 }
 
 BookLayout Numbered(int lines) {
-  std::vector<std::string> l;
-  for (int i = 1; i <= lines; ++i) l.push_back("line " + std::to_string(i));
-  return Lines(l);
+  return Titled(NumberedBook(lines), "Printing");
 }
 
 std::string Ends(int n) {
@@ -56,9 +55,10 @@ std::string EpsonStart(int length) {
          std::string(1, static_cast<char>(length));
 }
 
-std::string Numbered(int from, int to) {
+// Lines from..to as the printer gets them.
+std::string PrintedLines(int from, int to) {
   std::string s;
-  for (int i = from; i <= to; ++i) s += "line " + std::to_string(i) + "\r\n";
+  for (const std::string& l : NumberedLines(from, to)) s += l + "\r\n";
   return s;
 }
 
@@ -98,18 +98,19 @@ TEST_F(Printing, TheBytesOfEachCase) {
   const std::string others = "\xC2\xC1\xCB\xCA\xD1\xB5";  // ┬┴╦╩╤╡
   const std::vector<Case> cases = {
       {"HP, page 66, a span of 10 lines: one page of 66 lines", Numbered(10), PrintKeys('h', 'w'),
-       HPStart(66) + Header(1) + Numbered(1, 10) + Ends(50)},
+       HPStart(66) + Header(1) + PrintedLines(1, 10) + Ends(50)},
       {"Epson, page 66", Numbered(10), PrintKeys('e', 'w'),
-       EpsonStart(66) + Header(1) + Numbered(1, 10) + Ends(50)},
+       EpsonStart(66) + Header(1) + PrintedLines(1, 10) + Ends(50)},
       {"Enter chooses Epson", Numbered(2), PrintKeys(Enter, 'w'),
-       EpsonStart(66) + Header(1) + Numbered(1, 2) + Ends(58)},
+       EpsonStart(66) + Header(1) + PrintedLines(1, 2) + Ends(58)},
       {"Epson breaks the page by count with a form feed", Numbered(3), PrintKeys('e', 'w', "13"),
-       EpsonStart(13) + Header(1) + Numbered(1, 1) + FF + Header(2) + Numbered(2, 2) + FF +
-           Header(3) + Numbered(3, 3) + Ends(6)},
+       EpsonStart(13) + Header(1) + PrintedLines(1, 1) + FF + Header(2) + PrintedLines(2, 2) + FF +
+           Header(3) + PrintedLines(3, 3) + Ends(6)},
       {"HP breaks the page by count with six empty lines", Numbered(3), PrintKeys('h', 'w', "14"),
-       HPStart(14) + Header(1) + Numbered(1, 2) + Ends(6) + Header(2) + Numbered(3, 3) + Ends(7)},
+       HPStart(14) + Header(1) + PrintedLines(1, 2) + Ends(6) + Header(2) + PrintedLines(3, 3) +
+           Ends(7)},
       {"54 book lines on a page of 66", Numbered(55), PrintKeys('H', 'w'),
-       HPStart(66) + Header(1) + Numbered(1, 54) + Ends(6) + Header(2) + Numbered(55, 55) +
+       HPStart(66) + Header(1) + PrintedLines(1, 54) + Ends(6) + Header(2) + PrintedLines(55, 55) +
            Ends(59)},
       {"HP style codes",
        Lines({"\x06"
@@ -155,11 +156,11 @@ TEST_F(Printing, TheBytesOfEachCase) {
       {"margin blanks before each line", Lines({"a", "-C-b"}, {}, 3), PrintKeys('e', 'w'),
        EpsonStart(66) + Header(1) + "   a\r\n" + Ends(59)},
       {"page length 199", Numbered(1), PrintKeys('h', 'w', "199"),
-       HPStart(199) + Header(1) + Numbered(1, 1) + Ends(192)},
+       HPStart(199) + Header(1) + PrintedLines(1, 1) + Ends(192)},
       {"pages numbered past 9 end in column 73", Numbered(12), PrintKeys('e', 'w', "13"),
        [] {
          std::string s = EpsonStart(13);
-         for (int p = 1; p <= 12; ++p) s += (p > 1 ? FF : "") + Header(p) + Numbered(p, p);
+         for (int p = 1; p <= 12; ++p) s += (p > 1 ? FF : "") + Header(p) + PrintedLines(p, p);
          return s + Ends(6);
        }()},
   };
@@ -207,7 +208,7 @@ TEST_F(Printing, PageLengthAnswers) {
     }
     run.Keys({Key(Enter), Key(Enter)});
     EXPECT_EQ(run.Run(), -1) << c.what;
-    EXPECT_EQ(Job(), EpsonStart(c.accepted) + Header(1) + Numbered(1, 1) + Ends(c.accepted - 7))
+    EXPECT_EQ(Job(), EpsonStart(c.accepted) + Header(1) + PrintedLines(1, 1) + Ends(c.accepted - 7))
         << c.what;
     ASSERT_EQ(shown.size(), c.defaults.size()) << c.what;
     for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -262,7 +263,7 @@ TEST_F(Printing, TheAnswersThatCarryOverAndTheOneThatDoesNot) {
       << rows[2];
   EXPECT_TRUE(rows[3].starts_with(" Continue with next page ? (Y/N) N ")) << rows[3];
   // Enter keeps the no of the first command: both jobs stop before the second page's header.
-  std::string stopped = EpsonStart(13) + Header(1) + Numbered(1, 1) + FF;
+  std::string stopped = EpsonStart(13) + Header(1) + PrintedLines(1, 1) + FF;
   EXPECT_EQ(Job(), stopped + stopped);
 }
 
@@ -300,7 +301,7 @@ TEST_F(Printing, EscStopsAfterTheCurrentLineAndOtherKeysAreDropped) {
       // Nothing after the stop: no padding, no form feed, no reset.
       EXPECT_EQ(Job(), EpsonStart(66) + Header(1));
     } else {
-      EXPECT_EQ(Job(), EpsonStart(66) + Header(1) + Numbered(1, 5) + Ends(55));
+      EXPECT_EQ(Job(), EpsonStart(66) + Header(1) + PrintedLines(1, 5) + Ends(55));
     }
     EXPECT_TRUE(run.RowText(25).starts_with(" L: "));
   }
@@ -330,8 +331,8 @@ TEST_F(Printing, OneJobPerCommand) {
   run.Keys(PrintKeys('h', 'w'));
   EXPECT_EQ(run.Run(), -1);
   ASSERT_EQ(run.backend.printerJobs.size(), 2u);
-  EXPECT_EQ(run.backend.printerJobs[0], EpsonStart(66) + Header(1) + Numbered(1, 2) + Ends(58));
-  EXPECT_EQ(run.backend.printerJobs[1], HPStart(66) + Header(1) + Numbered(1, 2) + Ends(58));
+  EXPECT_EQ(run.backend.printerJobs[0], EpsonStart(66) + Header(1) + PrintedLines(1, 2) + Ends(58));
+  EXPECT_EQ(run.backend.printerJobs[1], HPStart(66) + Header(1) + PrintedLines(1, 2) + Ends(58));
 }
 
 TEST_F(Printing, OutputGoesInBlocks) {
@@ -352,17 +353,15 @@ TEST_F(Printing, NotReady) {
   for (const Case& c : {Case{"a folder that does not exist", "/nonexistent/folder/lp0"},
                         Case{"a folder", "/tmp"}, Case{"a command that is nowhere", "|no-such-lp"},
                         Case{"a pipe without a command", "|"}, Case{"no setting and no lp", ""}}) {
-    PrinterSetting setting(c.setting);
-    if (c.setting.empty()) unsetenv("TOME_PRINTER");
-    std::string path = GetEnv("PATH");
-    setenv("PATH", dir.path.c_str(), 1);
+    ScopedEnv setting("TOME_PRINTER",
+                      c.setting.empty() ? std::nullopt : std::optional<std::string>(c.setting));
+    ScopedEnv path("PATH", dir.path);
     ToDestination run(Numbered(2));
     std::string row;
     run.Keys({Key('p')});
     run.Then([&] { row = run.RowText(25); });
     run.Keys({Ext(scan::Up)});
     EXPECT_EQ(run.Run(), -1) << c.what;
-    setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(run.backend.bells, 1) << c.what;
     EXPECT_TRUE(row.starts_with("  Printer not ready.  Press any key.  ")) << c.what << ": " << row;
     EXPECT_TRUE(run.RowText(25).starts_with(" L: ")) << c.what;
@@ -439,7 +438,7 @@ TEST_F(Printing, AFileDestinationGetsEachJobAppended) {
   run.Then([] {});
   run.Keys(PrintKeys('e', 'w'));
   EXPECT_EQ(run.Run(), -1);
-  std::string job = EpsonStart(66) + Header(1) + Numbered(1, 1) + Ends(59);
+  std::string job = EpsonStart(66) + Header(1) + PrintedLines(1, 1) + Ends(59);
   EXPECT_EQ(Job(), "before" + job + job);
 }
 
@@ -476,16 +475,14 @@ TEST(PrinterDestination, ReadFromTheEnvironment) {
 
 TEST(PrinterDestination, UnsetMeansLpWhenItIsAlongPath) {
   ScratchFolder dir;
-  unsetenv("TOME_PRINTER");
-  std::string path = GetEnv("PATH");
-  setenv("PATH", dir.path.c_str(), 1);
+  ScopedEnv unset("TOME_PRINTER", std::nullopt);
+  ScopedEnv path("PATH", dir.path);
   EXPECT_EQ(PrinterDestinationFromEnvironment().kind, PrinterDestination::Kind::None);
   EXPECT_FALSE(DestinationReady());
   WriteWholeFile("lp", "#!/bin/sh\n");
   std::filesystem::permissions("lp", std::filesystem::perms::owner_all);
   PrinterDestination d = PrinterDestinationFromEnvironment();
   EXPECT_TRUE(DestinationReady());
-  setenv("PATH", path.c_str(), 1);
   EXPECT_EQ(d.kind, PrinterDestination::Kind::Command);
   EXPECT_EQ(d.args, (std::vector<std::string>{"lp", "-o", "raw"}));
 }

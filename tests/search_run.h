@@ -74,17 +74,6 @@ class SearchRun {
   int Run() { return run.Run(); }
 };
 
-inline std::vector<KeyEvent> operator+(std::vector<KeyEvent> a, const std::vector<KeyEvent>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-inline std::vector<KeyEvent> Typed(std::string_view text) {
-  std::vector<KeyEvent> keys;
-  for (char c : text) keys.push_back(Key(c));
-  return keys;
-}
-
 // F, the text typed, Enter, and the answer to the global/local question.
 inline std::vector<KeyEvent> Find(std::string_view text, char answer = 13) {
   return std::vector{Key('f')} + Typed(text) + std::vector{Key(13), Key(answer)};

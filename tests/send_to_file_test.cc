@@ -12,6 +12,7 @@
 #include "output/output_span.h"
 #include "output_run.h"
 #include "platform/text_screen.h"
+#include "support/numbered_book.h"
 #include "support/reader_run.h"
 #include "support/sample_book.h"
 
@@ -89,17 +90,9 @@ TEST(SendToFile, WritesTheLayoutOfEachCase) {
 }
 
 BookLayout Numbered(int lines, std::vector<int> sections = {}) {
-  BookLayout b;
-  b.title = "Numbered";
-  for (int i = 1; i <= lines; ++i) b.lines.push_back("line " + std::to_string(i));
+  BookLayout b = Titled(NumberedBook(lines), "Numbered");
   b.sectionStarts = std::move(sections);
   return b;
-}
-
-std::vector<std::string> NumberedLines(int from, int to) {
-  std::vector<std::string> l;
-  for (int i = from; i <= to; ++i) l.push_back("line " + std::to_string(i));
-  return l;
 }
 
 TEST(SendToFile, SpansOfTheRangeQuestion) {

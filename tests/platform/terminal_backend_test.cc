@@ -13,23 +13,23 @@
 #include "backend_session.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "support/temp_folder.h"
 
 namespace tome {
 namespace {
 
 class BeforeTheSession : public testing::Test {
  protected:
-  void TearDown() override {
-    backend_.reset();
-    setenv("TERM", savedTerm_.c_str(), 1);
-  }
+  void TearDown() override { backend_.reset(); }
   Backend& Make(const char* term) {
     setenv("TERM", term, 1);
     backend_ = MakeTerminalBackend(pty_.Input(), pty_.Output());
     return *backend_;
   }
 
-  std::string savedTerm_ = std::getenv("TERM") ? std::getenv("TERM") : "dumb";
+  // Put back as it was, unset included, however Make set it.
+  ScopedEnv term_{
+      "TERM", std::getenv("TERM") ? std::optional<std::string>(std::getenv("TERM")) : std::nullopt};
   PtyTerminal pty_{100, 30};
   std::unique_ptr<Backend> backend_;
 };

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/backend.h"
@@ -28,6 +29,17 @@ inline KeyEvent Key(char c) {
 }
 inline KeyEvent Ext(uint8_t scan) {
   return {0, scan};
+}
+// The keys of text typed one character after another.
+inline std::vector<KeyEvent> Typed(std::string_view text) {
+  std::vector<KeyEvent> keys;
+  for (char c : text) keys.push_back(Key(c));
+  return keys;
+}
+// One key script after another.
+inline std::vector<KeyEvent> operator+(std::vector<KeyEvent> a, const std::vector<KeyEvent>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
 }
 
 struct ScrollCall {

@@ -18,6 +18,13 @@ inline BookLayout NumberedBook(int lines,
   return b;
 }
 
+// The texts of lines from..to of a NumberedBook.
+inline std::vector<std::string> NumberedLines(int from, int to) {
+  std::vector<std::string> l;
+  for (int i = from; i <= to; ++i) l.push_back("line " + std::to_string(i));
+  return l;
+}
+
 // Entry i starts its section at line i * every; a width pads or cuts its name with dots.
 inline BookLayout WithEntries(BookLayout b, int entries, int every, int width = 0) {
   for (int i = 1; i <= entries; ++i) {
