@@ -47,10 +47,10 @@ class HelpAndInfo(unittest.TestCase):
         self.assertEqual(s.lines(), page)
 
         s.keys("i")
-        s.wait_for(lambda t: s.lines()[5][8:9] == "┌", what="the info window")
+        s.wait_for(lambda t: t.split("\n")[5][8:9] == "┌", what="the info window")
         self.assertEqual(s.lines()[19][8:9], "└")
         s.keys("Escape")
-        s.wait_for(lambda t: s.lines() == page, what="the page as it was")
+        s.wait_for(lambda t: t.split("\n") == page, what="the page as it was")
         s.keys("q")
         self.assertEqual(s.exit_code(), 0)
 

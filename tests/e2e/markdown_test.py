@@ -47,17 +47,17 @@ class MarkdownBook(unittest.TestCase):
         self.assertIn("gizmo", s.lines()[1], "the title above the menu")
 
         s.keys("Down", "Down", "Enter")
-        s.wait_for(lambda t: s.lines()[1].rstrip() == "  Configuration", what="the third section's heading")
+        s.wait_for(lambda t: t.split("\n")[1].rstrip() == "  Configuration", what="the third section's heading")
         self.assertIn("§-Configuration", s.lines()[0])
         self.assertTrue(s.lines()[2].startswith("  ─────────────"), s.lines()[2])
 
         s.keys("f")
-        s.wait_for(lambda t: s.lines()[24].startswith(" Text to find: "), what="the prompt")
+        s.wait_for(lambda t: t.split("\n")[24].startswith(" Text to find: "), what="the prompt")
         s.keys("-l", "zeppelin")
         s.keys("Enter")
-        s.wait_for(lambda t: "lobal or <L>ocal" in s.lines()[24], what="the global/local question")
+        s.wait_for(lambda t: "lobal or <L>ocal" in t.split("\n")[24], what="the global/local question")
         s.keys("g")
-        s.wait_for(lambda t: "zeppelin" in s.lines()[11], what="the match on row 12")
+        s.wait_for(lambda t: "zeppelin" in t.split("\n")[11], what="the match on row 12")
         lines = s.lines()
         start = [i for i, line in enumerate(lines) if line.startswith("  The usage section.")]
         self.assertTrue(start and start[0] < 11, "the match is on a wrapped line of the paragraph")
@@ -66,7 +66,7 @@ class MarkdownBook(unittest.TestCase):
     def test_info_screen_names_the_book_and_its_file(self):
         s = self.session(24)
         s.keys("Enter")
-        s.wait_for(lambda t: "<I>nfo" in s.lines()[0], what="the page view")
+        s.wait_for(lambda t: "<I>nfo" in t.split("\n")[0], what="the page view")
         s.keys("i")
         s.wait_for_text("made by tomec from Markdown")
         # The window's inside, between its frame's sides, over the page.
@@ -79,7 +79,7 @@ class MarkdownBook(unittest.TestCase):
         entries = [line.strip(" │") for line in s.lines()]
         self.assertEqual([e for e in entries if e in SECTIONS], SECTIONS)
         s.keys("End", "Enter")
-        s.wait_for(lambda t: s.lines()[1].rstrip() == "  Licence", what="the last section")
+        s.wait_for(lambda t: t.split("\n")[1].rstrip() == "  Licence", what="the last section")
 
 
 if __name__ == "__main__":

@@ -16,21 +16,21 @@ class Navigation(BoundReaderTest):
         self.assertIn("Beginning", s.screen())
 
         s.keys("Down", "Down", "Enter")
-        s.wait_for(lambda t: self.row(2).startswith("Line 201 of the end"), what="section 3")
+        self.wait_row_starts(2, "Line 201 of the end", what="section 3")
         self.assertIn("§-End", self.row(1))
         s.keys("PageUp")
-        s.wait_for(lambda t: self.row(2).startswith("Line 179 "), what="page up")
+        self.wait_row_starts(2, "Line 179 ", what="page up")
         self.assertIn("§-Middle", self.row(1))
 
         s.keys("b", "PageDown")
-        s.wait_for(lambda t: self.row(2).startswith("Line 201 "), what="page down")
+        self.wait_row_starts(2, "Line 201 ", what="page down")
         screen = styled_rows(s.screen(colours=True))
         marked = screen[1][0][1]
         self.assertEqual(marked.bg, LIGHT_GREY, "the marked block in black on light grey")
         self.assertTrue(self.row(25).startswith(" L:  223  74%"), self.row(25))
 
         s.keys("Down")
-        s.wait_for(lambda t: self.row(2).startswith("Line 202 "), what="a line down")
+        self.wait_row_starts(2, "Line 202 ", what="a line down")
         self.assertTrue(self.row(24).startswith("Line 224 "), self.row(24))
 
         s.resize(80, 43)

@@ -55,14 +55,13 @@ class OutputTest(BoundReaderTest):
         return self.row(25)
 
     def wait_bottom(self, start, what=None):
-        self.s.wait_for(lambda _: self.bottom().startswith(start), what=what or repr(start))
+        self.wait_row_starts(25, start, what)
 
     def open_first_section(self):
         self.s.start_reader(reader=self.reader)
         self.s.wait_for_text("Select with arrow keys")
         self.s.keys("Enter")
-        self.s.wait_for(lambda _: self.row(2).startswith("Line 1 of the beginning"),
-                        what="the first section")
+        self.wait_row_starts(2, "Line 1 of the beginning", what="the first section")
 
     def answer_print_questions(self, printer_type, span):
         s = self.s
@@ -163,8 +162,8 @@ class PrintThroughCups(unittest.TestCase):
         s.keys("Enter")
         s.wait_for_text("Use alternative line drawing characters ? (Y/N) N")
         s.keys("Enter")
-        s.wait_for(lambda _: s.lines()[24].startswith(" L:"), timeout=20,
-                   what="the status row after printing")
+        s.wait_for_row(25, lambda r: r.startswith(" L:"), timeout=20,
+                       what="the status row after printing")
         screen = s.screen()
         s.keys("q")
         self.assertEqual(s.exit_code(), 0)

@@ -11,24 +11,21 @@ BLACK, CYAN = 16, 37
 
 
 class Search(BoundReaderTest):
-    def wait_for_row(self, n, start, what):
-        self.s.wait_for(lambda t: self.row(n).startswith(start), what=what)
-
     def test_find_highlight_repeat_and_esc(self):
         s = self.s
         s.start_reader(reader=self.reader)
         s.wait_for_text("Select with arrow keys")
         s.keys("Enter")
-        self.wait_for_row(2, "Line 1 of the beginning", "the first section")
+        self.wait_row_starts(2, "Line 1 of the beginning", "the first section")
 
         s.keys("f")
-        self.wait_for_row(25, " Text to find: ", "the text prompt")
+        self.wait_row_starts(25, " Text to find: ", "the text prompt")
         s.keys("-l", "of the END")
-        self.wait_for_row(25, " Text to find: of the END", "the typed text")
+        self.wait_row_starts(25, " Text to find: of the END", "the typed text")
         s.keys("Enter")
-        self.wait_for_row(25, " <G>lobal or <L>ocal search? G ", "the global/local question")
+        self.wait_row_starts(25, " <G>lobal or <L>ocal search? G ", "the global/local question")
         s.keys("Enter")
-        self.wait_for_row(12, "Line 201 of the end", "the match on row 12")
+        self.wait_row_starts(12, "Line 201 of the end", "the match on row 12")
         self.assertTrue(self.row(2).startswith("Line 191 of the middle"), self.row(2))
         self.assertTrue(self.row(25).startswith(" L:  213"), self.row(25))
 
@@ -42,11 +39,11 @@ class Search(BoundReaderTest):
 
         # Enter goes on from the line after the match, again and again.
         s.keys("Enter")
-        self.wait_for_row(12, "Line 202 of the end", "the first repeat")
+        self.wait_row_starts(12, "Line 202 of the end", "the first repeat")
         s.keys("Enter")
-        self.wait_for_row(12, "Line 203 of the end", "the second repeat")
+        self.wait_row_starts(12, "Line 203 of the end", "the second repeat")
         s.keys("r")
-        self.wait_for_row(12, "Line 204 of the end", "R repeating")
+        self.wait_row_starts(12, "Line 204 of the end", "R repeating")
 
         # Typed ahead of a scan, Esc stops it at line 80: no failure message, the
         # page as it was, and the contents menu (what Esc opens from the page) not opened.
@@ -63,7 +60,7 @@ class Search(BoundReaderTest):
         # A search that finds nothing says so for a moment on the bottom row.
         s.keys("f", *"nowhere", "Enter", "Enter")
         s.wait_for_text("- Global search unsuccessful -")
-        self.wait_for_row(25, " L:  216", "the status row back after the message")
+        self.wait_row_starts(25, " L:  216", "the status row back after the message")
 
         s.keys("q")
         self.assertEqual(s.exit_code(), 0)

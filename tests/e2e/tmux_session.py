@@ -75,6 +75,10 @@ class TmuxSession:
             time.sleep(0.05)
         raise AssertionError(f"timed out waiting for {what}; screen was:\n{self.screen()}")
 
+    def wait_for_row(self, n, test, timeout=5.0, what="the row"):
+        """Waits until row n (from 1) of one capture passes test."""
+        return self.wait_for(lambda t: test(t.split("\n")[n - 1]), timeout, what)
+
     def wait_for_text(self, text, timeout=5.0):
         return self.wait_for(lambda s: text in s, timeout, repr(text))
 
@@ -133,6 +137,9 @@ class BoundReaderTest(unittest.TestCase):
 
     def row(self, n):
         return self.s.lines()[n - 1]
+
+    def wait_row_starts(self, n, start, what=None, timeout=5.0):
+        self.s.wait_for_row(n, lambda r: r.startswith(start), timeout, what or repr(start))
 
 
 class Style:
