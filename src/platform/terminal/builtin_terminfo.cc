@@ -1,6 +1,5 @@
 #include "platform/terminal/builtin_terminfo.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,16 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/private_files.h"
+
 namespace tome {
 
 namespace {
-
-bool WriteNewFile(const std::string& path, const unsigned char* bytes, std::size_t size) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  bool ok = ::write(fd, bytes, size) == static_cast<ssize_t>(size);
-  return ::close(fd) == 0 && ok;
-}
 
 // The folders between `folder` and the entry, outermost first.
 std::vector<std::string> FoldersOnTheWay(const std::string& folder) {
@@ -33,13 +27,15 @@ std::vector<std::string> FoldersOnTheWay(const std::string& folder) {
 }  // namespace
 
 BuiltInTerminfo::BuiltInTerminfo() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tome-terminfo-XXXXXX";
+  std::string pattern = TemporaryDirectory() + "/tome-terminfo-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) return;
   folder_ = pattern;
   for (const std::string& folder : FoldersOnTheWay(folder_)) ::mkdir(folder.c_str(), 0700);
-  WriteNewFile(folder_ + "/" + BuiltInTerminfoPath, BuiltInTerminfoEntry, BuiltInTerminfoSize);
+  int fd = CreatePrivateFile(folder_ + "/" + BuiltInTerminfoPath);
+  if (fd >= 0) {
+    WriteWholly(fd, BuiltInTerminfoEntry, BuiltInTerminfoSize);
+    CloseFile(fd);
+  }
   if (const char* before = std::getenv("TERMINFO")) {
     hadTerminfo_ = true;
     terminfo_ = before;

@@ -160,9 +160,11 @@ void RestoreSignalHandlers() {
   installed = false;
 }
 
-void SaveTerminalModes(int fd) {
+std::optional<termios> SaveTerminalModes(int fd) {
   modesSaved = tcgetattr(fd, &shellModes) == 0;
   modesFd = fd;
+  if (!modesSaved) return std::nullopt;
+  return shellModes;
 }
 
 void SetTerminalRestore(int outputFd, std::string_view bytes) {

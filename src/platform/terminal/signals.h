@@ -5,6 +5,9 @@
 // would end the process gives the terminal back first and then ends it.
 #pragma once
 
+#include <termios.h>
+
+#include <optional>
 #include <string_view>
 
 namespace tome {
@@ -14,8 +17,9 @@ void InstallSignalHandlers();
 // Puts back the handlers found at installation.
 void RestoreSignalHandlers();
 
-// Reads the terminal's own modes, before the session changes them.
-void SaveTerminalModes(int fd);
+// Reads the terminal's own modes, before the session changes them, for a
+// handler to put back; gives them to the session too (nothing when fd is no terminal).
+std::optional<termios> SaveTerminalModes(int fd);
 // What gives the terminal back while the session holds it: these bytes written
 // to outputFd, then the saved modes. Empty bytes: the session does not hold it,
 // and nothing is restored.

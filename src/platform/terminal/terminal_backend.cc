@@ -314,7 +314,7 @@ class TerminalBackend final : public Backend {
       std::exit(1);
     }
     RefuseDumbTerminal();
-    SaveTerminalModes(fileno(input_));
+    modesFound_ = SaveTerminalModes(fileno(input_)).value_or(termios{});
     // Console text written so far goes out before the session's first bytes.
     std::fflush(output_);
     TerminfoStrings strings;
@@ -333,7 +333,6 @@ class TerminalBackend final : public Backend {
     startOfSession_ = strings.enterScreen + keypadOn_;
     defaultSize_ = {std::max(tigetnum("cols"), 1), std::max(tigetnum("lines"), 1)};
     frame_.emplace(std::move(strings));
-    tcgetattr(fileno(input_), &modesFound_);
     SetRawModes();
     SetUpKeys(fileno(input_));
   }
