@@ -177,15 +177,23 @@ void Frame::ClearFirst() {
   for (Row& r : rows_) std::fill(r.shown.begin(), r.shown.end(), blank);
 }
 
+namespace {
+
+std::vector<int> RowsWhere(const std::vector<bool>& marked) {
+  std::vector<int> rows;
+  for (std::size_t row = 0; row < marked.size(); ++row) {
+    if (marked[row]) rows.push_back(static_cast<int>(row));
+  }
+  return rows;
+}
+
+}  // namespace
+
 void Frame::PaintChangedRows(const ScreenContents& screen) {
   std::vector<bool> stale(static_cast<std::size_t>(lines_));
   for (int row = 0; row < lines_; ++row) stale[row] = TakeSources(row, screen);
   MoveShiftedRows(stale, screen);
-  std::vector<int> rows;
-  for (int row = 0; row < lines_; ++row) {
-    if (stale[row]) rows.push_back(row);
-  }
-  PaintRows(rows);
+  PaintRows(RowsWhere(stale));
 }
 
 // The rows that the reader's scrolls move are painted after the scrolls.
@@ -201,23 +209,12 @@ void Frame::PaintAroundScrolls(const ScreenContents& screen) {
   for (int row = 0; row < lines_; ++row) {
     if (!moved[row]) stale[row] = TakeSources(row, screen);
   }
-  std::vector<int> rows;
-  if (FirstChangeIsInPen(stale)) {
-    for (int row = 0; row < lines_; ++row) {
-      if (stale[row]) rows.push_back(row);
-    }
-    PaintRows(rows);
-    SendScrolls(screen);
-    rows.clear();
-    for (int row = 0; row < lines_; ++row) {
-      if (moved[row] && TakeSources(row, screen)) rows.push_back(row);
-    }
-    PaintRows(rows);
-    return;
-  }
+  bool staleFirst = FirstChangeIsInPen(stale);
+  if (staleFirst) PaintRows(RowsWhere(stale));
   SendScrolls(screen);
+  std::vector<int> rows;
   for (int row = 0; row < lines_; ++row) {
-    if (moved[row] ? TakeSources(row, screen) : stale[row]) rows.push_back(row);
+    if (moved[row] ? TakeSources(row, screen) : stale[row] && !staleFirst) rows.push_back(row);
   }
   PaintRows(rows);
 }
