@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 namespace tome {
 
@@ -12,6 +13,8 @@ struct Cell {
   uint8_t attr = 0x07;
   friend bool operator==(const Cell&, const Cell&) = default;
 };
+// Rows of cells compare and copy as bytes.
+static_assert(std::has_unique_object_representations_v<Cell>);
 
 inline constexpr int ScreenColumns = 80;
 // The BIOS keeps rows minus one in a byte.

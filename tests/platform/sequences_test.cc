@@ -102,7 +102,7 @@ TEST(CursorMove, UsesOnlyWhatTheTerminalHas) {
   EXPECT_EQ(Printable(CursorMove(t, {}, 4, 40)), Printable("\x1b[5;41H"));
 }
 
-Pen Colours(int foreground, int background) {
+Pen Colours(int16_t foreground, int16_t background) {
   return {.foreground = foreground, .background = background};
 }
 

@@ -79,7 +79,7 @@ Palette ChoosePalette(int colours, int pairs) {
   return Palette::Monochrome;
 }
 
-int TerminalColour(Palette palette, int pcColour) {
+int16_t TerminalColour(Palette palette, int pcColour) {
   return palette == Palette::Vga256 ? CubeColour(pcColour) : AnsiColour(pcColour);
 }
 

@@ -2,7 +2,9 @@
 // allows and the look of one cell, as the SGR state that draws it.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <type_traits>
 
 namespace tome {
 
@@ -16,21 +18,26 @@ enum class Palette {
 // The richest palette that a terminal with these colour and pair counts can show.
 Palette ChoosePalette(int colours, int pairs);
 // The terminal's colour number for PC colour 0..15 (0..7 for Ansi8).
-int TerminalColour(Palette palette, int pcColour);
+int16_t TerminalColour(Palette palette, int pcColour);
 
 // The terminal's own foreground or background, as SGR 39 and 49 leave it.
-inline constexpr int DefaultColour = -1;
+inline constexpr int16_t DefaultColour = -1;
 
 // What SGR sets: the colours (terminal colour numbers or DefaultColour) and attributes.
+// Eight bytes without padding, compared as one word: a frame compares pens
+// for every cell it weighs.
 struct Pen {
-  int foreground = DefaultColour;
-  int background = DefaultColour;
+  int16_t foreground = DefaultColour;
+  int16_t background = DefaultColour;
   bool bold = false;
   bool blink = false;
   bool underline = false;
   bool reverse = false;
-  friend bool operator==(const Pen&, const Pen&) = default;
+  friend bool operator==(const Pen& a, const Pen& b) {
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+  }
 };
+static_assert(sizeof(Pen) == sizeof(uint64_t) && std::has_unique_object_representations_v<Pen>);
 
 struct CellLook {
   Pen pen;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -152,7 +153,7 @@ bool Frame::TakeSources(int row, const ScreenContents& screen) {
   int fromScreen = 0;
   if (const Cell* cells = CellsOf(screen, row)) {
     fromScreen = std::min(columns_, ScreenColumns);
-    if (!std::equal(cells, cells + fromScreen, r.sources.begin())) {
+    if (std::memcmp(cells, r.sources.data(), fromScreen * sizeof(Cell)) != 0) {
       std::copy(cells, cells + fromScreen, r.sources.begin());
       changed = true;
     }
@@ -503,13 +504,13 @@ std::optional<Shown> Frame::ScrollingPen(int row, const ScreenContents& screen) 
 // The blank that most cells of the target are, to clear the screen to, so that
 // the fewest are left to write.
 Shown Frame::CommonestBlank() const {
-  std::map<int, int> counts;
+  std::map<int16_t, int> counts;
   for (const Row& r : rows_) {
     for (const Shown& cell : r.target) {
       if (IsBlank(cell)) ++counts[cell.pen.background];
     }
   }
-  int background = DefaultColour;
+  int16_t background = DefaultColour;
   int most = 0;
   for (auto [colour, count] : counts) {
     if (count > most) {

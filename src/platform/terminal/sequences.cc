@@ -108,24 +108,7 @@ std::optional<std::string> ChangeInPlace(const TerminfoStrings& t, const Pen& fr
   return out;
 }
 
-// Reverse video over two colours of the pen's own looks like the two swapped.
-// With the terminal's own colours, bold, blink or underline, terminals differ
-// in what reverse shows, so such pens are never swapped.
-bool Swappable(const Pen& pen) {
-  return pen.foreground != DefaultColour && pen.background != DefaultColour && !pen.bold &&
-         !pen.blink && !pen.underline;
-}
-
-Pen Apparent(const Pen& pen) {
-  if (!pen.reverse || !Swappable(pen)) return pen;
-  return Pen{.foreground = pen.background, .background = pen.foreground};
-}
-
 }  // namespace
-
-bool IsBlank(const Shown& cell) {
-  return cell.glyph == U' ' && !cell.pen.underline && !cell.pen.reverse;
-}
 
 std::string CursorMove(const TerminfoStrings& t, const CursorState& from, int row, int col,
                        const std::optional<Margins>& margins) {
@@ -167,12 +150,6 @@ std::string CursorMove(const TerminfoStrings& t, const CursorState& from, int ro
   return best;
 }
 
-Shown Displayed(char32_t glyph, const Pen& pen) {
-  Shown shown{glyph, Apparent(pen)};
-  if (IsBlank(shown)) shown.pen = Pen{.background = shown.pen.background};
-  return shown;
-}
-
 std::string PenChange(const TerminfoStrings& t, const std::optional<Pen>& from, const Pen& to) {
   if (from == to) return "";
   std::string reset;
@@ -184,10 +161,6 @@ std::string PenChange(const TerminfoStrings& t, const std::optional<Pen>& from, 
   std::optional<std::string> inPlace = ChangeInPlace(t, *from, to);
   if (!inPlace) return reset;
   return reset.empty() || inPlace->size() <= reset.size() ? *inPlace : reset;
-}
-
-bool Shows(const Pen& pen, const Shown& cell) {
-  return pen == cell.pen || Displayed(cell.glyph, pen) == cell;
 }
 
 PenChoice ChoosePen(const TerminfoStrings& t, const std::optional<Pen>& current, const Shown& cell,

@@ -38,13 +38,37 @@ std::string CursorMove(const TerminfoStrings& t, const CursorState& from, int ro
 struct Shown {
   char32_t glyph = U' ';
   Pen pen;
-  friend bool operator==(const Shown&, const Shown&) = default;
+  friend bool operator==(const Shown& a, const Shown& b) {
+    return a.glyph == b.glyph && a.pen == b.pen;
+  }
 };
-Shown Displayed(char32_t glyph, const Pen& pen);
+
+// Reverse video over two colours of the pen's own looks like the two swapped.
+// With the terminal's own colours, bold, blink or underline, terminals differ
+// in what reverse shows, so such pens are never swapped.
+inline bool Swappable(const Pen& pen) {
+  return pen.foreground != DefaultColour && pen.background != DefaultColour && !pen.bold &&
+         !pen.blink && !pen.underline;
+}
+
 // A space whose pen shows nothing but its background.
-bool IsBlank(const Shown& cell);
+inline bool IsBlank(const Shown& cell) {
+  return cell.glyph == U' ' && !cell.pen.underline && !cell.pen.reverse;
+}
+
+inline Shown Displayed(char32_t glyph, const Pen& pen) {
+  Shown shown{glyph, pen};
+  if (pen.reverse && Swappable(pen)) {
+    shown.pen = Pen{.foreground = pen.background, .background = pen.foreground};
+  }
+  if (IsBlank(shown)) shown.pen = Pen{.background = shown.pen.background};
+  return shown;
+}
+
 // Whether a glyph drawn in the pen looks like the cell.
-bool Shows(const Pen& pen, const Shown& cell);
+inline bool Shows(const Pen& pen, const Shown& cell) {
+  return pen == cell.pen || Displayed(cell.glyph, pen) == cell;
+}
 
 // SGR from one pen to another (nullopt: not known), with what both have in
 // common left alone and the parts joined into one sequence where they allow.

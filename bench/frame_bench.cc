@@ -1,0 +1,85 @@
+// CPU time of the terminal frame for the keys a reader presses most, on the
+// screens that the reader itself draws for the prose book, xterm-256color.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/scan_codes.h"
+#include "platform/terminal/frame.h"
+#include "platform/terminal/terminfo_strings.h"
+#include "platform/video_bios.h"
+#include "prose_book.h"
+#include "support/reader_run.h"
+
+namespace tome {
+namespace {
+
+constexpr int Rows = 25;
+
+// What one key left: the screen, and the scrolls the reader asked for on the way.
+struct Step {
+  std::vector<Cell> cells;
+  std::vector<ScrollCall> scrolls;
+  TextCursor cursor;
+};
+
+// The steps of the keys, pressed after a page down from the start; the keys
+// are chosen to end where they began, so that the steps can be repeated.
+std::vector<Step> Steps(const std::vector<uint8_t>& scans) {
+  ReaderRun run(ProseBook(1500), VgaColourAnswers(), Rows);
+  std::vector<Step> steps;
+  auto capture = [&] {
+    const VideoBiosState& bios = VideoBios;
+    steps.push_back({std::vector<Cell>(TextScreen.begin(), TextScreen.begin() + Rows * ScreenColumns),
+                     run.backend.scrolls,
+                     {bios.cursorRow, bios.cursorCol, bios.cursorHidden, false}});
+    run.backend.scrolls.clear();
+  };
+  run.Keys({Ext(scan::PgDn)});
+  run.Then(capture);
+  for (uint8_t s : scans) {
+    run.Keys({Ext(s)});
+    run.Then(capture);
+  }
+  run.Run();
+  steps.erase(steps.begin());
+  return steps;
+}
+
+void PaintSteps(benchmark::State& state, const std::vector<Step>& steps) {
+  Frame frame(*TerminfoStringsFor("xterm-256color"));
+  frame.Forget(ScreenColumns, Rows);
+  auto paint = [&](const Step& s) {
+    for (const auto& c : s.scrolls) frame.Scroll(c.firstRow, c.lastRow, c.insertAtTop);
+    frame.Paint({s.cells, Rows, false}, s.cursor, Palette::Vga256);
+    return frame.TakeOutput().size();
+  };
+  paint(steps.back());
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    for (const Step& s : steps) bytes += paint(s);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * steps.size()));
+  state.counters["bytes/key"] = benchmark::Counter(
+      static_cast<double>(bytes) / static_cast<double>(state.iterations() * steps.size()));
+}
+
+void BM_FrameLineDownAndUp(benchmark::State& state) {
+  std::vector<uint8_t> scans(40, scan::Down);
+  scans.insert(scans.end(), 40, scan::Up);
+  static const std::vector<Step> steps = Steps(scans);
+  PaintSteps(state, steps);
+}
+BENCHMARK(BM_FrameLineDownAndUp);
+
+void BM_FramePageDownAndUp(benchmark::State& state) {
+  std::vector<uint8_t> scans(10, scan::PgDn);
+  scans.insert(scans.end(), 10, scan::PgUp);
+  static const std::vector<Step> steps = Steps(scans);
+  PaintSteps(state, steps);
+}
+BENCHMARK(BM_FramePageDownAndUp);
+
+}  // namespace
+}  // namespace tome
