@@ -2,6 +2,7 @@
 // which the glyphs reach a terminal.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,5 +15,28 @@ char32_t Cp437ToUnicode(uint8_t byte);
 // controlGlyphs, the glyphs of bytes 1..31 and 127 (☺ ... ▼, ⌂) map to those bytes.
 std::optional<uint8_t> UnicodeToCp437(char32_t c, bool controlGlyphs = false);
 void AppendUtf8(std::string& out, char32_t c);
+// Writes c as UTF-8 to out, which has room for four bytes; the bytes written.
+inline std::size_t EncodeUtf8(char32_t c, char* out) {
+  if (c < 0x80) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = static_cast<char>(0xC0 | c >> 6);
+    out[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | c >> 12);
+    out[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | c >> 18);
+  out[1] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+  out[2] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+  out[3] = static_cast<char>(0x80 | (c & 0x3F));
+  return 4;
+}
 
 }  // namespace tome

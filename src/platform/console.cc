@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/backend.h"
@@ -14,12 +15,20 @@ int Index(int col, int row) {
   return (row - 1) * ScreenColumns + (col - 1);
 }
 
+// Whether columns x1..x2 of the row lie on the screen, for the whole-row
+// operations below; the console's window always does.
+bool OnScreen(int row, int x1, int x2) {
+  return x1 <= x2 && Index(x1, row) >= 0 && Index(x2, row) < ScreenCellCount;
+}
+
 void BlankRow(int row, int x1, int x2) {
-  for (int c = x1; c <= x2; ++c) StoreCell(Index(c, row), Cell{' ', ConsoleAttr});
+  if (!OnScreen(row, x1, x2)) return;
+  std::fill_n(TextScreen.begin() + Index(x1, row), x2 - x1 + 1, Cell{' ', ConsoleAttr});
 }
 
 void CopyRow(int from, int to, int x1, int x2) {
-  for (int c = x1; c <= x2; ++c) StoreCell(Index(c, to), LoadCell(Index(c, from)));
+  if (!OnScreen(from, x1, x2) || !OnScreen(to, x1, x2)) return;
+  std::copy_n(TextScreen.begin() + Index(x1, from), x2 - x1 + 1, TextScreen.begin() + Index(x1, to));
 }
 
 int AbsCol() {

@@ -59,6 +59,7 @@ void Frame::Forget(int columns, int lines) {
   Row unknown{std::vector<Cell>(cells), std::vector<Shown>(cells),
               std::vector<std::optional<Shown>>(cells), false};
   rows_.assign(static_cast<std::size_t>(lines), unknown);
+  writes_.assign(cells, false);
   cleared_ = false;
   scrolls_.clear();
   writer_.SetSize(columns, lines);
@@ -136,7 +137,7 @@ void Frame::UseLooks(Palette palette, bool blinking) {
   looksFor_ = {palette, blinking};
   for (int attr = 0; attr < 256; ++attr) {
     CellLook look = LookOf(static_cast<uint8_t>(attr), palette, blinking);
-    looks_[attr] = {look.invisible, Displayed(U'x', look.pen).pen, Displayed(U' ', look.pen).pen};
+    looks_[attr] = {look.invisible, {Displayed(U'x', look.pen).pen, Displayed(U' ', look.pen).pen}};
   }
   for (Row& r : rows_) r.settled = false;
 }
@@ -144,7 +145,7 @@ void Frame::UseLooks(Palette palette, bool blinking) {
 Shown Frame::ShownOf(Cell cell) const {
   const AttributeLook& look = looks_[cell.attr];
   char32_t glyph = look.invisible ? U' ' : glyphs_[cell.ch];
-  return {glyph, glyph == U' ' ? look.blankPen : look.glyphPen};
+  return {glyph, look.pens[glyph == U' ']};
 }
 
 bool Frame::TakeSources(int row, const ScreenContents& screen) {
@@ -275,10 +276,12 @@ void Frame::MoveShiftedRows(std::vector<bool>& stale, const ScreenContents& scre
   std::vector<std::size_t> targetDigests(static_cast<std::size_t>(lines_));
   for (int row = 0; row < lines_; ++row) {
     const Row& r = rows_[row];
+    // Each glyph weighed by its column, with no chain of multiplications.
     std::size_t shownDigest = 0, targetDigest = 0;
     for (int col = 0; col < columns_; ++col) {
-      shownDigest = shownDigest * 31 + (r.shown[col] ? r.shown[col]->glyph : 0x110000);
-      targetDigest = targetDigest * 31 + r.target[col].glyph;
+      std::size_t weight = 2 * static_cast<std::size_t>(col) + 1;
+      shownDigest += (r.shown[col] ? r.shown[col]->glyph : 0x110000) * weight;
+      targetDigest += r.target[col].glyph * weight;
     }
     shownDigests[row] = shownDigest;
     targetDigests[row] = targetDigest;
@@ -399,19 +402,25 @@ std::optional<Pen> Frame::PenToDefer(const std::vector<int>& rows) const {
 void Frame::PaintRow(int row, const Pen* deferred, bool deferredPass) {
   Row& r = rows_[row];
   r.settled = true;
-  auto inPass = [&](const Shown& cell) {
-    if (deferred == nullptr) return true;
-    bool isDeferred = !IsBlank(cell) && cell.pen == *deferred;
-    return isDeferred == deferredPass;
-  };
-  auto changed = [&](int col) {
-    return writer_.CanWrite(row, col) && r.shown[col] != r.target[col] && inPass(r.target[col]);
-  };
-  int col = 0;
-  while (col < columns_ && !changed(col)) ++col;
-  if (col == columns_) return;
-  int lastChanged = columns_ - 1;
-  while (!changed(lastChanged)) --lastChanged;
+  // The cells this pass writes, weighed once.
+  std::vector<char>& writes = writes_;
+  int first = columns_;
+  int lastChanged = -1;
+  for (int col = 0; col < columns_; ++col) {
+    const Shown& cell = r.target[col];
+    bool write = r.shown[col] != cell &&
+                 (deferred == nullptr || (!IsBlank(cell) && cell.pen == *deferred) == deferredPass);
+    writes[col] = write;
+    if (write) {
+      first = std::min(first, col);
+      lastChanged = col;
+    }
+  }
+  if (lastChanged >= 0 && !writer_.CanWrite(row, lastChanged)) {
+    writes[lastChanged] = false;
+    while (lastChanged >= 0 && !writes[lastChanged]) --lastChanged;
+  }
+  if (lastChanged < 0) return;
   // The row's trailing blanks, which one erase to the end of the line can put.
   const Shown& last = r.target[columns_ - 1];
   bool erasable =
@@ -420,6 +429,7 @@ void Frame::PaintRow(int row, const Pen* deferred, bool deferredPass) {
   if (erasable) {
     while (tail > 0 && r.target[tail - 1] == last) --tail;
   }
+  int col = first;
   if (col > 0) RewriteUnchanged(row, 0, col);
   for (;;) {
     if (erasable && col >= tail &&
@@ -428,12 +438,16 @@ void Frame::PaintRow(int row, const Pen* deferred, bool deferredPass) {
       std::fill(r.shown.begin() + col, r.shown.end(), last);
       return;
     }
-    writer_.WriteCell(row, col, r.target[col]);
-    r.shown[col] = r.target[col];
-    if (col == lastChanged) return;
-    int next = col + 1;
-    while (!changed(next)) ++next;
-    if (next > col + 1) RewriteUnchanged(row, col + 1, next);
+    // A run of changed cells, which stops where the erasable tail starts.
+    int limit = erasable && col < tail ? std::min(tail, lastChanged + 1) : lastChanged + 1;
+    int end = col + 1;
+    while (end < limit && writes[end]) ++end;
+    writer_.WriteCells(row, col, std::span(r.target).subspan(col, end - col));
+    std::copy(r.target.begin() + col, r.target.begin() + end, r.shown.begin() + col);
+    if (end > lastChanged) return;
+    int next = end;
+    while (!writes[next]) ++next;
+    if (next > end) RewriteUnchanged(row, end, next);
     col = next;
   }
 }
@@ -478,7 +492,7 @@ void Frame::RewriteUnchanged(int row, int from, int to) {
   const Row& r = rows_[row];
   // The change's pen is set before the unchanged cells rather than after them.
   if (rewrite == Rewrite::InPenOfChange) writer_.SetPenToDraw(r.target[to]);
-  for (int col = from; col < to; ++col) writer_.WriteCell(row, col, r.target[col]);
+  writer_.WriteCells(row, from, std::span(r.target).subspan(from, to - from));
 }
 
 // The pen to scroll a row in with, on a terminal whose erase leaves the pen's

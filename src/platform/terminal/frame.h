@@ -77,8 +77,7 @@ class Frame {
   // How an attribute shows a glyph and a blank.
   struct AttributeLook {
     bool invisible = false;
-    Pen glyphPen;
-    Pen blankPen;
+    std::array<Pen, 2> pens;  // of a glyph, and of a blank, chosen without a branch
   };
   // How the unchanged cells before a change are written again on the way to it.
   enum class Rewrite { None, InPen, InPenOfChange };
@@ -115,6 +114,7 @@ class Frame {
   std::array<char32_t, 256> glyphs_{};  // of each code page 437 byte
   std::optional<std::pair<Palette, bool>> looksFor_;
   std::vector<Row> rows_;  // lines_ rows of columns_ cells
+  std::vector<char> writes_;  // PaintRow's cells to write, kept for their room
   std::vector<PendingScroll> scrolls_;
 };
 

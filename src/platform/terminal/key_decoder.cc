@@ -28,16 +28,23 @@ int InputFd = -1;
 // Bytes read from the terminal that begin a key not yet complete.
 std::string Pending;
 
-// Appends what the terminal has sent within waitMs; false when nothing came.
-bool ReadInput(int waitMs) {
-  pollfd fd{InputFd, POLLIN, 0};
-  if (poll(&fd, 1, waitMs) <= 0 || (fd.revents & POLLIN) == 0) return false;
-  char buffer[4096];
+constexpr std::size_t ReadSize = 4096;
+
+// Appends what the terminal has sent; the count of bytes read.
+std::size_t ReadReady() {
+  char buffer[ReadSize];
   ssize_t n = read(InputFd, buffer, sizeof buffer);
   while (n < 0 && errno == EINTR) n = read(InputFd, buffer, sizeof buffer);
-  if (n <= 0) return false;
+  if (n <= 0) return 0;
   Pending.append(buffer, static_cast<std::size_t>(n));
-  return true;
+  return static_cast<std::size_t>(n);
+}
+
+// Appends what the terminal has sent within waitMs; the count of bytes read.
+std::size_t ReadInput(int waitMs) {
+  pollfd fd{InputFd, POLLIN, 0};
+  if (poll(&fd, 1, waitMs) <= 0 || (fd.revents & POLLIN) == 0) return 0;
+  return ReadReady();
 }
 
 void Queue(std::optional<KeyEvent> key) {
@@ -151,12 +158,13 @@ void SetUpKeys(int fd) {
   Pending.clear();
 }
 
-void DrainKeys() {
-  while (ReadInput(0)) {
-  }
+void DrainKeys(bool readable) {
+  // A read that leaves room in the buffer has taken all there was.
+  std::size_t n = readable ? ReadReady() : ReadInput(0);
+  while (n == ReadSize) n = ReadInput(0);
   while (!Pending.empty()) {
     std::size_t taken = DecodeOne(false);
-    if (taken == 0 && !ReadInput(EscapeDelayMs)) taken = DecodeOne(true);
+    if (taken == 0 && ReadInput(EscapeDelayMs) == 0) taken = DecodeOne(true);
     Pending.erase(0, taken);
   }
 }

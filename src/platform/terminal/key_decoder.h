@@ -6,7 +6,8 @@ namespace tome {
 // Reads keys from the terminal on fd, which the backend has put in raw mode.
 void SetUpKeys(int fd);
 // Queues every key that the terminal has already sent. Waits only for the rest
-// of an escape sequence under way.
-void DrainKeys();
+// of an escape sequence under way. `readable`: a wait has just seen input, so
+// it is read without asking again.
+void DrainKeys(bool readable = false);
 
 }  // namespace tome

@@ -63,9 +63,26 @@ void ScreenWriter::WriteCell(int row, int col, const Shown& cell) {
   } else if (!there) {
     MoveTo(row, col);
   }
-  if (!PenShows(cell)) UsePen(ChoosePen(t_, pen_, cell, true));
+  if (!PenShows(cell)) UsePen(Choose(cell, true));
   AppendUtf8(out_, cell.glyph);
   Advance();
+}
+
+void ScreenWriter::WriteCells(int row, int col, std::span<const Shown> cells) {
+  if (cells.empty()) return;
+  WriteCell(row, col, cells.front());
+  // The glyphs are gathered and appended a batch at a time.
+  char batch[256];
+  std::size_t used = 0;
+  for (const Shown& cell : cells.subspan(1)) {
+    if (!PenShows(cell) || used + 4 > sizeof batch) {
+      out_.append(batch, std::exchange(used, 0));
+      if (!PenShows(cell)) UsePen(Choose(cell, true));
+    }
+    used += EncodeUtf8(cell.glyph, batch + used);
+    Advance();
+  }
+  out_.append(batch, used);
 }
 
 bool ScreenWriter::PenShows(const Shown& cell) const {
@@ -73,7 +90,7 @@ bool ScreenWriter::PenShows(const Shown& cell) const {
 }
 
 Pen ScreenWriter::PenFor(const Shown& cell) const {
-  return ChoosePen(t_, pen_, cell, true).pen;
+  return Choose(cell, true).pen;
 }
 
 std::size_t ScreenWriter::MoveCost(int row, int col) const {
@@ -98,11 +115,11 @@ void ScreenWriter::ClearScreen(const Shown& blank) {
 }
 
 void ScreenWriter::SetPenFor(const Shown& cell) {
-  UsePen(ChoosePen(t_, pen_, cell));
+  UsePen(Choose(cell, false));
 }
 
 void ScreenWriter::SetPenToDraw(const Shown& cell) {
-  UsePen(ChoosePen(t_, pen_, cell, true));
+  UsePen(Choose(cell, true));
 }
 
 std::optional<Shown> ScreenWriter::Erased() const {
@@ -110,8 +127,21 @@ std::optional<Shown> ScreenWriter::Erased() const {
   return Displayed(U' ', Pen{.background = pen_->background});
 }
 
-std::optional<ScreenWriter::Scrolling> ScreenWriter::ScrollBytes(int top, int bottom, int count,
-                                                                 bool insertAtTop) const {
+const PenChoice& ScreenWriter::Choose(const Shown& cell, bool mayReverse) const {
+  return pens_.Get({pen_, cell.pen, cell.glyph == U' ', mayReverse},
+                   [&] { return ChoosePen(t_, pen_, cell, mayReverse); });
+}
+
+const std::optional<ScreenWriter::Scrolling>& ScreenWriter::ScrollBytes(int top, int bottom,
+                                                                        int count,
+                                                                        bool insertAtTop) const {
+  return scrolls_.Get(
+      {top, bottom, count, insertAtTop, cursor_, region_, regionUnsure_, lastScrolled_, lines_},
+      [&] { return WorkOutScroll(top, bottom, count, insertAtTop); });
+}
+
+std::optional<ScreenWriter::Scrolling> ScreenWriter::WorkOutScroll(int top, int bottom, int count,
+                                                                   bool insertAtTop) const {
   std::optional<Scrolling> best;
   std::string deleting = Times(t_.deleteLine, t_.deleteLines, count);
   std::string inserting = Times(t_.insertLine, t_.insertLines, count);
@@ -189,7 +219,7 @@ std::optional<ScreenWriter::Scrolling> ScreenWriter::ScrollBytes(int top, int bo
 }
 
 bool ScreenWriter::ScrollRows(int top, int bottom, int count, bool insertAtTop) {
-  std::optional<Scrolling> s = ScrollBytes(top, bottom, count, insertAtTop);
+  const std::optional<Scrolling>& s = ScrollBytes(top, bottom, count, insertAtTop);
   if (!s) return false;
   out_ += s->bytes;
   cursor_ = s->after;
@@ -201,7 +231,7 @@ bool ScreenWriter::ScrollRows(int top, int bottom, int count, bool insertAtTop) 
 
 std::optional<std::size_t> ScreenWriter::ScrollCost(int top, int bottom, int count,
                                                     bool insertAtTop) const {
-  std::optional<Scrolling> s = ScrollBytes(top, bottom, count, insertAtTop);
+  const std::optional<Scrolling>& s = ScrollBytes(top, bottom, count, insertAtTop);
   if (!s) return std::nullopt;
   return s->bytes.size();
 }

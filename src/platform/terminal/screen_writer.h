@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
 
+#include "platform/terminal/recent_answers.h"
 #include "platform/terminal/sequences.h"
 #include "platform/terminal/terminfo_strings.h"
 
@@ -32,6 +34,8 @@ class ScreenWriter {
   }
   // Writes the cell with the cheapest move and pen change before it.
   void WriteCell(int row, int col, const Shown& cell);
+  // Writes the cells from (row, col) on, along the row.
+  void WriteCells(int row, int col, std::span<const Shown> cells);
   // Whether the pen as it is shows the cell.
   bool PenShows(const Shown& cell) const;
   // The pen that SetPenToDraw would set for the cell.
@@ -76,10 +80,33 @@ class ScreenWriter {
     CursorState after;
     std::optional<Margins> region;  // as the bytes leave it
   };
+  // Everything that the bytes of a scroll depend on.
+  struct ScrollQuestion {
+    int top, bottom, count;
+    bool insertAtTop;
+    CursorState cursor;
+    std::optional<Margins> region;
+    bool regionUnsure;
+    std::optional<Margins> lastScrolled;
+    int lines;
+    friend bool operator==(const ScrollQuestion&, const ScrollQuestion&) = default;
+  };
+  // Everything that ChoosePen's answer depends on.
+  struct PenQuestion {
+    std::optional<Pen> current;
+    Pen pen;
+    bool blank;  // the cell's glyph is a space
+    bool mayReverse;
+    friend bool operator==(const PenQuestion&, const PenQuestion&) = default;
+  };
   // Whether a region may stay set between scrolls: not where writing the last
   // column of its bottom row would wrap at once and scroll it (am without xenl).
   bool KeepsRegions() const { return !t_.autoMargins || t_.lateWrap; }
-  std::optional<Scrolling> ScrollBytes(int top, int bottom, int count, bool insertAtTop) const;
+  const std::optional<Scrolling>& ScrollBytes(int top, int bottom, int count,
+                                              bool insertAtTop) const;
+  std::optional<Scrolling> WorkOutScroll(int top, int bottom, int count, bool insertAtTop) const;
+  // ChoosePen for the cell from the pen as it is.
+  const PenChoice& Choose(const Shown& cell, bool mayReverse) const;
   // CursorMove from where the cursor is.
   const std::string& Move(int row, int col) const;
   // Sets the region to the whole screen where that is not sure.
@@ -104,6 +131,8 @@ class ScreenWriter {
   mutable std::unordered_map<std::uint64_t, std::string> moves_;
   mutable std::optional<Margins> movesRegion_;  // the region the kept moves are for
   mutable std::string uncached_;
+  mutable RecentAnswers<ScrollQuestion, std::optional<Scrolling>, 8> scrolls_;
+  mutable RecentAnswers<PenQuestion, PenChoice, 16> pens_;
 };
 
 }  // namespace tome

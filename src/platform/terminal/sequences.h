@@ -17,6 +17,7 @@ struct CursorState {
   bool known = false;
   // The last column was just written and the cursor waits there to wrap (xenl).
   bool wrapPending = false;
+  friend bool operator==(const CursorState&, const CursorState&) = default;
 };
 
 // The rows of a scrolling region other than the whole screen, 0-based.
@@ -38,8 +39,9 @@ std::string CursorMove(const TerminfoStrings& t, const CursorState& from, int ro
 struct Shown {
   char32_t glyph = U' ';
   Pen pen;
+  // Without a branch: pages compare cells that differ at random.
   friend bool operator==(const Shown& a, const Shown& b) {
-    return a.glyph == b.glyph && a.pen == b.pen;
+    return (a.glyph == b.glyph) & (a.pen == b.pen);
   }
 };
 
@@ -53,7 +55,7 @@ inline bool Swappable(const Pen& pen) {
 
 // A space whose pen shows nothing but its background.
 inline bool IsBlank(const Shown& cell) {
-  return cell.glyph == U' ' && !cell.pen.underline && !cell.pen.reverse;
+  return (cell.glyph == U' ') & !cell.pen.underline & !cell.pen.reverse;
 }
 
 inline Shown Displayed(char32_t glyph, const Pen& pen) {

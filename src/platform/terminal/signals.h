@@ -42,7 +42,8 @@ bool TakeContinue();
 void StopProcess();
 
 // Waits up to timeoutMs (negative: no limit) until inputFd is readable (-1: none
-// watched) or a signal arrives. A terminal that hangs up counts as a break.
-void WaitForInputOrSignal(int inputFd, int timeoutMs);
+// watched) or a signal arrives; whether inputFd is readable. A terminal that
+// hangs up counts as a break.
+bool WaitForInputOrSignal(int inputFd, int timeoutMs);
 
 }  // namespace tome

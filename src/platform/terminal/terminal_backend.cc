@@ -120,9 +120,10 @@ class TerminalBackend final : public Backend {
     EnsureSession();
     const std::size_t queuedBefore = KeyBuffer.size();
     const uint64_t deadline = Milliseconds() + static_cast<uint64_t>(std::max(timeoutMs, 0));
+    bool readable = false;
     for (;;) {
       // Keys already sent are taken before waiting for more.
-      DrainKeys();
+      DrainKeys(std::exchange(readable, false));
       if (TakeSuspendKey(queuedBefore) || TakeSuspend()) Suspend();
       if (TakeContinue()) TakeTerminalBack();
       // Keys typed while the notice hides the screen would act unseen.
@@ -137,7 +138,7 @@ class TerminalBackend final : public Backend {
         if (now >= deadline) return;
         wait = static_cast<int>(deadline - now);
       }
-      WaitForInputOrSignal(fileno(input_), wait);
+      readable = WaitForInputOrSignal(fileno(input_), wait);
     }
   }
 
@@ -338,11 +339,12 @@ class TerminalBackend final : public Backend {
   }
 
   // Every key byte as it is typed: no line editing, echo, signals, flow control
-  // or CR to LF; and LF written as itself.
+  // or CR to LF; and every byte written as itself, which also spares the kernel
+  // a pass over each frame.
   void SetRawModes() {
     termios raw = modesFound_;
     raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
-    raw.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     raw.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | IEXTEN | ECHO);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
