@@ -47,6 +47,15 @@ std::vector<Step> Steps(const std::vector<uint8_t>& scans) {
   return steps;
 }
 
+// Touches `bytes` of other memory, as the rest of the system does while a
+// reader waits for a key, so that the next step starts with colder caches.
+void Evict(std::size_t bytes) {
+  static std::vector<char> other;
+  other.resize(bytes);
+  for (std::size_t i = 0; i < bytes; i += 64) other[i] = static_cast<char>(other[i] + 1);
+  benchmark::ClobberMemory();
+}
+
 void PaintSteps(benchmark::State& state, const std::vector<Step>& steps) {
   Frame frame(*TerminfoStringsFor("xterm-256color"));
   frame.Forget(ScreenColumns, Rows);
@@ -57,8 +66,16 @@ void PaintSteps(benchmark::State& state, const std::vector<Step>& steps) {
   };
   paint(steps.back());
   std::size_t bytes = 0;
+  const auto evicted = static_cast<std::size_t>(state.range(0)) << 20;
   for (auto _ : state) {
-    for (const Step& s : steps) bytes += paint(s);
+    for (const Step& s : steps) {
+      if (evicted != 0) {
+        state.PauseTiming();
+        Evict(evicted);
+        state.ResumeTiming();
+      }
+      bytes += paint(s);
+    }
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * steps.size()));
   state.counters["bytes/key"] = benchmark::Counter(
@@ -71,7 +88,8 @@ void BM_FrameLineDownAndUp(benchmark::State& state) {
   static const std::vector<Step> steps = Steps(scans);
   PaintSteps(state, steps);
 }
-BENCHMARK(BM_FrameLineDownAndUp);
+// Hot, and after 2 MB (caches but the last level cold) or 64 MB of other work.
+BENCHMARK(BM_FrameLineDownAndUp)->Arg(0)->Arg(2)->Arg(64);
 
 void BM_FramePageDownAndUp(benchmark::State& state) {
   std::vector<uint8_t> scans(10, scan::PgDn);
@@ -79,7 +97,7 @@ void BM_FramePageDownAndUp(benchmark::State& state) {
   static const std::vector<Step> steps = Steps(scans);
   PaintSteps(state, steps);
 }
-BENCHMARK(BM_FramePageDownAndUp);
+BENCHMARK(BM_FramePageDownAndUp)->Arg(0)->Arg(2)->Arg(64);
 
 }  // namespace
 }  // namespace tome

@@ -481,8 +481,7 @@ Frame::Rewrite Frame::ChooseRewrite(int row, int from, int to) const {
     }
   }
   bytes += writer_.MoveCost(row, from);
-  // No move is shorter than one byte.
-  if (bytes > 1 && bytes > writer_.MoveCost(row, to)) return Rewrite::None;
+  if (bytes > writer_.ShortestMove() && bytes > writer_.MoveCost(row, to)) return Rewrite::None;
   return inPen ? Rewrite::InPen : Rewrite::InPenOfChange;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/terminal/screen_writer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -22,6 +23,19 @@ std::string Times(const std::string& one, const std::string& by, int count) {
 }
 
 }  // namespace
+
+ScreenWriter::ScreenWriter(TerminfoStrings strings) : t_(std::move(strings)) {
+  // Every move is made of one of these at least, and a counted one is no
+  // shorter than with its smallest count.
+  std::size_t shortest = SIZE_MAX;
+  for (const std::string& move :
+       {t_.carriageReturn, t_.down, t_.up, t_.left, t_.right, t_.home,
+        Expand(t_.cursorAddress, 0, 0), Expand(t_.columnAddress, 0), Expand(t_.rowAddress, 0),
+        Expand(t_.rightBy, 1), Expand(t_.leftBy, 1), Expand(t_.downBy, 1), Expand(t_.upBy, 1)}) {
+    if (!move.empty()) shortest = std::min(shortest, move.size());
+  }
+  shortestMove_ = shortest == SIZE_MAX ? 1 : shortest;
+}
 
 void ScreenWriter::SetSize(int columns, int lines) {
   columns_ = columns;
@@ -281,30 +295,12 @@ void ScreenWriter::MoveTo(int row, int col) {
 
 const std::string& ScreenWriter::Move(int row, int col) const {
   static const std::string None;
+  const CursorState& from = cursor_;
+  if (from.known && !from.wrapPending && from.row == row && from.col == col) return None;
   // Choosing a move weighs a dozen candidates, and a frame, and the ways of
   // painting it that are tried, ask for the same moves again and again.
-  constexpr int Limit = 1 << 14;
-  constexpr std::size_t MostKept = 4096;
-  const CursorState& from = cursor_;
-  bool cacheable = row >= 0 && col >= 0 && row < Limit && col < Limit && from.row >= 0 &&
-                   from.col >= 0 && from.row < Limit && from.col < Limit;
-  if (!cacheable) {
-    uncached_ = CursorMove(t_, from, row, col, region_);
-    return uncached_;
-  }
-  if (movesRegion_ != region_) {
-    moves_.clear();
-    movesRegion_ = region_;
-  }
-  if (from.known && !from.wrapPending && from.row == row && from.col == col) return None;
-  auto key = (static_cast<std::uint64_t>(from.known ? from.row : Limit - 1) << 44) |
-             (static_cast<std::uint64_t>(from.known ? from.col : Limit - 1) << 30) |
-             (static_cast<std::uint64_t>(row) << 16) | (static_cast<std::uint64_t>(col) << 2) |
-             (from.known ? 2u : 0u) | (from.wrapPending ? 1u : 0u);
-  auto found = moves_.find(key);
-  if (found != moves_.end()) return found->second;
-  if (moves_.size() >= MostKept) moves_.clear();
-  return moves_.emplace(key, CursorMove(t_, from, row, col, region_)).first->second;
+  MoveQuestion question{from.known ? from : CursorState{}, row, col, region_};
+  return moves_.Get(question, [&] { return CursorMove(t_, from, row, col, region_); });
 }
 
 void ScreenWriter::UsePen(const PenChoice& choice) {

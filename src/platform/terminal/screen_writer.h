@@ -7,7 +7,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/terminal/recent_answers.h"
@@ -18,7 +17,7 @@ namespace tome {
 
 class ScreenWriter {
  public:
-  explicit ScreenWriter(TerminfoStrings strings) : t_(std::move(strings)) {}
+  explicit ScreenWriter(TerminfoStrings strings);
 
   const TerminfoStrings& strings() const { return t_; }
 
@@ -41,6 +40,9 @@ class ScreenWriter {
   // The pen that SetPenToDraw would set for the cell.
   Pen PenFor(const Shown& cell) const;
   std::size_t MoveCost(int row, int col) const;
+  // Bytes that no move of the cursor comes under, to weigh short gaps by
+  // without asking for the move.
+  std::size_t ShortestMove() const { return shortestMove_; }
 
   // Whether erasing can leave cells with this background: with bce any, else
   // only the terminal's default.
@@ -91,6 +93,22 @@ class ScreenWriter {
     int lines;
     friend bool operator==(const ScrollQuestion&, const ScrollQuestion&) = default;
   };
+  // Everything that CursorMove's answer depends on; `from` as it counts.
+  struct MoveQuestion {
+    CursorState from;
+    int row, col;
+    std::optional<Margins> region;
+    friend bool operator==(const MoveQuestion&, const MoveQuestion&) = default;
+    std::size_t Hash() const {
+      std::uint64_t h = static_cast<std::uint32_t>(from.row) * 0x9E3779B97F4A7C15u;
+      h ^= static_cast<std::uint32_t>(from.col) * 0xC2B2AE3D27D4EB4Fu;
+      h ^= static_cast<std::uint32_t>(row) * 0x165667B19E3779F9u;
+      h ^= static_cast<std::uint32_t>(col) * 0x27D4EB2F165667C5u;
+      h ^= (from.known ? 1u : 0u) | (from.wrapPending ? 2u : 0u);
+      if (region) h ^= static_cast<std::uint32_t>(region->top << 16 ^ region->bottom) * 0x94D049BB133111EBu;
+      return static_cast<std::size_t>(h ^ h >> 29);
+    }
+  };
   // Everything that ChoosePen's answer depends on.
   struct PenQuestion {
     std::optional<Pen> current;
@@ -116,6 +134,7 @@ class ScreenWriter {
   void Advance();
 
   TerminfoStrings t_;
+  std::size_t shortestMove_ = 1;
   int columns_ = 0;
   int lines_ = 0;
   CursorState cursor_;
@@ -128,9 +147,7 @@ class ScreenWriter {
   std::optional<Margins> lastScrolled_;  // the rows of the last scroll
   // After a new size, what region the terminal has is not known.
   bool regionUnsure_ = false;
-  mutable std::unordered_map<std::uint64_t, std::string> moves_;
-  mutable std::optional<Margins> movesRegion_;  // the region the kept moves are for
-  mutable std::string uncached_;
+  mutable AnswerTable<MoveQuestion, std::string, 2048> moves_;
   mutable RecentAnswers<ScrollQuestion, std::optional<Scrolling>, 8> scrolls_;
   mutable RecentAnswers<PenQuestion, PenChoice, 16> pens_;
 };

@@ -4,10 +4,10 @@
 #include <term.h>
 #include <unistd.h>
 
-#include <functional>
+#include <cstdint>
 #include <string_view>
-#include <tuple>
-#include <unordered_map>
+
+#include "platform/terminal/recent_answers.h"
 
 namespace tome {
 
@@ -135,31 +135,43 @@ std::string TerminfoString(const char* name) {
   return String(name);
 }
 
+namespace {
+
+// One expansion asked for: the capability by its place and its contents, so
+// that another string at the same place is no hit.
+struct ExpandQuestion {
+  const char* place;
+  std::uint64_t contents;
+  int first, second;
+  friend bool operator==(const ExpandQuestion&, const ExpandQuestion&) = default;
+  std::size_t Hash() const {
+    std::uint64_t h = reinterpret_cast<std::uintptr_t>(place) * 0x9E3779B97F4A7C15u;
+    h ^= contents;
+    h ^= static_cast<std::uint32_t>(first) * 0xC2B2AE3D27D4EB4Fu;
+    h ^= static_cast<std::uint32_t>(second) * 0x165667B19E3779F9u;
+    return static_cast<std::size_t>(h ^ h >> 31);
+  }
+};
+
+// FNV-1a over the capability's bytes.
+std::uint64_t ContentsHash(const std::string& s) {
+  std::uint64_t h = 0xCBF29CE484222325u;
+  for (unsigned char c : s) h = (h ^ c) * 0x100000001B3u;
+  return h;
+}
+
+}  // namespace
+
 const std::string& Expand(const std::string& capability, int first, int second) {
   if (capability.empty()) return capability;
   // Curses takes a third of a microsecond for each, and choosing the moves and
-  // pens of a frame asks for the same few hundreds of times; the capability
-  // itself is kept so that another string at the same address is no hit.
-  struct Expansion {
-    std::string capability;
-    std::string result;
-  };
-  struct KeyHash {
-    std::size_t operator()(const std::tuple<const char*, int, int>& k) const {
-      auto [p, a, b] = k;
-      return std::hash<const void*>{}(p) ^ (static_cast<std::size_t>(a) * 0x9E3779B1u) ^
-             (static_cast<std::size_t>(b) << 20);
-    }
-  };
+  // pens of a frame asks for the same few hundreds of times.
   // Never destroyed: the handler that puts the terminal back at exit still expands.
-  static auto& expansions =
-      *new std::unordered_map<std::tuple<const char*, int, int>, Expansion, KeyHash>();
-  Expansion& e = expansions[{capability.data(), first, second}];
-  if (e.capability != capability) {
+  static auto& expansions = *new AnswerTable<ExpandQuestion, std::string, 4096>();
+  return expansions.Get({capability.data(), ContentsHash(capability), first, second}, [&] {
     const char* s = tiparm(capability.c_str(), first, second);
-    e = {capability, s == nullptr ? "" : WithoutPadding(s)};
-  }
-  return e.result;
+    return s == nullptr ? std::string() : WithoutPadding(s);
+  });
 }
 
 }  // namespace tome
