@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "book/book_image.h"
@@ -51,12 +52,19 @@ BoundBook LoadBoundBook(const std::string& path) {
   if (trailer.kind == TrailerKind::Absent)
     return size <= LargestReader ? NoBookIn(f.get(), size) : BoundBook::NoBook;
   if (trailer.kind == TrailerKind::Damaged) return BoundBook::Damaged;
-  auto image = std::make_unique<uint8_t[]>(ImageSize);
-  if (std::fseek(f.get(), static_cast<long>(trailer.imageOffset), SEEK_SET) != 0 ||
-      std::fread(image.get(), 1, ImageSize, f.get()) != ImageSize) {
+  // Straight into the blocks, which follow one another in the image: one read
+  // each, and no copy of the image to make and throw away.
+  static_assert(FirstStoreOffset == HeaderSize && SecondStoreOffset == FirstStoreOffset + StoreSize &&
+                DictionaryOffset == SecondStoreOffset + StoreSize &&
+                ImageSize == DictionaryOffset + DictionarySize);
+  if (std::fseek(f.get(), static_cast<long>(trailer.imageOffset), SEEK_SET) != 0)
     return BoundBook::Unreadable;
+  for (std::span<uint8_t> block : {std::span<uint8_t>(BookHeader), std::span<uint8_t>(FirstTextStore),
+                                   std::span<uint8_t>(SecondTextStore),
+                                   std::span<uint8_t>(PackDictionary)}) {
+    if (std::fread(block.data(), 1, block.size(), f.get()) != block.size())
+      return BoundBook::Unreadable;
   }
-  LoadImageBytes(image.get());
   return BoundBook::Loaded;
 }
 

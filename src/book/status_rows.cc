@@ -1,7 +1,6 @@
 #include "book/status_rows.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "book/book_image.h"
@@ -69,7 +68,8 @@ void ShowPosition() {
   int n = LineCount;
   int last = std::min(TopLine + ScreenRows - 3, n);
   // A book without lines has nothing left to read.
-  long percent = n > 0 ? std::lround(static_cast<double>(last) / n * 100.0) : 100;
+  // Rounded half up, in whole numbers: the reader needs no floating point.
+  long percent = n > 0 ? (200L * std::max(last, 0) + n) / (2L * n) : 100;
   PutString(4, ScreenRows, StatusAttr, NumberText(last, 5) + NumberText(percent, 4) + "%");
   int entries = MenuEntryCount();
   if (entries == 0) return;

@@ -109,10 +109,16 @@ bool IsDefault(int signal) {
          (current.sa_flags & SA_SIGINFO) == 0;
 }
 
+// With the signals held, so that one arriving before a handler it should not
+// have is put back meets the disposition it had: a single call each, where
+// asking first would take two.
 void CatchEnding(int signal) {
-  if (signal <= 0 || signal >= NSIG || !IsDefault(signal)) return;
-  Catch(signal, OnEnding, &savedEnding[signal], SA_RESETHAND | SA_NODEFER);
-  catchingEnding[signal] = true;
+  if (signal <= 0 || signal >= NSIG) return;
+  struct sigaction& saved = savedEnding[signal];
+  Catch(signal, OnEnding, &saved, SA_RESETHAND | SA_NODEFER);
+  bool wasDefault = saved.sa_handler == SIG_DFL && (saved.sa_flags & SA_SIGINFO) == 0;
+  if (!wasDefault) sigaction(signal, &saved, nullptr);
+  catchingEnding[signal] = wasDefault;
 }
 
 void DrainWakePipe() {
@@ -139,8 +145,12 @@ void InstallSignalHandlers() {
   Catch(SIGCONT, OnContinue, &savedContinue);
   catchingSuspend = IsDefault(SIGTSTP);
   if (catchingSuspend) Catch(SIGTSTP, OnSuspend, &savedSuspend);
+  sigset_t all, before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
   for (int signal : EndingSignals) CatchEnding(signal);
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) CatchEnding(signal);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   installed = true;
 }
 
