@@ -88,8 +88,10 @@ void BM_FrameLineDownAndUp(benchmark::State& state) {
   static const std::vector<Step> steps = Steps(scans);
   PaintSteps(state, steps);
 }
-// Hot, and after 2 MB (caches but the last level cold) or 64 MB of other work.
-BENCHMARK(BM_FrameLineDownAndUp)->Arg(0)->Arg(2)->Arg(64)->MinTime(0.2);
+// Hot, and after 2 MB (caches but the last level cold) or 64 MB of other work,
+// whose touching takes far longer than the paints it cools.
+BENCHMARK(BM_FrameLineDownAndUp)->Arg(0);
+BENCHMARK(BM_FrameLineDownAndUp)->Arg(2)->Arg(64)->Iterations(20);
 
 void BM_FramePageDownAndUp(benchmark::State& state) {
   std::vector<uint8_t> scans(10, scan::PgDn);
@@ -97,7 +99,8 @@ void BM_FramePageDownAndUp(benchmark::State& state) {
   static const std::vector<Step> steps = Steps(scans);
   PaintSteps(state, steps);
 }
-BENCHMARK(BM_FramePageDownAndUp)->Arg(0)->Arg(2)->Arg(64)->MinTime(0.2);
+BENCHMARK(BM_FramePageDownAndUp)->Arg(0);
+BENCHMARK(BM_FramePageDownAndUp)->Arg(2)->Arg(64)->Iterations(50);
 
 }  // namespace
 }  // namespace tome
