@@ -68,16 +68,30 @@ TEST_F(BeforeTheSession, ColourCountComesFromTerminfo) {
 }
 
 TEST_F(BeforeTheSession, SignalHandlersAreTheBackendsOnlyWhileItLives) {
-  struct sigaction before {};
-  sigaction(SIGINT, nullptr, &before);
+  auto handler = [](int signal) {
+    struct sigaction now {};
+    sigaction(signal, nullptr, &now);
+    return now.sa_handler;
+  };
+  // A signal that whoever started the reader ignores stays ignored.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction usr1Before {};
+  sigaction(SIGUSR1, &ignore, &usr1Before);
+  const auto intBefore = handler(SIGINT);
+  ASSERT_EQ(handler(SIGUSR2), SIG_DFL);
+  ASSERT_EQ(handler(SIGRTMAX), SIG_DFL);
   Make("xterm-256color");
-  struct sigaction during {};
-  sigaction(SIGINT, nullptr, &during);
-  EXPECT_NE(during.sa_handler, before.sa_handler);
+  EXPECT_NE(handler(SIGINT), intBefore);
+  EXPECT_NE(handler(SIGUSR2), SIG_DFL);
+  EXPECT_NE(handler(SIGRTMAX), SIG_DFL);
+  EXPECT_EQ(handler(SIGUSR1), SIG_IGN);
   backend_.reset();
-  struct sigaction after {};
-  sigaction(SIGINT, nullptr, &after);
-  EXPECT_EQ(after.sa_handler, before.sa_handler);
+  EXPECT_EQ(handler(SIGINT), intBefore);
+  EXPECT_EQ(handler(SIGUSR2), SIG_DFL);
+  EXPECT_EQ(handler(SIGRTMAX), SIG_DFL);
+  EXPECT_EQ(handler(SIGUSR1), SIG_IGN);
+  sigaction(SIGUSR1, &usr1Before, nullptr);
 }
 
 TEST_F(Session, LeavePutsTheTerminalBackAsFound) {
