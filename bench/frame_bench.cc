@@ -31,9 +31,10 @@ std::vector<Step> Steps(const std::vector<uint8_t>& scans) {
   std::vector<Step> steps;
   auto capture = [&] {
     const VideoBiosState& bios = VideoBios;
-    steps.push_back({std::vector<Cell>(TextScreen.begin(), TextScreen.begin() + Rows * ScreenColumns),
-                     run.backend.scrolls,
-                     {bios.cursorRow, bios.cursorCol, bios.cursorHidden, false}});
+    steps.push_back(
+        {std::vector<Cell>(TextScreen.begin(), TextScreen.begin() + Rows * ScreenColumns),
+         run.backend.scrolls,
+         {bios.cursorRow, bios.cursorCol, bios.cursorHidden, false}});
     run.backend.scrolls.clear();
   };
   run.Keys({Ext(scan::PgDn)});

@@ -54,14 +54,15 @@ BoundBook LoadBoundBook(const std::string& path) {
   if (trailer.kind == TrailerKind::Damaged) return BoundBook::Damaged;
   // Straight into the blocks, which follow one another in the image: one read
   // each, and no copy of the image to make and throw away.
-  static_assert(FirstStoreOffset == HeaderSize && SecondStoreOffset == FirstStoreOffset + StoreSize &&
+  static_assert(FirstStoreOffset == HeaderSize &&
+                SecondStoreOffset == FirstStoreOffset + StoreSize &&
                 DictionaryOffset == SecondStoreOffset + StoreSize &&
                 ImageSize == DictionaryOffset + DictionarySize);
   if (std::fseek(f.get(), static_cast<long>(trailer.imageOffset), SEEK_SET) != 0)
     return BoundBook::Unreadable;
-  for (std::span<uint8_t> block : {std::span<uint8_t>(BookHeader), std::span<uint8_t>(FirstTextStore),
-                                   std::span<uint8_t>(SecondTextStore),
-                                   std::span<uint8_t>(PackDictionary)}) {
+  for (std::span<uint8_t> block :
+       {std::span<uint8_t>(BookHeader), std::span<uint8_t>(FirstTextStore),
+        std::span<uint8_t>(SecondTextStore), std::span<uint8_t>(PackDictionary)}) {
     if (std::fread(block.data(), 1, block.size(), f.get()) != block.size())
       return BoundBook::Unreadable;
   }

@@ -28,7 +28,8 @@ void BlankRow(int row, int x1, int x2) {
 
 void CopyRow(int from, int to, int x1, int x2) {
   if (!OnScreen(from, x1, x2) || !OnScreen(to, x1, x2)) return;
-  std::copy_n(TextScreen.begin() + Index(x1, from), x2 - x1 + 1, TextScreen.begin() + Index(x1, to));
+  std::copy_n(TextScreen.begin() + Index(x1, from), x2 - x1 + 1,
+              TextScreen.begin() + Index(x1, to));
 }
 
 int AbsCol() {

@@ -113,7 +113,7 @@ class Frame {
   std::array<AttributeLook, 256> looks_{};
   std::array<char32_t, 256> glyphs_{};  // of each code page 437 byte
   std::optional<std::pair<Palette, bool>> looksFor_;
-  std::vector<Row> rows_;  // lines_ rows of columns_ cells
+  std::vector<Row> rows_;     // lines_ rows of columns_ cells
   std::vector<char> writes_;  // PaintRow's cells to write, kept for their room
   std::vector<PendingScroll> scrolls_;
 };

@@ -89,10 +89,9 @@ void ScreenWriter::WriteCells(int row, int col, std::span<const Shown> cells) {
   char batch[256];
   std::size_t used = 0;
   for (const Shown& cell : cells.subspan(1)) {
-    if (!PenShows(cell) || used + 4 > sizeof batch) {
-      out_.append(batch, std::exchange(used, 0));
-      if (!PenShows(cell)) UsePen(Choose(cell, true));
-    }
+    bool penChanges = !PenShows(cell);
+    if (penChanges || used + 4 > sizeof batch) out_.append(batch, std::exchange(used, 0));
+    if (penChanges) UsePen(Choose(cell, true));
     used += EncodeUtf8(cell.glyph, batch + used);
     Advance();
   }

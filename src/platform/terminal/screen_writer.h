@@ -105,7 +105,8 @@ class ScreenWriter {
       h ^= static_cast<std::uint32_t>(row) * 0x165667B19E3779F9u;
       h ^= static_cast<std::uint32_t>(col) * 0x27D4EB2F165667C5u;
       h ^= (from.known ? 1u : 0u) | (from.wrapPending ? 2u : 0u);
-      if (region) h ^= static_cast<std::uint32_t>(region->top << 16 ^ region->bottom) * 0x94D049BB133111EBu;
+      if (region)
+        h ^= static_cast<std::uint32_t>(region->top << 16 ^ region->bottom) * 0x94D049BB133111EBu;
       return static_cast<std::size_t>(h ^ h >> 29);
     }
   };
