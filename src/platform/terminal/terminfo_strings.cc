@@ -4,10 +4,10 @@
 #include <term.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <string_view>
+#include <utility>
 
-#include "platform/terminal/recent_answers.h"
+#include "platform/terminal/capability_expansion.h"
 
 namespace tome {
 
@@ -135,43 +135,17 @@ std::string TerminfoString(const char* name) {
   return String(name);
 }
 
-namespace {
-
-// One expansion asked for: the capability by its place and its contents, so
-// that another string at the same place is no hit.
-struct ExpandQuestion {
-  const char* place;
-  std::uint64_t contents;
-  int first, second;
-  friend bool operator==(const ExpandQuestion&, const ExpandQuestion&) = default;
-  std::size_t Hash() const {
-    std::uint64_t h = reinterpret_cast<std::uintptr_t>(place) * 0x9E3779B97F4A7C15u;
-    h ^= contents;
-    h ^= static_cast<std::uint32_t>(first) * 0xC2B2AE3D27D4EB4Fu;
-    h ^= static_cast<std::uint32_t>(second) * 0x165667B19E3779F9u;
-    return static_cast<std::size_t>(h ^ h >> 31);
-  }
-};
-
-// FNV-1a over the capability's bytes.
-std::uint64_t ContentsHash(const std::string& s) {
-  std::uint64_t h = 0xCBF29CE484222325u;
-  for (unsigned char c : s) h = (h ^ c) * 0x100000001B3u;
-  return h;
+std::string ExpandByCurses(const std::string& capability, int first, int second) {
+  const char* s = tiparm(capability.c_str(), first, second);
+  return s == nullptr ? std::string() : WithoutPadding(s);
 }
 
-}  // namespace
-
-const std::string& Expand(const std::string& capability, int first, int second) {
+std::string Expand(const std::string& capability, int first, int second) {
   if (capability.empty()) return capability;
-  // Curses takes a third of a microsecond for each, and choosing the moves and
-  // pens of a frame asks for the same few hundreds of times.
-  // Never destroyed: the handler that puts the terminal back at exit still expands.
-  static auto& expansions = *new AnswerTable<ExpandQuestion, std::string, 4096>();
-  return expansions.Get({capability.data(), ContentsHash(capability), first, second}, [&] {
-    const char* s = tiparm(capability.c_str(), first, second);
-    return s == nullptr ? std::string() : WithoutPadding(s);
-  });
+  if (std::optional<std::string> expanded = ExpandCapability(capability, first, second)) {
+    return *std::move(expanded);
+  }
+  return ExpandByCurses(capability, first, second);
 }
 
 }  // namespace tome

@@ -65,6 +65,8 @@ void EndTerminfo();
 // One string capability of the terminal set up now, without delays; empty if it lacks it.
 std::string TerminfoString(const char* name);
 // A parameterized string with its parameters; empty if the terminal lacks it.
-const std::string& Expand(const std::string& capability, int first, int second = 0);
+std::string Expand(const std::string& capability, int first, int second = 0);
+// The same through curses, which Expand leaves what it does not do itself to.
+std::string ExpandByCurses(const std::string& capability, int first, int second = 0);
 
 }  // namespace tome
