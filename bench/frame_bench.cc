@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "platform/scan_codes.h"
@@ -24,9 +25,10 @@ struct Step {
   TextCursor cursor;
 };
 
-// The steps of the keys, pressed after a page down from the start; the keys
-// are chosen to end where they began, so that the steps can be repeated.
-std::vector<Step> Steps(const std::vector<uint8_t>& scans) {
+// The steps of the keys, pressed after a page down from the start, and that
+// page's step first where `withStart`; the keys of the repeated benchmarks end
+// where they began.
+std::vector<Step> Steps(const std::vector<uint8_t>& scans, bool withStart = false) {
   ReaderRun run(ProseBook(1500), VgaColourAnswers(), Rows);
   std::vector<Step> steps;
   auto capture = [&] {
@@ -44,7 +46,7 @@ std::vector<Step> Steps(const std::vector<uint8_t>& scans) {
     run.Then(capture);
   }
   run.Run();
-  steps.erase(steps.begin());
+  if (!withStart) steps.erase(steps.begin());
   return steps;
 }
 
@@ -57,14 +59,16 @@ void Evict(std::size_t bytes) {
   benchmark::ClobberMemory();
 }
 
+std::size_t Paint(Frame& frame, const Step& s) {
+  for (const auto& c : s.scrolls) frame.Scroll(c.firstRow, c.lastRow, c.insertAtTop);
+  frame.Paint({s.cells, Rows, false}, s.cursor, Palette::Vga256);
+  return frame.TakeOutput().size();
+}
+
 void PaintSteps(benchmark::State& state, const std::vector<Step>& steps) {
   Frame frame(*TerminfoStringsFor("xterm-256color"));
   frame.Forget(ScreenColumns, Rows);
-  auto paint = [&](const Step& s) {
-    for (const auto& c : s.scrolls) frame.Scroll(c.firstRow, c.lastRow, c.insertAtTop);
-    frame.Paint({s.cells, Rows, false}, s.cursor, Palette::Vga256);
-    return frame.TakeOutput().size();
-  };
+  auto paint = [&](const Step& s) { return Paint(frame, s); };
   paint(steps.back());
   std::size_t bytes = 0;
   const auto evicted = static_cast<std::size_t>(state.range(0)) << 20;
@@ -102,6 +106,27 @@ void BM_FramePageDownAndUp(benchmark::State& state) {
 }
 BENCHMARK(BM_FramePageDownAndUp)->Arg(0);
 BENCHMARK(BM_FramePageDownAndUp)->Arg(2)->Arg(64)->Iterations(50);
+
+// A reader's first keys, by a frame that has painted one page and answered
+// no other question yet: Down, Up and PgDn, as bench/versus_less.py presses them.
+void BM_FrameFirstKeys(benchmark::State& state) {
+  static const std::vector<Step> steps = Steps({scan::Down, scan::Up, scan::PgDn}, true);
+  const TerminfoStrings strings = *TerminfoStringsFor("xterm-256color");
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto frame = std::make_unique<Frame>(strings);
+    frame->Forget(ScreenColumns, Rows);
+    Paint(*frame, steps.front());
+    state.ResumeTiming();
+    for (std::size_t i = 1; i < steps.size(); ++i) bytes += Paint(*frame, steps[i]);
+  }
+  std::size_t keys = state.iterations() * (steps.size() - 1);
+  state.SetItemsProcessed(static_cast<int64_t>(keys));
+  state.counters["bytes/key"] =
+      benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(keys));
+}
+BENCHMARK(BM_FrameFirstKeys);
 
 }  // namespace
 }  // namespace tome

@@ -16,8 +16,8 @@ namespace tome {
 namespace {
 
 // The parameters the frame passes: rows, columns, counts, colours, shapes.
-const std::pair<int, int> Parameters[] = {{0, 0},  {1, 0},   {0, 79}, {7, 8},  {8, 7},
-                                          {9, 15}, {15, 16}, {16, 9}, {23, 1}, {79, 24},
+const std::pair<int, int> Parameters[] = {{0, 0},  {1, 0},   {0, 79},  {7, 8},    {8, 7},
+                                          {9, 15}, {15, 16}, {16, 9},  {23, 1},   {79, 24},
                                           {99, 1}, {100, 5}, {231, 0}, {255, 254}};
 
 TEST(ExpandCapability, SaysWhatCursesSaysForEveryOperator) {
@@ -78,10 +78,9 @@ TEST(ExpandCapability, AgreesWithCursesOnEveryTerminal) {
     std::optional<TerminfoStrings> t = TerminfoStringsFor(name.c_str());
     if (!t) continue;
     for (const std::string* capability :
-         {&t->cursorAddress, &t->columnAddress, &t->rowAddress, &t->rightBy, &t->leftBy,
-          &t->downBy, &t->upBy, &t->insertLines, &t->deleteLines, &t->scrollForwardBy,
-          &t->scrollReverseBy, &t->scrollRegion, &t->foreground, &t->background,
-          &t->cursorStyle}) {
+         {&t->cursorAddress, &t->columnAddress, &t->rowAddress, &t->rightBy, &t->leftBy, &t->downBy,
+          &t->upBy, &t->insertLines, &t->deleteLines, &t->scrollForwardBy, &t->scrollReverseBy,
+          &t->scrollRegion, &t->foreground, &t->background, &t->cursorStyle}) {
       bool common = name == "xterm-256color" || name == "linux" || name == "screen" ||
                     name == "tmux-256color" || name == "vt100";
       if (capability->empty()) continue;

@@ -25,12 +25,12 @@ class Stack {
 
 void AppendNumber(std::string& out, int value, int base, bool upper) {
   char digits[16];
-  std::to_chars_result end =
-      base == 10 ? std::to_chars(digits, digits + sizeof digits, value)
-                 : std::to_chars(digits, digits + sizeof digits, static_cast<unsigned>(value), base);
-  for (char* c = digits; c != end.ptr; ++c) {
-    out += upper && *c >= 'a' ? static_cast<char>(*c - 'a' + 'A') : *c;
-  }
+  std::to_chars_result end = base == 10 ? std::to_chars(digits, digits + sizeof digits, value)
+                                        : std::to_chars(digits, digits + sizeof digits,
+                                                        static_cast<unsigned>(value), base);
+  if (upper)
+    std::transform(digits, end.ptr, digits, [](char c) { return c >= 'a' ? c - 'a' + 'A' : c; });
+  out.append(digits, end.ptr);
 }
 
 // From just after a %t whose condition failed, or a %e reached, to just after

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 
 namespace tome {
 
@@ -31,19 +30,28 @@ constexpr std::array<Levels, 16> VgaLevels = {{{0, 0, 0},
 constexpr std::array<int, 4> VgaValues = {0x00, 0x55, 0xAA, 0xFF};
 constexpr std::array<int, 6> CubeValues = {0, 95, 135, 175, 215, 255};
 
-int NearestCubeStep(int level) {
+constexpr int NearestCubeStep(int level) {
   int value = VgaValues[level];
+  auto distance = [value](int step) {
+    return CubeValues[step] > value ? CubeValues[step] - value : value - CubeValues[step];
+  };
   int best = 0;
   for (int i = 1; i < static_cast<int>(CubeValues.size()); ++i) {
-    if (std::abs(CubeValues[i] - value) < std::abs(CubeValues[best] - value)) best = i;
+    if (distance(i) < distance(best)) best = i;
   }
   return best;
 }
 
-int CubeColour(int pcColour) {
-  const Levels& c = VgaLevels[pcColour];
-  return 16 + 36 * NearestCubeStep(c.red) + 6 * NearestCubeStep(c.green) + NearestCubeStep(c.blue);
-}
+// Worked out when compiled: every start paints with all of them.
+constexpr std::array<int16_t, 16> CubeColours = [] {
+  std::array<int16_t, 16> colours{};
+  for (int pc = 0; pc < 16; ++pc) {
+    const Levels& c = VgaLevels[pc];
+    colours[pc] = static_cast<int16_t>(16 + 36 * NearestCubeStep(c.red) +
+                                       6 * NearestCubeStep(c.green) + NearestCubeStep(c.blue));
+  }
+  return colours;
+}();
 
 // The PC keeps blue in bit 0 and red in bit 2; ANSI the other way round.
 int AnsiColour(int pcColour) {
@@ -80,7 +88,7 @@ Palette ChoosePalette(int colours, int pairs) {
 }
 
 int16_t TerminalColour(Palette palette, int pcColour) {
-  return palette == Palette::Vga256 ? CubeColour(pcColour) : AnsiColour(pcColour);
+  return palette == Palette::Vga256 ? CubeColours[pcColour] : AnsiColour(pcColour);
 }
 
 CellLook LookOf(uint8_t attr, Palette palette, bool blinking) {

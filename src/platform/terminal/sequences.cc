@@ -1,5 +1,6 @@
 #include "platform/terminal/sequences.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
@@ -20,20 +21,23 @@ std::optional<std::string> ShortestMove(int from, int to, const std::string& for
                                         const std::string& backOne, const std::string& forwardBy,
                                         const std::string& backBy, const std::string& absolute) {
   if (from == to) return "";
-  std::optional<std::string> best;
-  auto consider = [&best](const std::string& move) {
-    if (!move.empty() && (!best || move.size() < best->size())) best = move;
-  };
   int n = std::abs(to - from);
   const std::string& one = to > from ? forwardOne : backOne;
-  if (!one.empty() && n <= MaxRepeats) {
-    std::string repeated;
-    for (int i = 0; i < n; ++i) repeated += one;
-    consider(repeated);
+  std::string counted = Expand(to > from ? forwardBy : backBy, n);
+  std::string toPlace = Expand(absolute, to);
+  // Sizes first: most candidates lose, and need not be made.
+  std::size_t repeated = !one.empty() && n <= MaxRepeats ? one.size() * n : SIZE_MAX;
+  std::size_t best = repeated;
+  if (!counted.empty() && counted.size() < best) best = counted.size();
+  if (!toPlace.empty() && toPlace.size() < best) best = toPlace.size();
+  if (best == SIZE_MAX) return std::nullopt;
+  if (best == repeated) {
+    std::string moves;
+    moves.reserve(repeated);
+    for (int i = 0; i < n; ++i) moves += one;
+    return moves;
   }
-  consider(Expand(to > from ? forwardBy : backBy, n));
-  consider(Expand(absolute, to));
-  return best;
+  return best == counted.size() && !counted.empty() ? counted : toPlace;
 }
 
 std::optional<std::string> AlongRow(const TerminfoStrings& t, int from, int to) {
@@ -116,8 +120,11 @@ std::string CursorMove(const TerminfoStrings& t, const CursorState& from, int ro
   std::string best =
       row == 0 && col == 0 && !t.home.empty() ? t.home : Expand(t.cursorAddress, row, col);
   if (!from.known) return best;
-  auto consider = [&best](const std::string& move) {
-    if (move.size() < best.size()) best = move;
+  // A way of two or three parts replaces the best only when shorter, and is
+  // only then put together.
+  auto consider = [&best](const std::string& a, const std::string& b, const std::string& c = {}) {
+    if (a.size() + b.size() + c.size() >= best.size()) return;
+    best.assign(a).append(b).append(c);
   };
   // Down from the bottom margin or above it, a move stops at it; up likewise at the top.
   auto passesMargin = [&margins](int from, int to) {
@@ -127,7 +134,7 @@ std::string CursorMove(const TerminfoStrings& t, const CursorState& from, int ro
   };
   auto alongColumn = [&](int from, int to) -> std::optional<std::string> {
     if (!passesMargin(from, to)) return AlongColumn(t, from, to);
-    const std::string& absolute = Expand(t.rowAddress, to);
+    std::string absolute = Expand(t.rowAddress, to);
     if (absolute.empty()) return std::nullopt;
     return absolute;
   };
@@ -137,14 +144,14 @@ std::string CursorMove(const TerminfoStrings& t, const CursorState& from, int ro
     // carriage return or an absolute move settles it.
     if (!from.wrapPending) {
       if (std::optional<std::string> horizontal = AlongRow(t, from.col, col)) {
-        consider(*vertical + *horizontal);
+        consider(*vertical, *horizontal);
       }
     }
-    if (fromLeft && !t.carriageReturn.empty()) consider(t.carriageReturn + *vertical + *fromLeft);
+    if (fromLeft && !t.carriageReturn.empty()) consider(t.carriageReturn, *vertical, *fromLeft);
   }
   if (fromLeft && !t.home.empty()) {
     if (std::optional<std::string> fromTop = alongColumn(0, row)) {
-      consider(t.home + *fromTop + *fromLeft);
+      consider(t.home, *fromTop, *fromLeft);
     }
   }
   return best;

@@ -121,9 +121,11 @@ class TerminalBackend final : public Backend {
     const std::size_t queuedBefore = KeyBuffer.size();
     const uint64_t deadline = Milliseconds() + static_cast<uint64_t>(std::max(timeoutMs, 0));
     bool readable = false;
+    // Keys already sent are taken before waiting for more; but a wait right
+    // after a key test that found none is woken by the next at once.
+    bool look = timeoutMs == 0 || !std::exchange(inputSeenEmpty_, false);
     for (;;) {
-      // Keys already sent are taken before waiting for more.
-      DrainKeys(std::exchange(readable, false));
+      if (std::exchange(look, false) || readable) DrainKeys(std::exchange(readable, false));
       if (TakeSuspendKey(queuedBefore) || TakeSuspend()) Suspend();
       if (TakeContinue()) TakeTerminalBack();
       // Keys typed while the notice hides the screen would act unseen.
@@ -135,7 +137,10 @@ class TerminalBackend final : public Backend {
       int wait = -1;
       if (timeoutMs >= 0) {
         uint64_t now = Milliseconds();
-        if (now >= deadline) return;
+        if (now >= deadline) {
+          inputSeenEmpty_ = timeoutMs == 0;
+          return;
+        }
         wait = static_cast<int>(deadline - now);
       }
       readable = WaitForInputOrSignal(fileno(input_), wait);
@@ -449,6 +454,8 @@ class TerminalBackend final : public Backend {
   bool noticeShown_ = false;
   // The size changed since WaitForKeys last returned.
   bool resized_ = false;
+  // The last WaitForKeys was a key test that found no keys.
+  bool inputSeenEmpty_ = false;
 };
 
 void LeaveAtExit() {
