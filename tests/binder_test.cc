@@ -67,6 +67,21 @@ TEST_F(BinderTest, BoundReaderCarriesTheBookAndRebindingReplacesIt) {
   }
 }
 
+// The reader's blocks are its own file's pages, but what it changes in them
+// stays in the process.
+TEST_F(BinderTest, ChangesToTheLoadedBookNeverReachTheFile) {
+  std::string out = (dir_ / "out").string();
+  std::string error;
+  ASSERT_TRUE(BindReader(reader_, Image("Kept"), out, error)) << error;
+  const std::string bound = Read(out);
+  ASSERT_EQ(LoadBoundBook(out), BoundBook::Loaded);
+  std::fill(BookHeader.begin(), BookHeader.end(), uint8_t{0xA5});
+  std::fill(SecondTextStore.begin(), SecondTextStore.end(), uint8_t{0x5A});
+  EXPECT_EQ(Read(out), bound);
+  ASSERT_EQ(LoadBoundBook(out), BoundBook::Loaded);
+  EXPECT_EQ(BookTitle(), "Kept");
+}
+
 TEST_F(BinderTest, OnlyATomeReaderTakesABook) {
   std::string out = (dir_ / "out").string();
   for (const std::string& notReader :

@@ -5,16 +5,36 @@
 
 namespace tome {
 
-std::array<uint8_t, HeaderSize> BookHeader{};
-std::array<uint8_t, StoreSize> FirstTextStore{};
-std::array<uint8_t, StoreSize> SecondTextStore{};
-std::array<uint8_t, DictionarySize> PackDictionary{};
+namespace {
+
+std::array<uint8_t, HeaderSize> HeaderStorage{};
+std::array<uint8_t, StoreSize> FirstStoreStorage{};
+std::array<uint8_t, StoreSize> SecondStoreStorage{};
+std::array<uint8_t, DictionarySize> DictionaryStorage{};
+
+}  // namespace
+
+std::span<uint8_t, HeaderSize> BookHeader{HeaderStorage};
+std::span<uint8_t, StoreSize> FirstTextStore{FirstStoreStorage};
+std::span<uint8_t, StoreSize> SecondTextStore{SecondStoreStorage};
+std::span<uint8_t, DictionarySize> PackDictionary{DictionaryStorage};
 
 void LoadImageBytes(const uint8_t* image) {
+  BookHeader = HeaderStorage;
+  FirstTextStore = FirstStoreStorage;
+  SecondTextStore = SecondStoreStorage;
+  PackDictionary = DictionaryStorage;
   std::memcpy(BookHeader.data(), image, HeaderSize);
   std::memcpy(FirstTextStore.data(), image + FirstStoreOffset, StoreSize);
   std::memcpy(SecondTextStore.data(), image + SecondStoreOffset, StoreSize);
   std::memcpy(PackDictionary.data(), image + DictionaryOffset, DictionarySize);
+}
+
+void ViewImage(uint8_t* image) {
+  BookHeader = std::span<uint8_t, HeaderSize>(image, HeaderSize);
+  FirstTextStore = std::span<uint8_t, StoreSize>(image + FirstStoreOffset, StoreSize);
+  SecondTextStore = std::span<uint8_t, StoreSize>(image + SecondStoreOffset, StoreSize);
+  PackDictionary = std::span<uint8_t, DictionarySize>(image + DictionaryOffset, DictionarySize);
 }
 
 std::string_view HeaderString(std::size_t offset, std::size_t capacity) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "format/layout.h"
@@ -14,16 +15,20 @@ namespace tome {
 
 // The image the reader carries, as its four blocks; read-only but for the few
 // header bytes the reader changes in memory (colour scheme, menu style, menu
-// entry lengths). Separate objects, so that no read can pass from one to the next
-// unnoticed by a checking build; defined in one file, because AddressSanitizer
-// guards no inline variable.
-extern std::array<uint8_t, HeaderSize> BookHeader;
-extern std::array<uint8_t, StoreSize> FirstTextStore;
-extern std::array<uint8_t, StoreSize> SecondTextStore;
-extern std::array<uint8_t, DictionarySize> PackDictionary;
+// entry lengths). Views: of storage of their own, four separate objects so that
+// no read can pass from one to the next unnoticed by a checking build (defined
+// in one file, because AddressSanitizer guards no inline variable); or of the
+// image where it lies in memory, as the reader's own file mapped.
+extern std::span<uint8_t, HeaderSize> BookHeader;
+extern std::span<uint8_t, StoreSize> FirstTextStore;
+extern std::span<uint8_t, StoreSize> SecondTextStore;
+extern std::span<uint8_t, DictionarySize> PackDictionary;
 
-// Takes an image laid out as header, first store, second store, dictionary.
+// Copies an image laid out as header, first store, second store, dictionary
+// into the blocks' own storage, and views that.
 void LoadImageBytes(const uint8_t* image);
+// Views an image laid out so where it lies, which must outlive the views.
+void ViewImage(uint8_t* image);
 
 inline uint8_t& HeaderByte(std::size_t offset) {
   return BookHeader[offset];

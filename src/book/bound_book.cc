@@ -2,12 +2,12 @@
 
 #include <cstdio>
 #include <memory>
-#include <span>
 #include <vector>
 
 #include "book/book_image.h"
 #include "format/executable.h"
 #include "format/trailer.h"
+#include "platform/mapped_file.h"
 
 namespace tome {
 
@@ -52,20 +52,21 @@ BoundBook LoadBoundBook(const std::string& path) {
   if (trailer.kind == TrailerKind::Absent)
     return size <= LargestReader ? NoBookIn(f.get(), size) : BoundBook::NoBook;
   if (trailer.kind == TrailerKind::Damaged) return BoundBook::Damaged;
-  // Straight into the blocks, which follow one another in the image: one read
-  // each, and no copy of the image to make and throw away.
-  static_assert(FirstStoreOffset == HeaderSize &&
-                SecondStoreOffset == FirstStoreOffset + StoreSize &&
-                DictionaryOffset == SecondStoreOffset + StoreSize &&
-                ImageSize == DictionaryOffset + DictionarySize);
-  if (std::fseek(f.get(), static_cast<long>(trailer.imageOffset), SEEK_SET) != 0)
-    return BoundBook::Unreadable;
-  for (std::span<uint8_t> block :
-       {std::span<uint8_t>(BookHeader), std::span<uint8_t>(FirstTextStore),
-        std::span<uint8_t>(SecondTextStore), std::span<uint8_t>(PackDictionary)}) {
-    if (std::fread(block.data(), 1, block.size(), f.get()) != block.size())
-      return BoundBook::Unreadable;
+  // The blocks view the file where the image lies, so that start-up neither
+  // reads nor copies it: only the pages that a page shows are touched. Nobody
+  // may write a running program's file (ETXTBSY), and tomec replaces a reader
+  // by renaming, so the pages stay as they were. The view stays for the rest
+  // of the run, as pointers into the blocks may.
+  if (uint8_t* image = MapFileCopy(fileno(f.get()), trailer.imageOffset, ImageSize)) {
+    ViewImage(image);
+    return BoundBook::Loaded;
   }
+  std::vector<uint8_t> image(ImageSize);
+  if (std::fseek(f.get(), static_cast<long>(trailer.imageOffset), SEEK_SET) != 0 ||
+      std::fread(image.data(), 1, image.size(), f.get()) != image.size()) {
+    return BoundBook::Unreadable;
+  }
+  LoadImageBytes(image.data());
   return BoundBook::Loaded;
 }
 

@@ -4,7 +4,10 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdlib>
+#include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace tome {
@@ -32,20 +35,34 @@ class RecentAnswers {
 
 // Answers in a table of `Size` places, one for each question by its hash, so
 // that a lookup is one probe into memory of its own; a question that lands on
-// another's place takes it.
+// another's place takes it. The places are zeroed by the system, so that no
+// page of them is touched before a question lands there.
 template <typename Question, typename Answer, std::size_t Size>
 class AnswerTable {
+  static_assert(std::is_trivially_copyable_v<Question> && std::is_trivially_copyable_v<Answer>);
+
  public:
   // As RecentAnswers::Get; Question has a Hash().
   template <typename Work>
   const Answer& Get(const Question& question, Work&& work) {
-    auto& place = places_[question.Hash() % Size];
-    if (!place || place->first != question) place.emplace(question, work());
-    return place->second;
+    // Without room for the places, every answer is worked out.
+    if (!places_) return unkept_ = work();
+    Place& place = places_[question.Hash() % Size];
+    if (!place.used || !(place.question == question)) place = {true, question, work()};
+    return place.answer;
   }
 
  private:
-  std::array<std::optional<std::pair<Question, Answer>>, Size> places_;
+  struct Place {
+    bool used;
+    Question question;
+    Answer answer;
+  };
+  struct Free {
+    void operator()(Place* places) const { std::free(places); }
+  };
+  std::unique_ptr<Place[], Free> places_{static_cast<Place*>(std::calloc(Size, sizeof(Place)))};
+  Answer unkept_{};
 };
 
 }  // namespace tome

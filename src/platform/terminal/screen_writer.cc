@@ -292,14 +292,36 @@ void ScreenWriter::MoveTo(int row, int col) {
   cursor_ = {row, col, true, false};
 }
 
-const std::string& ScreenWriter::Move(int row, int col) const {
-  static const std::string None;
+std::string_view ScreenWriter::Move(int row, int col) const {
   const CursorState& from = cursor_;
-  if (from.known && !from.wrapPending && from.row == row && from.col == col) return None;
+  if (from.known && !from.wrapPending && from.row == row && from.col == col) return {};
   // Choosing a move weighs a dozen candidates, and a frame, and the ways of
   // painting it that are tried, ask for the same moves again and again.
-  MoveQuestion question{from.known ? from : CursorState{}, row, col, region_};
-  return moves_.Get(question, [&] { return CursorMove(t_, from, row, col, region_); });
+  auto small = [](int n) { return static_cast<uint16_t>(n); };
+  MoveQuestion question{};
+  if (from.known) {
+    question.fromRow = small(from.row);
+    question.fromCol = small(from.col);
+    question.flags = from.wrapPending ? MoveQuestion::KnownFrom | MoveQuestion::WaitingToWrap
+                                      : MoveQuestion::KnownFrom;
+  }
+  question.row = small(row);
+  question.col = small(col);
+  if (region_) {
+    question.top = small(region_->top);
+    question.bottom = small(region_->bottom);
+    question.flags |= MoveQuestion::InRegion;
+  }
+  const KeptMove& kept = moves_.Get(question, [&] {
+    KeptMove move{};
+    longMove_ = CursorMove(t_, from, row, col, region_);
+    move.size = static_cast<uint8_t>(std::min(longMove_.size(), KeptMove::Capacity + 1));
+    if (move.size <= KeptMove::Capacity) std::copy_n(longMove_.data(), move.size, move.bytes);
+    return move;
+  });
+  if (kept.size <= KeptMove::Capacity) return {kept.bytes, kept.size};
+  longMove_ = CursorMove(t_, from, row, col, region_);
+  return longMove_;
 }
 
 void ScreenWriter::UsePen(const PenChoice& choice) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/terminal/recent_answers.h"
@@ -93,22 +94,28 @@ class ScreenWriter {
     int lines;
     friend bool operator==(const ScrollQuestion&, const ScrollQuestion&) = default;
   };
-  // Everything that CursorMove's answer depends on; `from` as it counts.
+  // Everything that CursorMove's answer depends on, `from` as it counts: the
+  // cursor, the place and the region, in as few bytes as a table may keep.
   struct MoveQuestion {
-    CursorState from;
-    int row, col;
-    std::optional<Margins> region;
+    uint16_t fromRow, fromCol, row, col, top, bottom;
+    uint8_t flags;  // KnownFrom, WaitingToWrap, InRegion
+    static constexpr uint8_t KnownFrom = 1, WaitingToWrap = 2, InRegion = 4;
     friend bool operator==(const MoveQuestion&, const MoveQuestion&) = default;
     std::size_t Hash() const {
-      std::uint64_t h = static_cast<std::uint32_t>(from.row) * 0x9E3779B97F4A7C15u;
-      h ^= static_cast<std::uint32_t>(from.col) * 0xC2B2AE3D27D4EB4Fu;
-      h ^= static_cast<std::uint32_t>(row) * 0x165667B19E3779F9u;
-      h ^= static_cast<std::uint32_t>(col) * 0x27D4EB2F165667C5u;
-      h ^= (from.known ? 1u : 0u) | (from.wrapPending ? 2u : 0u);
-      if (region)
-        h ^= static_cast<std::uint32_t>(region->top << 16 ^ region->bottom) * 0x94D049BB133111EBu;
+      std::uint64_t h = fromRow * 0x9E3779B97F4A7C15u;
+      h ^= fromCol * 0xC2B2AE3D27D4EB4Fu;
+      h ^= row * 0x165667B19E3779F9u;
+      h ^= col * 0x27D4EB2F165667C5u;
+      h ^= (static_cast<std::uint64_t>(top) << 16 ^ bottom) * 0x94D049BB133111EBu;
+      h ^= flags;
       return static_cast<std::size_t>(h ^ h >> 29);
     }
+  };
+  // A move as short as moves are, kept in its place in the table.
+  struct KeptMove {
+    static constexpr std::size_t Capacity = 15;
+    uint8_t size;  // beyond Capacity: too long to keep
+    char bytes[Capacity];
   };
   // Everything that ChoosePen's answer depends on.
   struct PenQuestion {
@@ -127,7 +134,7 @@ class ScreenWriter {
   // ChoosePen for the cell from the pen as it is.
   const PenChoice& Choose(const Shown& cell, bool mayReverse) const;
   // CursorMove from where the cursor is.
-  const std::string& Move(int row, int col) const;
+  std::string_view Move(int row, int col) const;
   // Sets the region to the whole screen where that is not sure.
   void SettleRegion();
   void MoveTo(int row, int col);
@@ -148,7 +155,8 @@ class ScreenWriter {
   std::optional<Margins> lastScrolled_;  // the rows of the last scroll
   // After a new size, what region the terminal has is not known.
   bool regionUnsure_ = false;
-  mutable AnswerTable<MoveQuestion, std::string, 2048> moves_;
+  mutable AnswerTable<MoveQuestion, KeptMove, 2048> moves_;
+  mutable std::string longMove_;  // a move too long to keep, as Move last made it
   mutable RecentAnswers<ScrollQuestion, std::optional<Scrolling>, 8> scrolls_;
   mutable RecentAnswers<PenQuestion, PenChoice, 16> pens_;
 };
