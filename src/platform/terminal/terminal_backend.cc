@@ -394,9 +394,10 @@ class TerminalBackend final : public Backend {
     UpdateTerminalRestore();
   }
 
-  // The frame so far, after what the session's start sends first, and before `after`.
+  // The frame so far, after what the session's start sends first, and before
+  // `after`. Nothing waits in output_'s buffer: what goes through it is
+  // flushed at once.
   void Flush(const std::string& after = {}) {
-    std::fflush(output_);
     WriteAll(fileno(output_), std::exchange(startOfSession_, {}) + frame_->TakeOutput() + after);
   }
 
