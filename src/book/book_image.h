@@ -27,7 +27,7 @@ extern std::span<uint8_t, DictionarySize> PackDictionary;
 // Copies an image laid out as header, first store, second store, dictionary
 // into the blocks' own storage, and views that.
 void LoadImageBytes(const uint8_t* image);
-// Views an image laid out so where it lies, which must outlive the views.
+// Views an image laid out the same way, where it lies; it must outlive the views.
 void ViewImage(uint8_t* image);
 
 inline uint8_t& HeaderByte(std::size_t offset) {
