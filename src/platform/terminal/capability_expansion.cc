@@ -19,19 +19,40 @@ class Stack {
   int Pop() { return size_ > 0 ? values_[--size_] : 0; }
 
  private:
-  std::array<int, 20> values_{};
+  std::array<int, 20> values_;
   std::size_t size_ = 0;
 };
 
-void AppendNumber(std::string& out, int value, int base, bool upper) {
-  char digits[16];
-  std::to_chars_result end = base == 10 ? std::to_chars(digits, digits + sizeof digits, value)
-                                        : std::to_chars(digits, digits + sizeof digits,
-                                                        static_cast<unsigned>(value), base);
-  if (upper)
-    std::transform(digits, end.ptr, digits, [](char c) { return c >= 'a' ? c - 'a' + 'A' : c; });
-  out.append(digits, end.ptr);
-}
+// The expansion as it grows, in place: a string is made once, at the end.
+class Output {
+ public:
+  void Add(char c) {
+    if (size_ < bytes_.size()) bytes_[size_] = c;
+    ++size_;
+  }
+  void Add(const char* from, const char* to) {
+    while (from != to) Add(*from++);
+  }
+  void AddNumber(int value, int base, bool upper) {
+    char digits[16];
+    std::to_chars_result end = base == 10 ? std::to_chars(digits, digits + sizeof digits, value)
+                                          : std::to_chars(digits, digits + sizeof digits,
+                                                          static_cast<unsigned>(value), base);
+    if (upper) {
+      std::transform(digits, end.ptr, digits, [](char c) { return c >= 'a' ? c - 'a' + 'A' : c; });
+    }
+    Add(digits, end.ptr);
+  }
+  // Nothing where the expansion outgrew the room, which no terminal's does.
+  std::optional<std::string> Take() const {
+    if (size_ > bytes_.size()) return std::nullopt;
+    return std::string(bytes_.data(), size_);
+  }
+
+ private:
+  std::array<char, 128> bytes_;
+  std::size_t size_ = 0;
+};
 
 // From just after a %t whose condition failed, or a %e reached, to just after
 // the %e (only `orElse`) or the %; that ends the branch, nested %? skipped.
@@ -75,36 +96,36 @@ std::optional<std::string> ExpandCapability(std::string_view s, int first, int s
   std::array<int, 9> parameters{first, second};
   bool incremented = false;
   Stack stack;
-  std::string out;
+  Output out;
   std::size_t at = 0;
   while (at < s.size()) {
     char c = s[at++];
     if (c != '%') {
-      out += c;
+      out.Add(c);
       continue;
     }
     if (at == s.size()) break;
     char op = s[at++];
     switch (op) {
       case '%':
-        out += '%';
+        out.Add('%');
         break;
       case 'd':
-        AppendNumber(out, stack.Pop(), 10, false);
+        out.AddNumber(stack.Pop(), 10, false);
         break;
       case 'o':
-        AppendNumber(out, stack.Pop(), 8, false);
+        out.AddNumber(stack.Pop(), 8, false);
         break;
       case 'x':
       case 'X':
-        AppendNumber(out, stack.Pop(), 16, op == 'X');
+        out.AddNumber(stack.Pop(), 16, op == 'X');
         break;
       case 'c': {
         // A NUL would end the string in C, so curses sends 0200 for a 0; what
         // a larger value leaves of the string after its NUL is curses' to say.
         int value = stack.Pop();
         if (value != 0 && static_cast<char>(value) == '\0') return std::nullopt;
-        out += static_cast<char>(value == 0 ? 0200 : value);
+        out.Add(static_cast<char>(value == 0 ? 0200 : value));
         break;
       }
       case 'p':
@@ -186,7 +207,7 @@ std::optional<std::string> ExpandCapability(std::string_view s, int first, int s
         return std::nullopt;
     }
   }
-  return out;
+  return out.Take();
 }
 
 }  // namespace tome

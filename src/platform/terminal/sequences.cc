@@ -16,15 +16,15 @@ constexpr std::string_view Csi = "\x1b[";  // control sequence introducer, which
 constexpr int MaxRepeats = 8;
 
 // The shortest way along one line or one column from `from` to `to`: `one`
-// repeated, `by` counted or `absolute`; nullopt if the terminal has none.
+// repeated, `by` counted or `toPlace`, the absolute move there already
+// expanded; nullopt if the terminal has none.
 std::optional<std::string> ShortestMove(int from, int to, const std::string& forwardOne,
                                         const std::string& backOne, const std::string& forwardBy,
-                                        const std::string& backBy, const std::string& absolute) {
+                                        const std::string& backBy, const std::string& toPlace) {
   if (from == to) return "";
   int n = std::abs(to - from);
   const std::string& one = to > from ? forwardOne : backOne;
   std::string counted = Expand(to > from ? forwardBy : backBy, n);
-  std::string toPlace = Expand(absolute, to);
   // Sizes first: most candidates lose, and need not be made.
   std::size_t repeated = !one.empty() && n <= MaxRepeats ? one.size() * n : SIZE_MAX;
   std::size_t best = repeated;
@@ -40,12 +40,14 @@ std::optional<std::string> ShortestMove(int from, int to, const std::string& for
   return best == counted.size() && !counted.empty() ? counted : toPlace;
 }
 
-std::optional<std::string> AlongRow(const TerminfoStrings& t, int from, int to) {
-  return ShortestMove(from, to, t.right, t.left, t.rightBy, t.leftBy, t.columnAddress);
+std::optional<std::string> AlongRow(const TerminfoStrings& t, int from, int to,
+                                    const std::string& toColumn) {
+  return ShortestMove(from, to, t.right, t.left, t.rightBy, t.leftBy, toColumn);
 }
 
-std::optional<std::string> AlongColumn(const TerminfoStrings& t, int from, int to) {
-  return ShortestMove(from, to, t.down, t.up, t.downBy, t.upBy, t.rowAddress);
+std::optional<std::string> AlongColumn(const TerminfoStrings& t, int from, int to,
+                                       const std::string& toRow) {
+  return ShortestMove(from, to, t.down, t.up, t.downBy, t.upBy, toRow);
 }
 
 bool IsSgrParameter(char c) {
@@ -80,20 +82,26 @@ void AppendSgr(std::string& out, const std::string& piece) {
   out.append(piece, 2);
 }
 
+// The sequences that set a pen's two colours, made once for the ways to it.
+struct Colours {
+  std::string foreground, background;
+};
+
 // The attributes `to` has and `from` lacks, then the colours that differ.
 void AppendAttributesAndColours(const TerminfoStrings& t, const Pen& from, const Pen& to,
-                                std::string& out) {
+                                const Colours& colours, std::string& out) {
   if (to.bold && !from.bold) AppendSgr(out, t.bold);
   if (to.blink && !from.blink) AppendSgr(out, t.blink);
   if (to.underline && !from.underline) AppendSgr(out, t.underline);
   if (to.reverse && !from.reverse) AppendSgr(out, t.reverse);
-  if (to.foreground != from.foreground) AppendSgr(out, Expand(t.foreground, to.foreground));
-  if (to.background != from.background) AppendSgr(out, Expand(t.background, to.background));
+  if (to.foreground != from.foreground) AppendSgr(out, colours.foreground);
+  if (to.background != from.background) AppendSgr(out, colours.background);
 }
 
 // The change without a reset, if the terminal can turn off what `to` lacks;
 // there is no sequence back to a default colour short of a reset.
-std::optional<std::string> ChangeInPlace(const TerminfoStrings& t, const Pen& from, const Pen& to) {
+std::optional<std::string> ChangeInPlace(const TerminfoStrings& t, const Pen& from, const Pen& to,
+                                         const Colours& colours) {
   if ((from.bold && !to.bold) || (from.blink && !to.blink)) return std::nullopt;
   if ((from.foreground != to.foreground && to.foreground == DefaultColour) ||
       (from.background != to.background && to.background == DefaultColour)) {
@@ -108,7 +116,7 @@ std::optional<std::string> ChangeInPlace(const TerminfoStrings& t, const Pen& fr
     if (t.reverseOff.empty()) return std::nullopt;
     AppendSgr(out, t.reverseOff);
   }
-  AppendAttributesAndColours(t, from, to, out);
+  AppendAttributesAndColours(t, from, to, colours, out);
   return out;
 }
 
@@ -132,25 +140,27 @@ std::string CursorMove(const TerminfoStrings& t, const CursorState& from, int ro
     if (to > from) return from <= margins->bottom && to > margins->bottom;
     return from >= margins->top && to < margins->top;
   };
-  auto alongColumn = [&](int from, int to) -> std::optional<std::string> {
-    if (!passesMargin(from, to)) return AlongColumn(t, from, to);
-    std::string absolute = Expand(t.rowAddress, to);
-    if (absolute.empty()) return std::nullopt;
-    return absolute;
+  // Every way ends in the same column and row: their absolute moves are made once.
+  const std::string toColumn = Expand(t.columnAddress, col);
+  const std::string toRow = Expand(t.rowAddress, row);
+  auto alongColumn = [&](int from) -> std::optional<std::string> {
+    if (!passesMargin(from, row)) return AlongColumn(t, from, row, toRow);
+    if (toRow.empty()) return std::nullopt;
+    return toRow;
   };
-  std::optional<std::string> fromLeft = AlongRow(t, 0, col);
-  if (std::optional<std::string> vertical = alongColumn(from.row, row)) {
+  std::optional<std::string> fromLeft = AlongRow(t, 0, col, toColumn);
+  if (std::optional<std::string> vertical = alongColumn(from.row)) {
     // A cursor waiting to wrap is at a column that terminals disagree on until a
     // carriage return or an absolute move settles it.
     if (!from.wrapPending) {
-      if (std::optional<std::string> horizontal = AlongRow(t, from.col, col)) {
+      if (std::optional<std::string> horizontal = AlongRow(t, from.col, col, toColumn)) {
         consider(*vertical, *horizontal);
       }
     }
     if (fromLeft && !t.carriageReturn.empty()) consider(t.carriageReturn, *vertical, *fromLeft);
   }
   if (fromLeft && !t.home.empty()) {
-    if (std::optional<std::string> fromTop = alongColumn(0, row)) {
+    if (std::optional<std::string> fromTop = alongColumn(0)) {
       consider(t.home, *fromTop, *fromLeft);
     }
   }
@@ -159,13 +169,17 @@ std::string CursorMove(const TerminfoStrings& t, const CursorState& from, int ro
 
 std::string PenChange(const TerminfoStrings& t, const std::optional<Pen>& from, const Pen& to) {
   if (from == to) return "";
+  // Only a colour of the terminal's own is reached without its sequence.
+  Colours colours;
+  if (to.foreground != DefaultColour) colours.foreground = Expand(t.foreground, to.foreground);
+  if (to.background != DefaultColour) colours.background = Expand(t.background, to.background);
   std::string reset;
   if (!t.resetPen.empty()) {
     reset = t.resetPen;
-    AppendAttributesAndColours(t, Pen{}, to, reset);
+    AppendAttributesAndColours(t, Pen{}, to, colours, reset);
   }
   if (!from) return reset;
-  std::optional<std::string> inPlace = ChangeInPlace(t, *from, to);
+  std::optional<std::string> inPlace = ChangeInPlace(t, *from, to, colours);
   if (!inPlace) return reset;
   return reset.empty() || inPlace->size() <= reset.size() ? *inPlace : reset;
 }
