@@ -392,8 +392,11 @@ std::optional<Pen> Frame::PenToDefer(const std::vector<int>& rows) const {
     }
   }
   if (candidate == nullptr) return std::nullopt;
-  std::size_t changes = PenChange(strings(), commonest->pen, candidate->pen).size() +
-                        PenChange(strings(), candidate->pen, commonest->pen).size();
+  auto changeSize = [this](const Pen& from, const Pen& to) {
+    return penChanges_.Get({from, to}, [&] { return PenChange(strings(), from, to).size(); });
+  };
+  std::size_t changes =
+      changeSize(commonest->pen, candidate->pen) + changeSize(candidate->pen, commonest->pen);
   std::size_t saved = (candidate->runs - 1) * changes;
   if (saved <= candidate->runs * MovesPerRun) return std::nullopt;
   return candidate->pen;

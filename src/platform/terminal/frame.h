@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/terminal/colours.h"
+#include "platform/terminal/recent_answers.h"
 #include "platform/terminal/screen_writer.h"
 #include "platform/terminal/sequences.h"
 #include "platform/terminal/terminfo_strings.h"
@@ -116,6 +117,8 @@ class Frame {
   std::vector<Row> rows_;     // lines_ rows of columns_ cells
   std::vector<char> writes_;  // PaintRow's cells to write, kept for their room
   std::vector<PendingScroll> scrolls_;
+  // The bytes of changes between two pens, which PenToDefer weighs every paint.
+  mutable RecentAnswers<std::pair<Pen, Pen>, std::size_t, 8> penChanges_;
 };
 
 }  // namespace tome
