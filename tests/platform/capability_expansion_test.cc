@@ -56,9 +56,12 @@ TEST(ExpandCapability, SaysWhatCursesSaysForEveryOperator) {
 }
 
 TEST(ExpandCapability, LeavesToCursesWhatItDoesNotDo) {
-  for (const char* capability : {"%p1%s", "%p1%Pa%ga%d", "%p1%02d", "%p1%:-3d", "\x1b[%i%d;%dH"}) {
+  const std::string longer = std::string(200, 'x') + "%p1%d";
+  for (const char* capability :
+       {"%p1%s", "%p1%Pa%ga%d", "%p1%02d", "%p1%:-3d", "\x1b[%i%d;%dH", longer.c_str()}) {
     EXPECT_EQ(ExpandCapability(capability, 1, 2), std::nullopt) << capability;
   }
+  EXPECT_EQ(Expand(longer, 1), std::string(200, 'x') + "1");
 }
 
 // Every terminal description the machine has, and each string the frame

@@ -43,7 +43,8 @@ class Output {
     }
     Add(digits, end.ptr);
   }
-  // Nothing where the expansion outgrew the room, which no terminal's does.
+  // Nothing where the expansion outgrew the room (no terminal's does): curses
+  // expands it then.
   std::optional<std::string> Take() const {
     if (size_ > bytes_.size()) return std::nullopt;
     return std::string(bytes_.data(), size_);
