@@ -80,12 +80,12 @@ TEST(ExpandCapability, AgreesWithCursesOnEveryTerminal) {
   for (const std::string& name : names) {
     std::optional<TerminfoStrings> t = TerminfoStringsFor(name.c_str());
     if (!t) continue;
+    bool common = name == "xterm-256color" || name == "linux" || name == "screen" ||
+                  name == "tmux-256color" || name == "vt100";
     for (const std::string* capability :
          {&t->cursorAddress, &t->columnAddress, &t->rowAddress, &t->rightBy, &t->leftBy, &t->downBy,
           &t->upBy, &t->insertLines, &t->deleteLines, &t->scrollForwardBy, &t->scrollReverseBy,
           &t->scrollRegion, &t->foreground, &t->background, &t->cursorStyle}) {
-      bool common = name == "xterm-256color" || name == "linux" || name == "screen" ||
-                    name == "tmux-256color" || name == "vt100";
       if (capability->empty()) continue;
       for (auto [first, second] : Parameters) {
         std::optional<std::string> expanded = ExpandCapability(*capability, first, second);
