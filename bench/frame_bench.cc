@@ -59,6 +59,13 @@ void Evict(std::size_t bytes) {
   benchmark::ClobberMemory();
 }
 
+// Keys painted as items, and the bytes each sent.
+void ReportKeys(benchmark::State& state, std::size_t keys, std::size_t bytes) {
+  state.SetItemsProcessed(static_cast<int64_t>(keys));
+  state.counters["bytes/key"] =
+      benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(keys));
+}
+
 std::size_t Paint(Frame& frame, const Step& s) {
   for (const auto& c : s.scrolls) frame.Scroll(c.firstRow, c.lastRow, c.insertAtTop);
   frame.Paint({s.cells, Rows, false}, s.cursor, Palette::Vga256);
@@ -68,8 +75,7 @@ std::size_t Paint(Frame& frame, const Step& s) {
 void PaintSteps(benchmark::State& state, const std::vector<Step>& steps) {
   Frame frame(*TerminfoStringsFor("xterm-256color"));
   frame.Forget(ScreenColumns, Rows);
-  auto paint = [&](const Step& s) { return Paint(frame, s); };
-  paint(steps.back());
+  Paint(frame, steps.back());
   std::size_t bytes = 0;
   const auto evicted = static_cast<std::size_t>(state.range(0)) << 20;
   for (auto _ : state) {
@@ -79,18 +85,21 @@ void PaintSteps(benchmark::State& state, const std::vector<Step>& steps) {
         Evict(evicted);
         state.ResumeTiming();
       }
-      bytes += paint(s);
+      bytes += Paint(frame, s);
     }
   }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * steps.size()));
-  state.counters["bytes/key"] = benchmark::Counter(
-      static_cast<double>(bytes) / static_cast<double>(state.iterations() * steps.size()));
+  ReportKeys(state, state.iterations() * steps.size(), bytes);
+}
+
+// `count` presses of `there`, then as many of `back`.
+std::vector<uint8_t> ThereAndBack(uint8_t there, uint8_t back, std::size_t count) {
+  std::vector<uint8_t> scans(count, there);
+  scans.insert(scans.end(), count, back);
+  return scans;
 }
 
 void BM_FrameLineDownAndUp(benchmark::State& state) {
-  std::vector<uint8_t> scans(40, scan::Down);
-  scans.insert(scans.end(), 40, scan::Up);
-  static const std::vector<Step> steps = Steps(scans);
+  static const std::vector<Step> steps = Steps(ThereAndBack(scan::Down, scan::Up, 40));
   PaintSteps(state, steps);
 }
 // Hot, and after 2 MB (caches but the last level cold) or 64 MB of other work,
@@ -99,9 +108,7 @@ BENCHMARK(BM_FrameLineDownAndUp)->Arg(0);
 BENCHMARK(BM_FrameLineDownAndUp)->Arg(2)->Arg(64)->Iterations(20);
 
 void BM_FramePageDownAndUp(benchmark::State& state) {
-  std::vector<uint8_t> scans(10, scan::PgDn);
-  scans.insert(scans.end(), 10, scan::PgUp);
-  static const std::vector<Step> steps = Steps(scans);
+  static const std::vector<Step> steps = Steps(ThereAndBack(scan::PgDn, scan::PgUp, 10));
   PaintSteps(state, steps);
 }
 BENCHMARK(BM_FramePageDownAndUp)->Arg(0);
@@ -121,10 +128,7 @@ void BM_FrameFirstKeys(benchmark::State& state) {
     state.ResumeTiming();
     for (std::size_t i = 1; i < steps.size(); ++i) bytes += Paint(*frame, steps[i]);
   }
-  std::size_t keys = state.iterations() * (steps.size() - 1);
-  state.SetItemsProcessed(static_cast<int64_t>(keys));
-  state.counters["bytes/key"] =
-      benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(keys));
+  ReportKeys(state, state.iterations() * (steps.size() - 1), bytes);
 }
 BENCHMARK(BM_FrameFirstKeys);
 
