@@ -103,10 +103,13 @@ void Catch(int signal, void (*handler)(int), struct sigaction* saved, int flags 
   sigaction(signal, &action, saved);
 }
 
+bool IsDefaultAction(const struct sigaction& action) {
+  return action.sa_handler == SIG_DFL && (action.sa_flags & SA_SIGINFO) == 0;
+}
+
 bool IsDefault(int signal) {
   struct sigaction current {};
-  return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
-         (current.sa_flags & SA_SIGINFO) == 0;
+  return sigaction(signal, nullptr, &current) == 0 && IsDefaultAction(current);
 }
 
 // With the signals held, so that one arriving before a handler it should not
@@ -116,7 +119,7 @@ void CatchEnding(int signal) {
   if (signal <= 0 || signal >= NSIG) return;
   struct sigaction& saved = savedEnding[signal];
   Catch(signal, OnEnding, &saved, SA_RESETHAND | SA_NODEFER);
-  bool wasDefault = saved.sa_handler == SIG_DFL && (saved.sa_flags & SA_SIGINFO) == 0;
+  bool wasDefault = IsDefaultAction(saved);
   if (!wasDefault) sigaction(signal, &saved, nullptr);
   catchingEnding[signal] = wasDefault;
 }
