@@ -44,19 +44,25 @@ struct Words {
   }
 };
 
+// The front matter, which every generated document starts with.
+constexpr const char* FrontMatter = "---\ntitle: Generated manual\n---\n\n";
+
+// Chapter i, in the words that follow those of the chapters before it.
+void AppendChapter(std::string& md, Words& w, int i) {
+  std::string n = std::to_string(i);
+  if (i % 6 == 1) md += "# Part " + std::to_string(i / 6 + 1) + "\n\n" + w(30) + ".\n\n";
+  md += "## Chapter " + n + "\n\n" + w(40) + " **" + w(2) + "** " + w(30) + " `" + w(1) + "` " +
+        w(20) + " [" + w(2) + "](https://example.org/" + n + ").\n\n";
+  md += "- " + w(12) + "\n- " + w(6) + " *" + w(2) + "*\n  - " + w(8) + "\n\n";
+  md += "| Name | Value | Note |\n|:--|--:|:-:|\n| " + w(1) + " | " + n + " | " + w(2) + " |\n| " +
+        w(2) + " | " + n + "0 | " + w(1) + " |\n\n";
+  md += "```\nint chapter_" + n + "() {\n  return " + n + ";\n}\n```\n\n> " + w(14) + "\n\n";
+}
+
 std::string Document(int chapters) {
   Words w;
-  std::string md = "---\ntitle: Generated manual\n---\n\n";
-  for (int i = 1; i <= chapters; ++i) {
-    std::string n = std::to_string(i);
-    if (i % 6 == 1) md += "# Part " + std::to_string(i / 6 + 1) + "\n\n" + w(30) + ".\n\n";
-    md += "## Chapter " + n + "\n\n" + w(40) + " **" + w(2) + "** " + w(30) + " `" + w(1) + "` " +
-          w(20) + " [" + w(2) + "](https://example.org/" + n + ").\n\n";
-    md += "- " + w(12) + "\n- " + w(6) + " *" + w(2) + "*\n  - " + w(8) + "\n\n";
-    md += "| Name | Value | Note |\n|:--|--:|:-:|\n| " + w(1) + " | " + n + " | " + w(2) +
-          " |\n| " + w(2) + " | " + n + "0 | " + w(1) + " |\n\n";
-    md += "```\nint chapter_" + n + "() {\n  return " + n + ";\n}\n```\n\n> " + w(14) + "\n\n";
-  }
+  std::string md = FrontMatter;
+  for (int i = 1; i <= chapters; ++i) AppendChapter(md, w, i);
   return md;
 }
 
@@ -77,22 +83,24 @@ const std::string& NearlyFullDocument() {
   return doc;
 }
 
-// The smallest generated document of at least this many bytes.
+// The smallest generated document of a multiple of 50 chapters and at least
+// this many bytes.
 std::string AtLeast(std::size_t bytes) {
-  std::string md;
-  for (int chapters = 50; md.size() < bytes; chapters += 50) md = Document(chapters);
+  Words w;
+  std::string md = FrontMatter;
+  for (int i = 1; i % 50 != 1 || md.size() < bytes; ++i) AppendChapter(md, w, i);
   return md;
 }
 
-std::string TenMegabytes() {
-  return AtLeast(10u << 20);
+const std::string& TenMegabytes() {
+  static const std::string md = AtLeast(10u << 20);
+  return md;
 }
 
-// Just under the size tomec reads at all, so that the layout must find the limit.
+// Just under the size tomec reads at all, so that the layout must find the
+// limit: the start of the ten megabytes, as every document is of a longer one.
 std::string LargestReadable() {
-  std::string md = AtLeast(8u << 20);
-  md.resize((8u << 20) - 1);
-  return md;
+  return TenMegabytes().substr(0, (8u << 20) - 1);
 }
 
 void BM_MarkdownNearlyFullBook(benchmark::State& state) {
@@ -111,7 +119,7 @@ BENCHMARK(BM_MarkdownNearlyFullBook)->Unit(benchmark::kMillisecond);
 // Ten megabytes in-process, past the read limit: the layout stops at the line
 // that would overfill the book.
 void BM_MarkdownRefusesTenMegabytes(benchmark::State& state) {
-  static const std::string md = TenMegabytes();
+  const std::string& md = TenMegabytes();
   CompileOutcome out;
   for (auto _ : state) {
     out = CompileMarkdown(md, {});
@@ -175,34 +183,27 @@ void ProcessBenchmark(benchmark::State& state, const std::string& markdown, int 
   state.counters["peak_MB"] = run.peakKilobytes / 1024.0;
 }
 
+// Whole tomec runs, timed by hand, five times over.
+void WholeRuns(benchmark::internal::Benchmark* b) {
+  b->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+}
+
 void BM_TomecMarkdownNearlyFullBook(benchmark::State& state) {
   ProcessBenchmark(state, NearlyFullDocument(), 0);
 }
-BENCHMARK(BM_TomecMarkdownNearlyFullBook)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly();
+BENCHMARK(BM_TomecMarkdownNearlyFullBook)->Apply(WholeRuns);
 
 void BM_TomecRefusesTenMegabytesOfMarkdown(benchmark::State& state) {
-  static const std::string md = TenMegabytes();
+  const std::string& md = TenMegabytes();
   ProcessBenchmark(state, md, 1);
 }
-BENCHMARK(BM_TomecRefusesTenMegabytesOfMarkdown)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly();
+BENCHMARK(BM_TomecRefusesTenMegabytesOfMarkdown)->Apply(WholeRuns);
 
 void BM_TomecRefusesTheLargestReadableMarkdown(benchmark::State& state) {
   static const std::string md = LargestReadable();
   ProcessBenchmark(state, md, 1);
 }
-BENCHMARK(BM_TomecRefusesTheLargestReadableMarkdown)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly();
+BENCHMARK(BM_TomecRefusesTheLargestReadableMarkdown)->Apply(WholeRuns);
 
 }  // namespace
 }  // namespace tome

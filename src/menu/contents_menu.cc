@@ -182,13 +182,12 @@ MenuLayout LayOutMenu() {
     l.lastEntry[1] = n;
     l.top = 14 - p / 2 + (n > 30 ? 1 : 0);
   } else {
-    if (w > static_cast<int>(ThreeColumnWidth)) {
+    constexpr int Room = static_cast<int>(ThreeColumnWidth);
+    if (w > Room) {
       for (int i = 1; i <= n; ++i) {
-        if (static_cast<int>(MenuEntries(i).size()) > static_cast<int>(ThreeColumnWidth)) {
-          SetMenuEntryLength(i, static_cast<int>(ThreeColumnWidth));
-        }
+        if (static_cast<int>(MenuEntries(i).size()) > Room) SetMenuEntryLength(i, Room);
       }
-      MenuWidth = w = static_cast<int>(ThreeColumnWidth);
+      MenuWidth = w = Room;
     }
     int a = CeilDiv(n, 3);
     int b = a + CeilDiv(n - a, 2);

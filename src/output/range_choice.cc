@@ -12,7 +12,6 @@
 #include "input/prompts.h"
 #include "output/output_span.h"
 #include "platform/console.h"
-#include "platform/keyboard.h"
 #include "screen/adapter.h"
 #include "screen/attributes.h"
 #include "screen/cursor.h"

@@ -7,11 +7,11 @@
 #include "book/status_rows.h"
 #include "book/view_state.h"
 #include "input/keys.h"
+#include "platform/text_screen.h"
 #include "programs/program_runner.h"
 #include "screen/adapter.h"
 #include "screen/direct_write.h"
 #include "screen/redraw.h"
-#include "screen/windows.h"
 
 namespace tome {
 

@@ -10,19 +10,19 @@
 
 namespace tome {
 
-inline BookLayout NumberedBook(int lines,
-                               const std::vector<std::pair<int, std::string>>& replaced = {}) {
-  BookLayout b;
-  for (int i = 1; i <= lines; ++i) b.lines.push_back("line " + std::to_string(i));
-  for (const auto& [line, text] : replaced) b.lines[static_cast<std::size_t>(line - 1)] = text;
-  return b;
-}
-
 // The texts of lines from..to of a NumberedBook.
 inline std::vector<std::string> NumberedLines(int from, int to) {
   std::vector<std::string> l;
   for (int i = from; i <= to; ++i) l.push_back("line " + std::to_string(i));
   return l;
+}
+
+inline BookLayout NumberedBook(int lines,
+                               const std::vector<std::pair<int, std::string>>& replaced = {}) {
+  BookLayout b;
+  b.lines = NumberedLines(1, lines);
+  for (const auto& [line, text] : replaced) b.lines[static_cast<std::size_t>(line - 1)] = text;
+  return b;
 }
 
 // Entry i starts its section at line i * every; a width pads or cuts its name with dots.

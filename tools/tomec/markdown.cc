@@ -10,7 +10,6 @@
 #include <unordered_map>
 
 #include "format/layout.h"
-#include "tomec/dictionary.h"
 #include "tomec/front_matter.h"
 #include "tomec/markdown_html.h"
 #include "tomec/markdown_text.h"
@@ -26,7 +25,7 @@ constexpr std::size_t ListIndent = 2;
 constexpr int HeadingLevels = 6;
 // No dictionary packs text into less than a sixth of its size (an entry is at
 // most six characters), so more text than this can never fit the two stores.
-constexpr std::size_t MostText = MaxEntryLength * 2 * StoreSize;
+constexpr std::size_t MostText = DictionaryEntryCapacity * 2 * StoreSize;
 
 constexpr std::u32string_view Bullets[] = {U"\u2022", U"-", U"\u00B7"};
 
@@ -36,6 +35,10 @@ bool Is(cmark_node* n, const char* type) {
 
 std::u32string Utf32(const char* s) {
   return s ? tome::Utf32(std::string_view(s)) : std::u32string();
+}
+
+std::u32string Digits(std::size_t n) {
+  return tome::Utf32(std::to_string(n));
 }
 
 std::u32string Blanks(std::size_t n) {
@@ -248,7 +251,7 @@ void Layout::Link(cmark_node* n, Style style, StyledText& out) {
   auto [at, added] = linkNumbers_.try_emplace(url, links_.size() + 1);
   int line = cmark_node_get_start_line(n);
   if (added) links_.push_back({url, line > 0 ? line : blockLine_});
-  Append(out, U"[" + Utf32(std::to_string(at->second).c_str()) + U"]", Style::Plain);
+  Append(out, U"[" + Digits(at->second) + U"]", Style::Plain);
 }
 
 // The footnote a reference names, or noteTexts_.size() when it names none.
@@ -268,7 +271,7 @@ void Layout::NoteMark(cmark_node* n, StyledText& out) {
   if (note == noteTexts_.size()) return;
   auto [at, added] = noteNumbers_.try_emplace(note, notes_.size() + 1);
   if (added) notes_.push_back(note);
-  Append(out, U"[^" + Utf32(std::to_string(at->second).c_str()) + U"]", Style::Plain);
+  Append(out, U"[^" + Digits(at->second) + U"]", Style::Plain);
 }
 
 void Layout::Flat(cmark_node* parent, Style style, StyledText& out) {
@@ -380,7 +383,7 @@ void Layout::FlushNotes(int origin) {
   for (std::size_t i = 0; i < notes_.size() && !stopped_; ++i) {
     cmark_node* text = noteTexts_[notes_[i]];
     if (loose) Separate(cmark_node_get_start_line(text));
-    std::u32string number = Utf32(std::to_string(i + 1).c_str());
+    std::u32string number = Digits(i + 1);
     std::u32string marker = Blanks(widest - number.size()) + U"[^" + number + U"] ";
     margins_.push_back({Styled(marker), Styled(Blanks(marker.size()))});
     cmark_node* first = cmark_node_first_child(text);
@@ -398,7 +401,7 @@ void Layout::FlushLinks(int origin) {
   // Numbers right-aligned, so that the addresses line up.
   std::size_t widest = std::to_string(links_.size()).size();
   for (std::size_t i = 0; i < links_.size(); ++i) {
-    std::u32string number = Utf32(std::to_string(i + 1).c_str());
+    std::u32string number = Digits(i + 1);
     Emit(Styled(Blanks(widest - number.size()) + U"[" + number + U"] " + links_[i].url),
          links_[i].line ? links_[i].line : origin);
   }
@@ -487,7 +490,7 @@ void Layout::List(cmark_node* n, bool tight) {
        item = cmark_node_next(item)) {
     std::u32string marker = bullet;
     if (ordered) {
-      std::u32string digits = Utf32(std::to_string(number++).c_str());
+      std::u32string digits = Digits(number++);
       marker = Blanks(numberWidth - std::min(numberWidth, digits.size())) + digits + delim;
     }
     marker = Blanks(indent) + marker + U" ";

@@ -312,7 +312,9 @@ std::string_view ScreenWriter::Move(int row, int col) const {
     question.bottom = small(region_->bottom);
     question.flags |= MoveQuestion::InRegion;
   }
+  bool made = false;
   const KeptMove& kept = moves_.Get(question, [&] {
+    made = true;
     KeptMove move{};
     longMove_ = CursorMove(t_, from, row, col, region_);
     move.size = static_cast<uint8_t>(std::min(longMove_.size(), KeptMove::Capacity + 1));
@@ -320,7 +322,8 @@ std::string_view ScreenWriter::Move(int row, int col) const {
     return move;
   });
   if (kept.size <= KeptMove::Capacity) return {kept.bytes, kept.size};
-  longMove_ = CursorMove(t_, from, row, col, region_);
+  // Too long to keep: worked out each time it is asked.
+  if (!made) longMove_ = CursorMove(t_, from, row, col, region_);
   return longMove_;
 }
 

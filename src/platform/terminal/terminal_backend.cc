@@ -86,7 +86,6 @@ class TerminalBackend final : public Backend {
     // $TERM, or no TERM: ours serves any ANSI terminal.
     terminfoSetUp_ = SetUpTerminfo(nullptr, fileno(output));
     if (!terminfoSetUp_) {
-      builtInTerminfo_ = true;
       BuiltInTerminfo copy;
       terminfoSetUp_ = SetUpTerminfo(BuiltInTerminalName, fileno(output));
     }
@@ -440,7 +439,6 @@ class TerminalBackend final : public Backend {
   std::FILE* input_;
   std::FILE* output_;
   int colourCount_ = 0;
-  bool builtInTerminfo_ = false;
   State state_ = State::NotStarted;
   bool terminfoSetUp_ = false;
   termios modesFound_{};
