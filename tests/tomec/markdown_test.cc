@@ -11,6 +11,7 @@
 
 #include "tomec/command_line.h"
 #include "tomec/compiled_book.h"
+#include "tomec/image_reader.h"
 
 namespace tome {
 namespace {
@@ -391,15 +392,6 @@ struct NamedCase {
   std::string messages = "";
 };
 
-std::vector<std::string> InfoLines(const std::vector<uint8_t>& image) {
-  std::vector<std::string> lines;
-  for (std::size_t i = 1; i <= image[header::InfoLineCount]; ++i) {
-    std::size_t at = InfoLineOffset(i);
-    lines.emplace_back(reinterpret_cast<const char*>(&image[at + 1]), image[at]);
-  }
-  return lines;
-}
-
 TEST(Markdown, AnUntitledDocumentIsNamedByItsFileAndInfoLinesHaveDefaults) {
   const std::string made = "made by tomec from Markdown";
   const std::string sections = "## A\n\na\n\n## B\n\nb\n";
@@ -460,7 +452,10 @@ TEST(Markdown, AnUntitledDocumentIsNamedByItsFileAndInfoLinesHaveDefaults) {
     ASSERT_FALSE(out.image.empty()) << c.what << "\n" << Messages(out.diagnostics);
     LoadIntoReader(out.image);
     EXPECT_EQ(std::string(BookTitle()), c.title) << c.what;
-    EXPECT_EQ(InfoLines(out.image), c.info) << c.what;
+    BookLayout book;
+    std::string error;
+    ASSERT_TRUE(ReadImage(out.image, book, error)) << c.what << ": " << error;
+    EXPECT_EQ(book.infoLines, c.info) << c.what;
     EXPECT_EQ(Messages(out.diagnostics), c.messages) << c.what;
   }
   // A title from the file name heads the menu too, and adds no line to the page.
