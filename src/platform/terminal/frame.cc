@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <ranges>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,10 @@ namespace {
 
 // The cell beyond the BIOS's rows and columns, on a terminal larger than the screen.
 constexpr Cell Outside{' ', 0x00};
+
+// What a cell of the terminal shows when that is not known: equal to no cell
+// a paint asks for, as no glyph has its number.
+constexpr Shown UnknownCell{0xFFFFFFFF, Pen{}};
 
 // DECSCUSR parameters for the terminfo capability Ss.
 constexpr int BlinkingBlock = 1;
@@ -57,7 +62,7 @@ void Frame::Forget(int columns, int lines) {
   lines_ = lines;
   std::size_t cells = static_cast<std::size_t>(columns);
   Row unknown{std::vector<Cell>(cells), std::vector<Shown>(cells),
-              std::vector<std::optional<Shown>>(cells), false};
+              std::vector<Shown>(cells, UnknownCell), false};
   rows_.assign(static_cast<std::size_t>(lines), unknown);
   writes_.assign(cells, false);
   cleared_ = false;
@@ -235,27 +240,35 @@ bool Frame::FirstChangeIsInPen(const std::vector<bool>& stale) const {
 }
 
 void Frame::SendScrolls(const ScreenContents& screen) {
-  for (const PendingScroll& s : scrolls_) Shift(s.top, s.bottom, 1, s.insertAtTop, screen);
+  for (const PendingScroll& s : scrolls_) Shift(s.top, s.bottom, 1, s.insertAtTop, true, screen);
   scrolls_.clear();
 }
 
-void Frame::Shift(int top, int bottom, int count, bool insertAtTop, const ScreenContents& screen) {
+void Frame::Shift(int top, int bottom, int count, bool insertAtTop, bool records,
+                  const ScreenContents& screen) {
   int firstBlank = insertAtTop ? top : bottom - count + 1;
   if (std::optional<Shown> pen = ScrollingPen(firstBlank, screen)) writer_.SetPenFor(*pen);
   auto first = rows_.begin() + top;
   auto last = rows_.begin() + bottom + 1;
   if (!writer_.ScrollRows(top, bottom, count, insertAtTop)) {
     for (auto r = first; r != last; ++r) {
-      std::fill(r->shown.begin(), r->shown.end(), std::nullopt);
+      std::fill(r->shown.begin(), r->shown.end(), UnknownCell);
       r->settled = false;
     }
     return;
   }
-  std::rotate(first, insertAtTop ? last - count : first + count, last);
-  std::optional<Shown> erased = writer_.Erased();
+  int shift = insertAtTop ? bottom + 1 - top - count : count;
+  if (records) {
+    std::rotate(first, first + shift, last);
+  } else {
+    auto shown = std::ranges::subrange(first, last) | std::views::transform(&Row::shown);
+    std::ranges::rotate(shown, shown.begin() + shift);
+  }
+  Shown erased = writer_.Erased().value_or(UnknownCell);
   for (int row = firstBlank; row < firstBlank + count; ++row) {
     std::fill(rows_[row].shown.begin(), rows_[row].shown.end(), erased);
-    rows_[row].settled = false;
+    // Made from the rows that left the screen, with the records.
+    if (records) rows_[row].settled = false;
   }
 }
 
@@ -280,7 +293,7 @@ void Frame::MoveShiftedRows(std::vector<bool>& stale, const ScreenContents& scre
     std::size_t shownDigest = 0, targetDigest = 0;
     for (int col = 0; col < columns_; ++col) {
       std::size_t weight = 2 * static_cast<std::size_t>(col) + 1;
-      shownDigest += (r.shown[col] ? r.shown[col]->glyph : 0x110000) * weight;
+      shownDigest += r.shown[col].glyph * weight;
       targetDigest += r.target[col].glyph * weight;
     }
     shownDigests[row] = shownDigest;
@@ -329,14 +342,9 @@ void Frame::MoveShiftedRows(std::vector<bool>& stale, const ScreenContents& scre
     }
   }
   if (!best) return;
-  // Only what the terminal shows was to move: the rows at the new places take
-  // their cells from the screen again.
-  Shift(best->top, best->bottom, best->count, best->insertAtTop, screen);
-  for (int row = best->top; row <= best->bottom; ++row) {
-    rows_[row].settled = false;
-    TakeSources(row, screen);
-    stale[row] = true;
-  }
+  // Only what the terminal shows moves; every row it moved is weighed again.
+  Shift(best->top, best->bottom, best->count, best->insertAtTop, false, screen);
+  std::fill(stale.begin() + best->top, stale.begin() + best->bottom + 1, true);
 }
 
 // The rows top to bottom; or, where that sends less, the cells of one glyph

@@ -65,7 +65,7 @@ class Frame {
   struct Row {
     std::vector<Cell> sources;                // the cells `target` was made from
     std::vector<Shown> target;                // what the cells should show
-    std::vector<std::optional<Shown>> shown;  // what the terminal shows; nullopt: not known
+    std::vector<Shown> shown;                 // what the terminal shows, or UnknownCell
     // `target` is made from `sources` in the current looks, and shown.
     bool settled = false;
   };
@@ -92,9 +92,11 @@ class Frame {
   void PaintAroundScrolls(const ScreenContents& screen);
   bool FirstChangeIsInPen(const std::vector<bool>& stale) const;
   void SendScrolls(const ScreenContents& screen);
-  // Scrolls the terminal's rows and their records; where the terminal cannot,
-  // what the rows show becomes unknown.
-  void Shift(int top, int bottom, int count, bool insertAtTop, const ScreenContents& screen);
+  // Scrolls the terminal's rows, and what they show with them; with
+  // `records`, also what they were made from, as when the screen scrolled too.
+  // Where the terminal cannot, what the rows show becomes unknown.
+  void Shift(int top, int bottom, int count, bool insertAtTop, bool records,
+             const ScreenContents& screen);
   void MoveShiftedRows(std::vector<bool>& stale, const ScreenContents& screen);
   void PaintRows(const std::vector<int>& rows);
   std::optional<Pen> PenToDefer(const std::vector<int>& rows) const;
