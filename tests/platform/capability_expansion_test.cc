@@ -82,22 +82,10 @@ TEST(ExpandCapability, AgreesWithCursesOnEveryTerminal) {
     if (!t) continue;
     bool common = name == "xterm-256color" || name == "linux" || name == "screen" ||
                   name == "tmux-256color" || name == "vt100";
-    const std::string* capabilities[] = {&t->cursorAddress,
-                                         &t->scrollRegion,
-                                         &t->columnAddress.capability(),
-                                         &t->rowAddress.capability(),
-                                         &t->rightBy.capability(),
-                                         &t->leftBy.capability(),
-                                         &t->downBy.capability(),
-                                         &t->upBy.capability(),
-                                         &t->insertLines.capability(),
-                                         &t->deleteLines.capability(),
-                                         &t->scrollForwardBy.capability(),
-                                         &t->scrollReverseBy.capability(),
-                                         &t->foreground.capability(),
-                                         &t->background.capability(),
-                                         &t->cursorStyle.capability()};
-    for (const std::string* capability : capabilities) {
+    for (const std::string* capability :
+         {&t->cursorAddress, &t->columnAddress, &t->rowAddress, &t->rightBy, &t->leftBy, &t->downBy,
+          &t->upBy, &t->insertLines, &t->deleteLines, &t->scrollForwardBy, &t->scrollReverseBy,
+          &t->scrollRegion, &t->foreground, &t->background, &t->cursorStyle}) {
       if (capability->empty()) continue;
       for (auto [first, second] : Parameters) {
         std::optional<std::string> expanded = ExpandCapability(*capability, first, second);

@@ -12,12 +12,12 @@ namespace {
 
 // `one` sent `count` times or `by` once with the count, whichever is shorter;
 // empty if the terminal has neither.
-std::string Times(const std::string& one, const ParameterizedString& by, int count) {
+std::string Times(const std::string& one, const std::string& by, int count) {
   std::string repeated;
   if (!one.empty()) {
     for (int i = 0; i < count; ++i) repeated += one;
   }
-  const std::string& counted = by(count);
+  const std::string& counted = Expand(by, count);
   if (repeated.empty() || (!counted.empty() && counted.size() < repeated.size())) return counted;
   return repeated;
 }
@@ -30,8 +30,8 @@ ScreenWriter::ScreenWriter(TerminfoStrings strings) : t_(std::move(strings)) {
   std::size_t shortest = SIZE_MAX;
   for (const std::string& move :
        {t_.carriageReturn, t_.down, t_.up, t_.left, t_.right, t_.home,
-        Expand(t_.cursorAddress, 0, 0), t_.columnAddress(0), t_.rowAddress(0), t_.rightBy(1),
-        t_.leftBy(1), t_.downBy(1), t_.upBy(1)}) {
+        Expand(t_.cursorAddress, 0, 0), Expand(t_.columnAddress, 0), Expand(t_.rowAddress, 0),
+        Expand(t_.rightBy, 1), Expand(t_.leftBy, 1), Expand(t_.downBy, 1), Expand(t_.upBy, 1)}) {
     if (!move.empty()) shortest = std::min(shortest, move.size());
   }
   shortestMove_ = shortest == SIZE_MAX ? 1 : shortest;
@@ -215,7 +215,7 @@ std::optional<ScreenWriter::Scrolling> ScreenWriter::WorkOutScroll(int top, int 
     std::string bytes = setting + CursorMove(t_, start, row, 0, region) + operation;
     // Scrolling needs only the row: from an unknown column, a carriage return
     // after it may be shorter than a move to the column.
-    const std::string& toRow = t_.rowAddress(row);
+    const std::string& toRow = Expand(t_.rowAddress, row);
     if (!start.known && !toRow.empty() && !t_.carriageReturn.empty()) {
       std::string byRow = setting + toRow + operation + t_.carriageReturn;
       if (byRow.size() < bytes.size()) bytes = std::move(byRow);
@@ -259,7 +259,7 @@ void ScreenWriter::ShowCursor(bool visible) {
 
 void ScreenWriter::SetCursorStyle(int style) {
   if (t_.cursorStyle.empty() || cursorStyle_ == style) return;
-  out_ += t_.cursorStyle(style);
+  out_ += Expand(t_.cursorStyle, style);
   cursorStyle_ = style;
 }
 
@@ -278,7 +278,7 @@ void ScreenWriter::RestoreDefaults(int defaultCursorStyle) {
   pen_ = Pen{};
   out_ += t_.showCursor;
   cursorVisible_ = true;
-  if (!t_.cursorStyle.empty()) out_ += t_.cursorStyle(defaultCursorStyle);
+  if (!t_.cursorStyle.empty()) out_ += Expand(t_.cursorStyle, defaultCursorStyle);
   cursorStyle_.reset();
 }
 

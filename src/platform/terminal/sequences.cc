@@ -1,6 +1,5 @@
 #include "platform/terminal/sequences.h"
 
-#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -16,40 +15,38 @@ constexpr std::string_view Csi = "\x1b[";  // control sequence introducer, which
 // Further than this, a counted move is shorter than repeating a one-step move.
 constexpr int MaxRepeats = 8;
 
-// A way along one line or one column: one string sent some times over.
-struct Way {
-  const std::string* piece = nullptr;
-  int times = 0;
-  std::size_t size() const { return piece == nullptr ? 0 : piece->size() * times; }
-  void AppendTo(std::string& out) const {
-    for (int i = 0; i < times; ++i) out += *piece;
-  }
-};
-
 // The shortest way along one line or one column from `from` to `to`: `one`
 // repeated, `by` counted or `toPlace`, the absolute move there already
-// expanded; nullopt if the terminal has none. Ties go to the first of these.
-std::optional<Way> ShortestMove(int from, int to, const std::string& forwardOne,
-                                const std::string& backOne, const ParameterizedString& forwardBy,
-                                const ParameterizedString& backBy, const std::string& toPlace) {
-  if (from == to) return Way{};
+// expanded; nullopt if the terminal has none.
+std::optional<std::string> ShortestMove(int from, int to, const std::string& forwardOne,
+                                        const std::string& backOne, const std::string& forwardBy,
+                                        const std::string& backBy, const std::string& toPlace) {
+  if (from == to) return "";
   int n = std::abs(to - from);
   const std::string& one = to > from ? forwardOne : backOne;
-  std::optional<Way> best;
-  if (!one.empty() && n <= MaxRepeats) best = Way{&one, n};
-  for (const std::string* piece : {&(to > from ? forwardBy : backBy)(n), &toPlace}) {
-    if (!piece->empty() && (!best || piece->size() < best->size())) best = Way{piece, 1};
+  std::string counted = Expand(to > from ? forwardBy : backBy, n);
+  // Sizes first: most candidates lose, and need not be made.
+  std::size_t repeated = !one.empty() && n <= MaxRepeats ? one.size() * n : SIZE_MAX;
+  std::size_t best = repeated;
+  if (!counted.empty() && counted.size() < best) best = counted.size();
+  if (!toPlace.empty() && toPlace.size() < best) best = toPlace.size();
+  if (best == SIZE_MAX) return std::nullopt;
+  if (best == repeated) {
+    std::string moves;
+    moves.reserve(repeated);
+    for (int i = 0; i < n; ++i) moves += one;
+    return moves;
   }
-  return best;
+  return best == counted.size() && !counted.empty() ? counted : toPlace;
 }
 
-std::optional<Way> AlongRow(const TerminfoStrings& t, int from, int to,
-                            const std::string& toColumn) {
+std::optional<std::string> AlongRow(const TerminfoStrings& t, int from, int to,
+                                    const std::string& toColumn) {
   return ShortestMove(from, to, t.right, t.left, t.rightBy, t.leftBy, toColumn);
 }
 
-std::optional<Way> AlongColumn(const TerminfoStrings& t, int from, int to,
-                               const std::string& toRow) {
+std::optional<std::string> AlongColumn(const TerminfoStrings& t, int from, int to,
+                                       const std::string& toRow) {
   return ShortestMove(from, to, t.down, t.up, t.downBy, t.upBy, toRow);
 }
 
@@ -85,10 +82,9 @@ void AppendSgr(std::string& out, const std::string& piece) {
   out.append(piece, 2);
 }
 
-// The sequences that set a pen's two colours, for the ways to it.
+// The sequences that set a pen's two colours, made once for the ways to it.
 struct Colours {
-  const std::string* foreground;
-  const std::string* background;
+  std::string foreground, background;
 };
 
 // The attributes `to` has and `from` lacks, then the colours that differ.
@@ -98,8 +94,8 @@ void AppendAttributesAndColours(const TerminfoStrings& t, const Pen& from, const
   if (to.blink && !from.blink) AppendSgr(out, t.blink);
   if (to.underline && !from.underline) AppendSgr(out, t.underline);
   if (to.reverse && !from.reverse) AppendSgr(out, t.reverse);
-  if (to.foreground != from.foreground) AppendSgr(out, *colours.foreground);
-  if (to.background != from.background) AppendSgr(out, *colours.background);
+  if (to.foreground != from.foreground) AppendSgr(out, colours.foreground);
+  if (to.background != from.background) AppendSgr(out, colours.background);
 }
 
 // The change without a reset, if the terminal can turn off what `to` lacks;
@@ -129,18 +125,14 @@ std::optional<std::string> ChangeInPlace(const TerminfoStrings& t, const Pen& fr
 std::string CursorMove(const TerminfoStrings& t, const CursorState& from, int row, int col,
                        const std::optional<Margins>& margins) {
   if (from.known && !from.wrapPending && from.row == row && from.col == col) return "";
-  const std::string absolute =
+  std::string best =
       row == 0 && col == 0 && !t.home.empty() ? t.home : Expand(t.cursorAddress, row, col);
-  if (!from.known) return absolute;
-  // Ways of up to three parts are weighed by their sizes; only the shortest is
-  // put together.
-  std::array<Way, 3> best{Way{&absolute, 1}};
-  std::size_t bestSize = absolute.size();
-  auto consider = [&](const Way& a, const Way& b, const Way& c = {}) {
-    std::size_t size = a.size() + b.size() + c.size();
-    if (size >= bestSize) return;
-    best = {a, b, c};
-    bestSize = size;
+  if (!from.known) return best;
+  // A way of two or three parts replaces the best only when shorter, and is
+  // only then put together.
+  auto consider = [&best](const std::string& a, const std::string& b, const std::string& c = {}) {
+    if (a.size() + b.size() + c.size() >= best.size()) return;
+    best.assign(a).append(b).append(c);
   };
   // Down from the bottom margin or above it, a move stops at it; up likewise at the top.
   auto passesMargin = [&margins](int from, int to) {
@@ -148,41 +140,39 @@ std::string CursorMove(const TerminfoStrings& t, const CursorState& from, int ro
     if (to > from) return from <= margins->bottom && to > margins->bottom;
     return from >= margins->top && to < margins->top;
   };
-  const std::string& toColumn = t.columnAddress(col);
-  const std::string& toRow = t.rowAddress(row);
-  auto alongColumn = [&](int from) -> std::optional<Way> {
+  // Every way ends in the same column and row: their absolute moves are made once.
+  const std::string toColumn = Expand(t.columnAddress, col);
+  const std::string toRow = Expand(t.rowAddress, row);
+  auto alongColumn = [&](int from) -> std::optional<std::string> {
     if (!passesMargin(from, row)) return AlongColumn(t, from, row, toRow);
     if (toRow.empty()) return std::nullopt;
-    return Way{&toRow, 1};
+    return toRow;
   };
-  const Way carriageReturn{&t.carriageReturn, 1};
-  const Way home{&t.home, 1};
-  std::optional<Way> fromLeft = AlongRow(t, 0, col, toColumn);
-  if (std::optional<Way> vertical = alongColumn(from.row)) {
+  std::optional<std::string> fromLeft = AlongRow(t, 0, col, toColumn);
+  if (std::optional<std::string> vertical = alongColumn(from.row)) {
     // A cursor waiting to wrap is at a column that terminals disagree on until a
     // carriage return or an absolute move settles it.
     if (!from.wrapPending) {
-      if (std::optional<Way> horizontal = AlongRow(t, from.col, col, toColumn)) {
+      if (std::optional<std::string> horizontal = AlongRow(t, from.col, col, toColumn)) {
         consider(*vertical, *horizontal);
       }
     }
-    if (fromLeft && !t.carriageReturn.empty()) consider(carriageReturn, *vertical, *fromLeft);
+    if (fromLeft && !t.carriageReturn.empty()) consider(t.carriageReturn, *vertical, *fromLeft);
   }
   if (fromLeft && !t.home.empty()) {
-    if (std::optional<Way> fromTop = alongColumn(0)) consider(home, *fromTop, *fromLeft);
+    if (std::optional<std::string> fromTop = alongColumn(0)) {
+      consider(t.home, *fromTop, *fromLeft);
+    }
   }
-  std::string move;
-  move.reserve(bestSize);
-  for (const Way& part : best) part.AppendTo(move);
-  return move;
+  return best;
 }
 
 std::string PenChange(const TerminfoStrings& t, const std::optional<Pen>& from, const Pen& to) {
   if (from == to) return "";
   // Only a colour of the terminal's own is reached without its sequence.
-  static const std::string None;
-  Colours colours{to.foreground != DefaultColour ? &t.foreground(to.foreground) : &None,
-                  to.background != DefaultColour ? &t.background(to.background) : &None};
+  Colours colours;
+  if (to.foreground != DefaultColour) colours.foreground = Expand(t.foreground, to.foreground);
+  if (to.background != DefaultColour) colours.background = Expand(t.background, to.background);
   std::string reset;
   if (!t.resetPen.empty()) {
     reset = t.resetPen;

@@ -270,7 +270,7 @@ class TerminalBackend final : public Backend {
     std::string bytes = t.resetPen;
     bytes += Expand(t.scrollRegion, 0, lines_ - 1);
     bytes += t.showCursor;
-    if (!t.cursorStyle.empty()) bytes += t.cursorStyle(0);  // the terminal's default shape
+    if (!t.cursorStyle.empty()) bytes += Expand(t.cursorStyle, 0);  // the terminal's default shape
     bytes += keypadOff_;
     if (HasAlternateScreen()) {
       bytes += leaveScreen_;

@@ -140,12 +140,6 @@ std::string ExpandByCurses(const std::string& capability, int first, int second)
   return s == nullptr ? std::string() : WithoutPadding(s);
 }
 
-const std::string& ParameterizedString::operator()(int parameter) const {
-  auto [at, added] = expanded_.try_emplace(parameter);
-  if (added) at->second = Expand(capability_, parameter);
-  return at->second;
-}
-
 std::string Expand(const std::string& capability, int first, int second) {
   if (capability.empty()) return capability;
   if (std::optional<std::string> expanded = ExpandCapability(capability, first, second)) {

@@ -4,27 +4,8 @@
 
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <utility>
 
 namespace tome {
-
-// A string of one parameter, expanded once for each parameter it is asked
-// with: a frame weighs the same columns, rows, counts and colours again and again.
-class ParameterizedString {
- public:
-  ParameterizedString() = default;
-  ParameterizedString(std::string capability) : capability_(std::move(capability)) {}
-  const std::string& capability() const { return capability_; }
-  bool empty() const { return capability_.empty(); }
-  // The string with its parameter; empty if the terminal lacks it. It stays
-  // where it is as long as this string does.
-  const std::string& operator()(int parameter) const;
-
- private:
-  std::string capability_;
-  mutable std::unordered_map<int, std::string> expanded_;
-};
 
 struct TerminfoStrings {
   bool autoMargins = false;      // am: writing the last column wraps
@@ -54,23 +35,22 @@ struct TerminfoStrings {
   std::string showCursor;        // cnorm
   std::string enterScreen;       // smcup
   std::string ringBell;          // bel
-  // Strings of two parameters, for Expand.
-  std::string cursorAddress;  // cup: row, column
-  std::string scrollRegion;   // csr: top row, bottom row
-  // Strings of one.
-  ParameterizedString columnAddress;    // hpa
-  ParameterizedString rowAddress;       // vpa
-  ParameterizedString rightBy;          // cuf
-  ParameterizedString leftBy;           // cub
-  ParameterizedString downBy;           // cud
-  ParameterizedString upBy;             // cuu
-  ParameterizedString insertLines;      // il
-  ParameterizedString deleteLines;      // dl
-  ParameterizedString scrollForwardBy;  // indn
-  ParameterizedString scrollReverseBy;  // rin
-  ParameterizedString foreground;       // setaf
-  ParameterizedString background;       // setab
-  ParameterizedString cursorStyle;      // Ss: the DECSCUSR parameter
+  // Parameterized strings, for Expand.
+  std::string cursorAddress;    // cup: row, column
+  std::string columnAddress;    // hpa
+  std::string rowAddress;       // vpa
+  std::string rightBy;          // cuf
+  std::string leftBy;           // cub
+  std::string downBy;           // cud
+  std::string upBy;             // cuu
+  std::string insertLines;      // il
+  std::string deleteLines;      // dl
+  std::string scrollForwardBy;  // indn
+  std::string scrollReverseBy;  // rin
+  std::string scrollRegion;     // csr: top row, bottom row
+  std::string foreground;       // setaf
+  std::string background;       // setab
+  std::string cursorStyle;      // Ss: the DECSCUSR parameter
 };
 
 // The strings of the terminal set up now (setupterm).
