@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <ranges>
 #include <string_view>
 #include <vector>
 
@@ -261,8 +260,13 @@ void Frame::Shift(int top, int bottom, int count, bool insertAtTop, bool records
   if (records) {
     std::rotate(first, first + shift, last);
   } else {
-    auto shown = std::ranges::subrange(first, last) | std::views::transform(&Row::shown);
-    std::ranges::rotate(shown, shown.begin() + shift);
+    // The same rotation of the cells shown alone, as three reversals.
+    auto reverse = [](auto from, auto to) {
+      while (from < to) std::swap((from++)->shown, (--to)->shown);
+    };
+    reverse(first, first + shift);
+    reverse(first + shift, last);
+    reverse(first, last);
   }
   Shown erased = writer_.Erased().value_or(UnknownCell);
   for (int row = firstBlank; row < firstBlank + count; ++row) {

@@ -63,9 +63,9 @@ class Frame {
  private:
   // One row of the terminal, which a scroll moves whole.
   struct Row {
-    std::vector<Cell> sources;                // the cells `target` was made from
-    std::vector<Shown> target;                // what the cells should show
-    std::vector<Shown> shown;                 // what the terminal shows, or UnknownCell
+    std::vector<Cell> sources;  // the cells `target` was made from
+    std::vector<Shown> target;  // what the cells should show
+    std::vector<Shown> shown;   // what the terminal shows, or UnknownCell
     // `target` is made from `sources` in the current looks, and shown.
     bool settled = false;
   };
