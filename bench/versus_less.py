@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """tome side by side with less -R -S on the same text, in one run of interleaved
 rounds on pseudo-terminals: start-up to the first complete frame (and the floor,
-a static program that only writes tome's first frame), key-to-settled latency and
+a static program that only writes tome's first frame), key-to-settled latency
+(and its floor, the same program answering each key with tome's bytes) and
 bytes per key, on a prose book with highlights and on the same prose without
 colours; and the peak memory of a reader showing a layout-full book."""
 
@@ -25,17 +26,36 @@ def start_up_ms(argv, rows, cols, env):
     return (last - p.start) * 1000.0, data
 
 
-def key_figures(argv, rows, cols, env):
-    """Bytes and ms of each key, once, after a PgDn so that Up has somewhere to go."""
+def key_figures(argv, rows, cols, env, answers=None):
+    """Bytes and ms of each key, once, after a PgDn so that Up has somewhere to go;
+    with a list `answers`, the bytes of the PgDn and of each key are added to it."""
     p = PtyProgram(argv, rows, cols, env)
     p.read_until_settled(settle=0.3)
-    p.key("PgDn")
+    _, _, data = p.key("PgDn")
+    if answers is not None:
+        answers.append(data)
     figures = {}
     for k in KEYS:
-        n, ms, _ = p.key(k)
+        n, ms, data = p.key(k)
         figures[k] = (n, ms)
+        if answers is not None:
+            answers.append(data)
     p.close()
     return figures
+
+
+def key_floor(build, work, book, reader, rows, cols, env):
+    """The floor program for a book's keys: it writes the reader's first frame and
+    answers the PgDn and each key with the reader's own bytes for it."""
+    first = start_up_ms([reader], rows, cols, env)[1]
+    answers = []
+    key_figures([reader], rows, cols, env, answers)
+    paths = []
+    for i, data in enumerate([first] + answers):
+        paths.append(os.path.join(work, f"{book}-answer-{i}"))
+        with open(paths[-1], "wb") as f:
+            f.write(data)
+    return [os.path.join(build, "startup_floor")] + paths
 
 
 def layout_full_source(path):
@@ -82,14 +102,19 @@ def main():
     programs = {"floor": ([os.path.join(build, "startup_floor"), frame], env),
                 "tome": ([reader], env), "less": (less, less_env)}
     starts = {name: [] for name in programs}
-    keys = {(who, book): [] for who in ("tome", "less") for book in ("highlighted", "plain")}
+    floors = {"highlighted": key_floor(build, work, "highlighted", reader, rows, cols, env),
+              "plain": key_floor(build, work, "plain", plain, rows, cols, env)}
+    keys = {(who, book): [] for who in ("floor", "tome", "less")
+            for book in ("highlighted", "plain")}
     for r in range(args.rounds):
         order = list(programs)[r % 3:] + list(programs)[:r % 3]
         for name in order:
             argv, e = programs[name]
             starts[name].append(start_up_ms(argv, rows, cols, e)[0])
+        keys[("floor", "highlighted")].append(key_figures(floors["highlighted"], rows, cols, env))
         keys[("tome", "highlighted")].append(key_figures([reader], rows, cols, env))
         keys[("less", "highlighted")].append(key_figures(less, rows, cols, less_env))
+        keys[("floor", "plain")].append(key_figures(floors["plain"], rows, cols, env))
         keys[("tome", "plain")].append(key_figures([plain], rows, cols, env))
         keys[("less", "plain")].append(key_figures(less, rows, cols, less_env))
 
@@ -100,13 +125,16 @@ def main():
     print(f"  floor {med['floor']:.2f} ms   tome {med['tome']:.2f} ms "
           f"({med['tome'] - med['floor']:+.2f} above the floor)   less {med['less']:.2f} ms "
           f"({med['less'] - med['floor']:+.2f} above the floor)")
-    print(f"\n{'book':12} {'key':5} {'tome bytes':>10} {'tome ms':>8} {'less bytes':>10} "
-          f"{'less ms':>8}")
+    print("\nkeys, with the floor: a program that answers each key with tome's own bytes")
+    print(f"{'book':12} {'key':5} {'floor ms':>8} {'tome bytes':>10} {'tome ms':>8} "
+          f"{'less bytes':>10} {'less ms':>8}")
     for book in ("highlighted", "plain"):
         for k in KEYS:
+            f_ = [run[k] for run in keys[("floor", book)]]
             t = [run[k] for run in keys[("tome", book)]]
             l_ = [run[k] for run in keys[("less", book)]]
-            print(f"{book:12} {k:5} {statistics.median(n for n, _ in t):10.0f} "
+            print(f"{book:12} {k:5} {statistics.median(ms for _, ms in f_):8.2f} "
+                  f"{statistics.median(n for n, _ in t):10.0f} "
                   f"{statistics.median(ms for _, ms in t):8.2f} "
                   f"{statistics.median(n for n, _ in l_):10.0f} "
                   f"{statistics.median(ms for _, ms in l_):8.2f}")
