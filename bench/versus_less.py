@@ -28,12 +28,13 @@ def start_up_ms(argv, rows, cols, env):
 
 def key_figures(argv, rows, cols, env, answers=None):
     """Bytes and ms of each key, once, after a PgDn so that Up has somewhere to go;
-    with a list `answers`, the bytes of the PgDn and of each key are added to it."""
+    with a list `answers`, the first frame and the bytes of the PgDn and of each
+    key are added to it."""
     p = PtyProgram(argv, rows, cols, env)
-    p.read_until_settled(settle=0.3)
+    first, _ = p.read_until_settled(settle=0.3)
     _, _, data = p.key("PgDn")
     if answers is not None:
-        answers.append(data)
+        answers += [first, data]
     figures = {}
     for k in KEYS:
         n, ms, data = p.key(k)
@@ -47,11 +48,10 @@ def key_figures(argv, rows, cols, env, answers=None):
 def key_floor(build, work, book, reader, rows, cols, env):
     """The floor program for a book's keys: it writes the reader's first frame and
     answers the PgDn and each key with the reader's own bytes for it."""
-    first = start_up_ms([reader], rows, cols, env)[1]
     answers = []
     key_figures([reader], rows, cols, env, answers)
     paths = []
-    for i, data in enumerate([first] + answers):
+    for i, data in enumerate(answers):
         paths.append(os.path.join(work, f"{book}-answer-{i}"))
         with open(paths[-1], "wb") as f:
             f.write(data)
@@ -95,33 +95,29 @@ def main():
     less_env = dict(env, LESS="", LESSHISTFILE="-")
     less = ["less", "-R", "-S", text]
 
-    _, first = start_up_ms([reader], rows, cols, env)
-    frame = os.path.join(work, "first-frame")
-    with open(frame, "wb") as f:
-        f.write(first)
-    programs = {"floor": ([os.path.join(build, "startup_floor"), frame], env),
-                "tome": ([reader], env), "less": (less, less_env)}
-    starts = {name: [] for name in programs}
     floors = {"highlighted": key_floor(build, work, "highlighted", reader, rows, cols, env),
               "plain": key_floor(build, work, "plain", plain, rows, cols, env)}
-    keys = {(who, book): [] for who in ("floor", "tome", "less")
-            for book in ("highlighted", "plain")}
+    # The start-up floor writes the highlighted reader's first frame alone.
+    programs = {"floor": (floors["highlighted"][:2], env), "tome": ([reader], env),
+                "less": (less, less_env)}
+    starts = {name: [] for name in programs}
+    key_runs = [(who, book, argv, e) for book, own in (("highlighted", reader), ("plain", plain))
+                for who, argv, e in (("floor", floors[book], env), ("tome", [own], env),
+                                     ("less", less, less_env))]
+    keys = {(who, book): [] for who, book, _, _ in key_runs}
     for r in range(args.rounds):
         order = list(programs)[r % 3:] + list(programs)[:r % 3]
         for name in order:
             argv, e = programs[name]
             starts[name].append(start_up_ms(argv, rows, cols, e)[0])
-        keys[("floor", "highlighted")].append(key_figures(floors["highlighted"], rows, cols, env))
-        keys[("tome", "highlighted")].append(key_figures([reader], rows, cols, env))
-        keys[("less", "highlighted")].append(key_figures(less, rows, cols, less_env))
-        keys[("floor", "plain")].append(key_figures(floors["plain"], rows, cols, env))
-        keys[("tome", "plain")].append(key_figures([plain], rows, cols, env))
-        keys[("less", "plain")].append(key_figures(less, rows, cols, less_env))
+        for who, book, argv, e in key_runs:
+            keys[(who, book)].append(key_figures(argv, rows, cols, e))
 
     med = {name: statistics.median(v) for name, v in starts.items()}
     print(f"terminal {cols} x {rows}, TERM=xterm-256color, {args.rounds} interleaved rounds, "
           "medians")
-    print(f"start-up to the first complete frame ({len(first)} bytes from tome):")
+    first_frame = os.path.getsize(floors["highlighted"][1])
+    print(f"start-up to the first complete frame ({first_frame} bytes from tome):")
     print(f"  floor {med['floor']:.2f} ms   tome {med['tome']:.2f} ms "
           f"({med['tome'] - med['floor']:+.2f} above the floor)   less {med['less']:.2f} ms "
           f"({med['less'] - med['floor']:+.2f} above the floor)")

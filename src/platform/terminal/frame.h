@@ -61,7 +61,8 @@ class Frame {
   std::string TakeOutput() { return writer_.Take(); }
 
  private:
-  // One row of the terminal, which a scroll moves whole.
+  // One row of the terminal: the reader's scrolls move it whole, a scroll that
+  // only reuses what the terminal shows moves `shown` alone.
   struct Row {
     std::vector<Cell> sources;  // the cells `target` was made from
     std::vector<Shown> target;  // what the cells should show

@@ -17,7 +17,7 @@ std::string Times(const std::string& one, const std::string& by, int count) {
   if (!one.empty()) {
     for (int i = 0; i < count; ++i) repeated += one;
   }
-  const std::string& counted = Expand(by, count);
+  std::string counted = Expand(by, count);
   if (repeated.empty() || (!counted.empty() && counted.size() < repeated.size())) return counted;
   return repeated;
 }
@@ -215,7 +215,7 @@ std::optional<ScreenWriter::Scrolling> ScreenWriter::WorkOutScroll(int top, int 
     std::string bytes = setting + CursorMove(t_, start, row, 0, region) + operation;
     // Scrolling needs only the row: from an unknown column, a carriage return
     // after it may be shorter than a move to the column.
-    const std::string& toRow = Expand(t_.rowAddress, row);
+    std::string toRow = Expand(t_.rowAddress, row);
     if (!start.known && !toRow.empty() && !t_.carriageReturn.empty()) {
       std::string byRow = setting + toRow + operation + t_.carriageReturn;
       if (byRow.size() < bytes.size()) bytes = std::move(byRow);
