@@ -1,4 +1,4 @@
-// Writes the reader fuzzer's seed corpus: every base image under key scripts
+// Writes the seed corpora. The reader fuzzer's: every base image under key scripts
 // that reach each screen and command, and the fuzz book with single patches on
 // the header fields and store ends where inconsistent images go wrong.
 #include <cstdio>
@@ -10,6 +10,8 @@
 #include "format/layout.h"
 #include "fuzz_input.h"
 #include "input/keys.h"
+#include "startup_input.h"
+#include "support/fake_reader.h"
 
 namespace tome {
 
@@ -261,21 +263,66 @@ std::vector<NamedSeed> Seeds() {
 
 }  // namespace tome
 
+namespace tome {
+
+namespace {
+
+// Programs for the start-up fuzzer: a reader's headers, sound and with the
+// fields that damaged files get wrong, under each kind of tail and cut.
+std::vector<std::pair<std::string, std::string>> StartupSeeds() {
+  auto put = [](std::string s, std::size_t at, uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) s[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+    return s;
+  };
+  const std::string reader = FakeReader();
+  const std::vector<std::pair<std::string, std::string>> programs = {
+      {"reader", reader},
+      {"stripped", FakeReader(true, false)},
+      {"unmarked", FakeReader(false)},
+      {"no-section-count", put(put(reader, 0x3C, 0, 2), 0x3E, 0xFFFF, 2)},
+      {"names-index-past", put(reader, 0x3E, 9, 2)},
+      {"section-table-past", put(reader, 0x28, 1u << 20, 8)},
+      {"program-headers", put(put(reader, 0x38, 2, 2), 0x36, 56, 2)},
+      {"header-only", reader.substr(0, 64)},
+  };
+  std::vector<std::pair<std::string, std::string>> seeds;
+  for (const auto& [name, program] : programs) {
+    for (int tail = 0; tail < StartupTailCount; ++tail) {
+      for (uint8_t cut : {0, 1, 15}) {
+        std::string control = {static_cast<char>(tail), static_cast<char>(cut)};
+        seeds.push_back({name + "-tail" + std::to_string(tail) + "-cut" + std::to_string(cut),
+                         control + program});
+      }
+    }
+  }
+  return seeds;
+}
+
+bool WriteSeed(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  if (out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return true;
+  std::fprintf(stderr, "fuzz_seeds: cannot write %s\n", path.c_str());
+  return false;
+}
+
+}  // namespace
+
+}  // namespace tome
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: fuzz_seeds DIR\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: fuzz_seeds READER_DIR STARTUP_DIR\n");
     return 2;
   }
-  std::filesystem::path dir = argv[1];
+  std::filesystem::path dir = argv[1], startup = argv[2];
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
+  std::filesystem::create_directories(startup, ec);
   for (const tome::NamedSeed& s : tome::Seeds()) {
-    std::string bytes = s.seed.Bytes();
-    std::ofstream out(dir / s.name, std::ios::binary);
-    if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-      std::fprintf(stderr, "fuzz_seeds: cannot write %s\n", (dir / s.name).c_str());
-      return 1;
-    }
+    if (!tome::WriteSeed(dir / s.name, s.seed.Bytes())) return 1;
+  }
+  for (const auto& [name, bytes] : tome::StartupSeeds()) {
+    if (!tome::WriteSeed(startup / name, bytes)) return 1;
   }
   return 0;
 }

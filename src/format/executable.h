@@ -16,6 +16,8 @@ inline constexpr std::string_view ReaderMark = "tome reader: carries one book";
 
 struct ProgramFacts {
   bool elf = false;  // a 64-bit little-endian ELF file whose tables lie inside it
+  // An ELF file by its first bytes whose headers point outside it.
+  bool damaged = false;
   bool readerMark = false;
   bool symbols = false;  // still has a symbol table; strip removes it, and the book
   // The end of the last byte any header, section or segment takes; what

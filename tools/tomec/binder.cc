@@ -129,7 +129,9 @@ std::optional<std::vector<uint8_t>> ReaderProgram(const std::vector<uint8_t>& re
   ProgramFacts facts = ReadProgramFacts(reader);
   if (!facts.elf || !facts.readerMark) {
     error = path + " is not a tome reader" +
-            (facts.elf ? " (it lacks the mark every tome reader carries)" : " (not a program)") +
+            (facts.elf       ? " (it lacks the mark every tome reader carries)"
+             : facts.damaged ? " (a damaged program: its headers point outside the file)"
+                             : " (not a program)") +
             "; give --reader a tome reader, such as the tome built beside tomec";
     return std::nullopt;
   }

@@ -1,0 +1,99 @@
+// Runs the reader's start-up on its own file, and tomec's reading of a reader,
+// over arbitrary programs and damaged books: whatever the ELF headers and the
+// trailer say, nothing may read outside the file, and what is found must lie
+// inside it.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "book/book_image.h"
+#include "book/bound_book.h"
+#include "format/executable.h"
+#include "format/layout.h"
+#include "format/trailer.h"
+#include "startup_input.h"
+#include "tomec/binder.h"
+
+namespace tome {
+
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "startup_fuzz: %s\n", what);
+  std::abort();
+}
+
+std::vector<uint8_t> ReaderFile(StartupTail tail, std::size_t cut, const uint8_t* program,
+                                std::size_t size) {
+  std::vector<uint8_t> file(program, program + size);
+  if (tail != StartupTail::None) {
+    file.resize(file.size() + ImageSize, 0);
+    std::string trailer = MakeTrailer(static_cast<uint32_t>(ImageSize));
+    if (tail == StartupTail::BookOtherLength) trailer[8] ^= 1;
+    if (tail == StartupTail::BookOtherFormat) trailer[12] ^= 2;
+    file.insert(file.end(), trailer.begin(), trailer.end());
+  }
+  file.resize(file.size() - std::min(cut, file.size()));
+  return file;
+}
+
+// The reader looks at its file through a descriptor, as it does at /proc/self/exe.
+BoundBook LoadFromMemory(const std::vector<uint8_t>& file) {
+  static const int fd = ::memfd_create("reader", 0);
+  if (fd < 0) Fail("memfd_create failed");
+  if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, file.data(), file.size(), 0) !=
+                                     static_cast<ssize_t>(file.size()))
+    Fail("cannot write the reader's file");
+  const auto header = BookHeader;
+  const auto first = FirstTextStore;
+  const auto second = SecondTextStore;
+  const auto dictionary = PackDictionary;
+  BoundBook loaded = LoadBoundBook("/proc/self/fd/" + std::to_string(fd));
+  if (loaded == BoundBook::Loaded && BookHeader.data() != header.data()) {
+    // The view lasts a whole run of the reader; here it lasts one input.
+    uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    uintptr_t at = reinterpret_cast<uintptr_t>(BookHeader.data());
+    ::munmap(reinterpret_cast<void*>(at / page * page), ImageSize + at % page);
+  }
+  BookHeader = header;
+  FirstTextStore = first;
+  SecondTextStore = second;
+  PackDictionary = dictionary;
+  return loaded;
+}
+
+}  // namespace
+
+}  // namespace tome
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  using namespace tome;
+  if (size < StartupControlBytes) return -1;
+  auto tail = static_cast<StartupTail>(data[0] % StartupTailCount);
+  std::size_t cut = data[1];
+  // An exact copy: a read one byte past the program is outside its allocation.
+  const std::vector<uint8_t> program(data + StartupControlBytes, data + size);
+  ProgramFacts facts = ReadProgramFacts(program);
+  if (facts.elf && facts.programEnd > program.size()) Fail("the program ends past its file");
+
+  const std::vector<uint8_t> file = ReaderFile(tail, cut, program.data(), program.size());
+  Trailer trailer = ParseTrailer(file, file.size());
+  if (trailer.kind == TrailerKind::Valid &&
+      trailer.imageOffset + ImageSize + TrailerSize != file.size())
+    Fail("the trailer puts the image outside the file");
+  BoundBook loaded = LoadFromMemory(file);
+  if ((loaded == BoundBook::Loaded) != (trailer.kind == TrailerKind::Valid))
+    Fail("the reader loaded a book the trailer does not promise");
+
+  std::string error;
+  std::optional<std::vector<uint8_t>> reader = ReaderProgram(file, "reader", error);
+  if (reader && reader->size() > file.size()) Fail("tomec's program is longer than its file");
+  std::optional<std::vector<uint8_t>> image = CarriedImage(file);
+  if (image.has_value() != (trailer.kind == TrailerKind::Valid))
+    Fail("tomec found a book the trailer does not promise");
+  return 0;
+}

@@ -1,0 +1,18 @@
+// The start-up fuzzer's input, shared by the target and the seed generator:
+//
+//   tail  cut  program...
+//
+// The reader's file is the program, then what `tail` names (nothing, or a book
+// image and a trailer, sound or not), with `cut` bytes taken off its end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tome {
+
+enum class StartupTail : uint8_t { None, Book, BookOtherLength, BookOtherFormat };
+inline constexpr int StartupTailCount = 4;
+inline constexpr std::size_t StartupControlBytes = 2;
+
+}  // namespace tome
