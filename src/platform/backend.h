@@ -32,6 +32,10 @@ class Backend {
   virtual void Present() = 0;
   // Waits up to timeoutMs (negative: as long as it takes) for keys and queues them.
   virtual void WaitForKeys(int timeoutMs) = 0;
+  // As WaitForKeys, and also ends when fd takes bytes without blocking (or has
+  // failed, so that a write says why); whether it does. For a pipe or device
+  // that is slow to take what the reader writes.
+  virtual bool WaitForWritable(int fd, int timeoutMs) = 0;
   // Ctrl+Break (a terminating signal) arrived and has not been acted on.
   virtual bool BreakRequested() = 0;
   // Rows firstRow..lastRow (1-based) move by one: down with a blank row at the top

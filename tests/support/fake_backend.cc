@@ -1,5 +1,7 @@
 #include "support/fake_backend.h"
 
+#include <poll.h>
+
 #include <algorithm>
 
 #include "platform/keyboard.h"
@@ -26,6 +28,13 @@ void FakeBackend::WaitForKeys(int timeoutMs) {
   } else {
     QueueKey(key);
   }
+}
+
+bool FakeBackend::WaitForWritable(int fd, int timeoutMs) {
+  pollfd out{fd, POLLOUT, 0};
+  if (::poll(&out, 1, 0) > 0) return true;
+  WaitForKeys(timeoutMs);
+  return false;
 }
 
 bool FakeBackend::PrinterReady() {

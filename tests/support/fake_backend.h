@@ -94,6 +94,9 @@ class FakeBackend : public Backend {
     handedOver = false;
   }
   void WaitForKeys(int timeoutMs) override;
+  // A descriptor that cannot take bytes now waits as WaitForKeys does: for the
+  // next step of the script.
+  bool WaitForWritable(int fd, int timeoutMs) override;
   bool BreakRequested() override { return breakRequested_; }
   void ScrollRows(int firstRow, int lastRow, bool insertAtTop) override {
     scrolls.push_back({firstRow, lastRow, insertAtTop});

@@ -239,14 +239,14 @@ void StopProcess() {
   continuePending = 0;
 }
 
-bool WaitForInputOrSignal(int inputFd, int timeoutMs) {
-  pollfd fds[2] = {{wakeRead, POLLIN, 0}, {inputFd, POLLIN, 0}};
-  if (poll(fds, 2, timeoutMs) <= 0) return false;
+Wakening WaitForInputOrSignal(int inputFd, int timeoutMs, int outputFd) {
+  pollfd fds[3] = {{wakeRead, POLLIN, 0}, {inputFd, POLLIN, 0}, {outputFd, POLLOUT, 0}};
+  if (poll(fds, 3, timeoutMs) <= 0) return {};
   if (fds[0].revents != 0) DrainWakePipe();
   // A terminal that has gone away is a hang-up, whether or not SIGHUP reaches us;
   // waiting on it again would only spin.
   if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) breakPending = 1;
-  return (fds[1].revents & POLLIN) != 0;
+  return {(fds[1].revents & POLLIN) != 0, fds[2].revents != 0};
 }
 
 }  // namespace tome

@@ -41,9 +41,14 @@ bool TakeContinue();
 // Stops the process as the terminal's suspend key does; returns once it continues.
 void StopProcess();
 
-// Waits up to timeoutMs (negative: no limit) until inputFd is readable (-1: none
-// watched) or a signal arrives; whether inputFd is readable. A terminal that
+struct Wakening {
+  bool readable = false;
+  // Writable, or failed: a write says which.
+  bool writable = false;
+};
+// Waits up to timeoutMs (negative: no limit) until inputFd is readable or
+// outputFd writable (-1: not watched) or a signal arrives. A terminal that
 // hangs up counts as a break.
-bool WaitForInputOrSignal(int inputFd, int timeoutMs);
+Wakening WaitForInputOrSignal(int inputFd, int timeoutMs, int outputFd = -1);
 
 }  // namespace tome

@@ -115,36 +115,9 @@ class TerminalBackend final : public Backend {
     Flush();
   }
 
-  void WaitForKeys(int timeoutMs) override {
-    EnsureSession();
-    const std::size_t queuedBefore = KeyBuffer.size();
-    const uint64_t deadline = Milliseconds() + static_cast<uint64_t>(std::max(timeoutMs, 0));
-    bool readable = false;
-    // Keys already sent are taken before waiting for more; but a wait right
-    // after a key test that found none is woken by the next at once.
-    bool look = timeoutMs == 0 || !std::exchange(inputSeenEmpty_, false);
-    for (;;) {
-      if (std::exchange(look, false) || readable) DrainKeys(std::exchange(readable, false));
-      if (TakeSuspendKey(queuedBefore) || TakeSuspend()) Suspend();
-      if (TakeContinue()) TakeTerminalBack();
-      // Keys typed while the notice hides the screen would act unseen.
-      if (TooSmall() && KeyBuffer.size() > queuedBefore) KeyBuffer.resize(queuedBefore);
-      if (KeyBuffer.size() > queuedBefore || BreakPending()) return;
-      if (TakeResize()) ApplyTerminalSize();
-      // The reader lays its screen out for the new size before it waits again.
-      if (std::exchange(resized_, false)) return;
-      int wait = -1;
-      if (timeoutMs >= 0) {
-        uint64_t now = Milliseconds();
-        if (now >= deadline) {
-          inputSeenEmpty_ = timeoutMs == 0;
-          return;
-        }
-        wait = static_cast<int>(deadline - now);
-      }
-      readable = WaitForInputOrSignal(fileno(input_), wait);
-    }
-  }
+  void WaitForKeys(int timeoutMs) override { WaitForKeysOr(-1, timeoutMs); }
+
+  bool WaitForWritable(int fd, int timeoutMs) override { return WaitForKeysOr(fd, timeoutMs); }
 
   bool BreakRequested() override { return TakeBreak(); }
 
@@ -398,6 +371,40 @@ class TerminalBackend final : public Backend {
   // flushed at once.
   void Flush(const std::string& after = {}) {
     WriteAll(fileno(output_), std::exchange(startOfSession_, {}) + frame_->TakeOutput() + after);
+  }
+
+  // The wait of WaitForKeys, ended also when outputFd (-1: none) is writable; whether it is.
+  bool WaitForKeysOr(int outputFd, int timeoutMs) {
+    EnsureSession();
+    const std::size_t queuedBefore = KeyBuffer.size();
+    const uint64_t deadline = Milliseconds() + static_cast<uint64_t>(std::max(timeoutMs, 0));
+    bool readable = false;
+    // Keys already sent are taken before waiting for more; but a wait right
+    // after a key test that found none is woken by the next at once.
+    bool look = timeoutMs == 0 || !std::exchange(inputSeenEmpty_, false);
+    for (;;) {
+      if (std::exchange(look, false) || readable) DrainKeys(std::exchange(readable, false));
+      if (TakeSuspendKey(queuedBefore) || TakeSuspend()) Suspend();
+      if (TakeContinue()) TakeTerminalBack();
+      // Keys typed while the notice hides the screen would act unseen.
+      if (TooSmall() && KeyBuffer.size() > queuedBefore) KeyBuffer.resize(queuedBefore);
+      if (KeyBuffer.size() > queuedBefore || BreakPending()) return false;
+      if (TakeResize()) ApplyTerminalSize();
+      // The reader lays its screen out for the new size before it waits again.
+      if (std::exchange(resized_, false)) return false;
+      int wait = -1;
+      if (timeoutMs >= 0) {
+        uint64_t now = Milliseconds();
+        if (now >= deadline) {
+          inputSeenEmpty_ = timeoutMs == 0;
+          return false;
+        }
+        wait = static_cast<int>(deadline - now);
+      }
+      Wakening woken = WaitForInputOrSignal(fileno(input_), wait, outputFd);
+      if (woken.writable) return true;
+      readable = woken.readable;
+    }
   }
 
   // One key straight from the terminal: the bytes of one press arrive
