@@ -271,7 +271,8 @@ namespace {
 // fields that damaged files get wrong, under each kind of tail and cut.
 std::vector<std::pair<std::string, std::string>> StartupSeeds() {
   auto put = [](std::string s, std::size_t at, uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) s[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+    for (int i = 0; i < bytes; ++i)
+      s[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
     return s;
   };
   const std::string reader = FakeReader();

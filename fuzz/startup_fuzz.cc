@@ -45,8 +45,8 @@ std::vector<uint8_t> ReaderFile(StartupTail tail, std::size_t cut, const uint8_t
 BoundBook LoadFromMemory(const std::vector<uint8_t>& file) {
   static const int fd = ::memfd_create("reader", 0);
   if (fd < 0) Fail("memfd_create failed");
-  if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, file.data(), file.size(), 0) !=
-                                     static_cast<ssize_t>(file.size()))
+  if (::ftruncate(fd, 0) != 0 ||
+      ::pwrite(fd, file.data(), file.size(), 0) != static_cast<ssize_t>(file.size()))
     Fail("cannot write the reader's file");
   const auto header = BookHeader;
   const auto first = FirstTextStore;

@@ -16,7 +16,8 @@ namespace tome {
 namespace {
 
 void Put(std::string& s, std::size_t at, uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) s[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+  for (int i = 0; i < bytes; ++i)
+    s[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
 }
 
 // Read from an exact copy, so that a read past the end lands outside the

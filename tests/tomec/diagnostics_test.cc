@@ -7,6 +7,7 @@
 
 #include "tomec/compiled_book.h"
 #include "tomec/compiler.h"
+#include "tomec/markup.h"
 
 namespace tome {
 namespace {
@@ -93,6 +94,34 @@ TEST(Report, AnEmptySourceAndLineEndsOfCarriageReturnsAreTold) {
   EXPECT_NE(lines[0].find("book.txt:1:4: error: control character U+000D (a carriage return)"),
             std::string::npos);
   EXPECT_NE(lines[0].find("convert them to line feeds"), std::string::npos);
+}
+
+// Source text reaches the author's terminal: nothing in it may drive the terminal.
+TEST(Report, SourceTextInMessagesIsEscapedAndCut) {
+  struct Case {
+    std::string message, shown;
+  } cases[] = {
+      {"title \x1b]0;owned\x07\x1b[2J", "title \\x1b]0;owned\\x07\\x1b[2J"},
+      {"del \x7f and csi \xc2\x9b"
+       "2J",
+       "del \\x7f and csi \\x9b2J"},
+      {"letters stay: \xc3\xa9 \xe2\x94\x80", "letters stay: \xc3\xa9 \xe2\x94\x80"},
+  };
+  for (const Case& c : cases) {
+    Diagnostic d{3, 0, true, c.message};
+    EXPECT_EQ(FormatDiagnostic("b.md", d), "b.md:3: warning: " + c.shown);
+  }
+  std::string huge = FormatDiagnostic("b.md", {1, 0, true, std::string(1 << 20, 'x')});
+  EXPECT_LT(huge.size(), 1100u);
+  EXPECT_EQ(huge.substr(huge.size() - 3), "...");
+
+  EXPECT_EQ(QuotedSource(U"a\x1b[2Jb"), "'a\\x1b[2Jb'");
+  EXPECT_EQ(QuotedSource(std::u32string(80, U'e')), "'" + std::string(80, 'e') + "'");
+  EXPECT_EQ(QuotedSource(std::u32string(8 << 20, U'e')), "'" + std::string(80, 'e') + "...'");
+  // What the compiler quotes goes through the same door.
+  std::vector<std::string> lines = Report(".colour text " + std::string(5000, 'q') + "\nx\n");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_LT(lines[0].size(), 300u) << lines[0];
 }
 
 }  // namespace

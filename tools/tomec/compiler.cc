@@ -24,10 +24,6 @@ constexpr std::array<std::u32string_view, 5> BookColourNames = {U"status", U"tex
                                                                 U"italic", U"underline"};
 constexpr std::array<std::u32string_view, 2> MenuColourNames = {U"normal", U"highlight"};
 
-std::string Quoted(std::u32string_view s) {
-  return "'" + Utf8(s) + "'";
-}
-
 bool ReadBookLine(std::u32string_view text, int number, SourceLine& out, Diagnostics& diags,
                   Substitutions* substitutions) {
   std::u32string_view keyword = DirectiveShape(text);
@@ -108,7 +104,7 @@ std::optional<int> Compiler::Number(std::u32string_view args, int low, int high,
   if (ok && v >= low && v <= high) return v;
   AddError(diags_, number, column,
            "expected a number from " + std::to_string(low) + " to " + std::to_string(high) +
-               ", not " + Quoted(args));
+               ", not " + QuotedSource(args));
   return std::nullopt;
 }
 
@@ -119,7 +115,7 @@ std::optional<std::string> Compiler::Text(std::u32string_view args, std::size_t 
     if (!EncodeCharacter(args[i], Substituting(), encoded)) {
       bool control = args[i] < 32 || args[i] == 127;
       AddError(diags_, number, column + static_cast<int>(i),
-               Quoted(args.substr(i, 1)) + " cannot stand in " + std::string(what) +
+               QuotedSource(args.substr(i, 1)) + " cannot stand in " + std::string(what) +
                    (control ? ": it is a control character"
                             : ": it is not a character of code page 437"),
                control ? Group::None : Group::Unencodable);
@@ -138,8 +134,9 @@ std::optional<std::string> Compiler::Text(std::u32string_view args, std::size_t 
 
 std::optional<uint8_t> Compiler::Colour(std::u32string_view args, int number, int column) {
   if (std::optional<uint8_t> attr = ParseColour(args)) return attr;
-  AddError(diags_, number, column,
-           "expected a colour such as 'yellow on blue', 'white' or '#1E', not " + Quoted(args));
+  AddError(
+      diags_, number, column,
+      "expected a colour such as 'yellow on blue', 'white' or '#1E', not " + QuotedSource(args));
   return std::nullopt;
 }
 

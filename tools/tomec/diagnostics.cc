@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <string_view>
 
 namespace tome {
 
@@ -50,6 +52,29 @@ std::string GroupSummary(Group g, std::size_t count) {
   return {};
 }
 
+// A message may carry source text however it was put together: what would move
+// or recolour a terminal is written out (\x1b), and a message is one line of
+// reasonable length.
+std::string Printable(std::string_view message) {
+  constexpr std::size_t Longest = 1000;
+  std::string out;
+  for (std::size_t i = 0; i < message.size(); ++i) {
+    auto b = static_cast<uint8_t>(message[i]);
+    bool c1 = b == 0xC2 && i + 1 < message.size() && static_cast<uint8_t>(message[i + 1]) >= 0x80 &&
+              static_cast<uint8_t>(message[i + 1]) < 0xA0;
+    if (out.size() >= Longest && (b & 0xC0) != 0x80) return out + "...";
+    if (b < 0x20 || b == 0x7F || c1) {
+      if (c1) b = static_cast<uint8_t>(message[++i]);
+      char code[8];
+      std::snprintf(code, sizeof code, "\\x%02x", b);
+      out += code;
+    } else {
+      out += static_cast<char>(b);
+    }
+  }
+  return out;
+}
+
 std::string Lines(const std::vector<int>& lines, std::size_t count) {
   std::string s = lines.size() == 1 ? "line " : "lines ";
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -95,7 +120,7 @@ std::string FormatDiagnostic(const std::string& sourceName, const Diagnostic& d)
   if (d.line > 0) out += ":" + std::to_string(d.line);
   if (d.line > 0 && d.column > 0) out += ":" + std::to_string(d.column);
   out += d.warning ? ": warning: " : ": error: ";
-  return out + d.message;
+  return out + Printable(d.message);
 }
 
 std::vector<std::string> ReportLines(const std::string& sourceName, const Diagnostics& d) {

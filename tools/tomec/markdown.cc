@@ -695,11 +695,11 @@ void Layout::PlanSections(const std::vector<TopHeading>& all,
     if (!CutAtWord(plan.entry, capacity)) continue;
     AddWarning(
         out_.diagnostics, line, 0,
-        "the menu entry '" + Utf8(h.text) + "' is cut to " + std::to_string(capacity) +
+        "the menu entry " + QuotedSource(h.text) + " is cut to " + std::to_string(capacity) +
             " characters" +
             (capacity == ThreeColumnWidth ? ", as a menu of 33 entries or more has three columns"
                                           : "") +
-            ": '" + Utf8(plan.entry) + "'");
+            ": " + QuotedSource(plan.entry));
   }
 }
 
@@ -748,8 +748,9 @@ void Layout::Title() {
   if (title_.size() > header::TitleCapacity) {
     title_.resize(header::TitleCapacity);
     while (!title_.empty() && title_.back() == ' ') title_.pop_back();
-    AddWarning(out_.diagnostics, titleLine_, 0,
-               "the title '" + Utf8(full) + "' is cut to 30 characters: '" + Utf8(title_) + "'");
+    AddWarning(
+        out_.diagnostics, titleLine_, 0,
+        "the title " + QuotedSource(full) + " is cut to 30 characters: " + QuotedSource(title_));
   }
   EmitDirective(".title " + Utf8(title_), titleLine_);
   // The menu's heading has room for more of a long title than the top row.

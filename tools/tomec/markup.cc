@@ -166,6 +166,22 @@ std::string Utf8(std::u32string_view text) {
   return out;
 }
 
+std::string QuotedSource(std::u32string_view text) {
+  constexpr std::size_t Shown = 80;
+  std::string out = "'";
+  for (std::size_t i = 0; i < text.size() && i < Shown; ++i) {
+    char32_t c = text[i];
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned>(c));
+      out += code;
+    } else {
+      AppendUtf8(out, c);
+    }
+  }
+  return out + (text.size() > Shown ? "...'" : "'");
+}
+
 std::optional<uint8_t> ParseColour(std::u32string_view text) {
   if (text.size() == 3 && text[0] == '#') {
     int hi = HexDigit(text[1]), lo = HexDigit(text[2]);

@@ -20,6 +20,9 @@ bool DecodeUtf8(std::string_view bytes, std::u32string& out, std::size_t& badAt)
 std::string Utf8(std::u32string_view text);
 // Decodes UTF-8, leaving out what is malformed from its first bad byte on.
 std::u32string Utf32(std::string_view bytes);
+// Source text as a message quotes it, safe to print on a terminal: in single
+// quotes, control characters written as \x1b, cut at 80 characters with "...".
+std::string QuotedSource(std::u32string_view text);
 
 // An attribute written as "yellow on blue", "white" (on black) or "#1E".
 std::optional<uint8_t> ParseColour(std::u32string_view text);
