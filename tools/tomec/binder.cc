@@ -1,15 +1,18 @@
 #include "tomec/binder.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "format/executable.h"
 #include "format/layout.h"
 #include "format/trailer.h"
+#include "tomec/temporary_file.h"
 
 namespace tome {
 
@@ -55,17 +58,67 @@ mode_t Umask() {
   return mask;
 }
 
-// /dev/stdout and its kin name whatever a descriptor stands for, a file
-// included; only the system makes links there, so they are written into.
-bool DescriptorLink(const std::string& path) {
-  return path == "/dev/stdout" || path == "/dev/stderr" || path.rfind("/dev/fd/", 0) == 0 ||
-         path.rfind("/proc/self/fd/", 0) == 0;
+// Where an output goes, worked out from the folder it resolves to rather than
+// from its spelling (/dev/fd/../../tmp/x is in /tmp).
+struct Destination {
+  std::string folder;  // resolved
+  std::string name;    // the last component, as given
+  std::string path;    // folder/name
+  // /dev/stdout and its kin name whatever a descriptor stands for, a file
+  // included; only the system makes links there, so they are written into.
+  bool descriptor = false;
+};
+
+std::optional<Destination> Resolve(const std::string& out, std::string& error) {
+  std::size_t slash = out.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : out.substr(0, slash);
+  Destination d;
+  d.name = slash == std::string::npos ? out : out.substr(slash + 1);
+  if (d.name.empty() || d.name == "." || d.name == "..") {
+    error = out + " names a folder, not a file";
+    return std::nullopt;
+  }
+  char* resolved = ::realpath(folder.c_str(), nullptr);
+  if (!resolved) {
+    error = "cannot write " + out + ": " + folder + ": " + Reason();
+    return std::nullopt;
+  }
+  d.folder = resolved;
+  std::free(resolved);
+  d.path = (d.folder == "/" ? "" : d.folder) + "/" + d.name;
+  std::string descriptors;
+  if (char* fds = ::realpath("/proc/self/fd", nullptr)) {
+    descriptors = fds;
+    std::free(fds);
+  }
+  d.descriptor = (!descriptors.empty() && d.folder == descriptors) ||
+                 (d.folder == "/dev" && (d.name == "stdout" || d.name == "stderr"));
+  return d;
 }
 
-std::string Folder(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+std::string OwnerName(uid_t uid) {
+  struct passwd* pw = ::getpwuid(uid);
+  return pw ? std::string(pw->pw_name) + " (uid " + std::to_string(uid) + ")"
+            : "uid " + std::to_string(uid);
+}
+
+// Into a device, a pipe or what a descriptor link names, which renaming would
+// replace. A pipe that nothing reads is refused rather than waited on.
+bool WriteInto(const Destination& d, const std::string& shown, std::string_view bytes,
+               std::string& error) {
+  int follow = d.descriptor ? 0 : O_NOFOLLOW;
+  Descriptor fd(::open(d.path.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC | follow));
+  if (fd.get() < 0) {
+    error = errno == ENXIO ? shown + " is a pipe that nothing reads; start its reader first"
+                           : "cannot write " + shown + ": " + Reason();
+    return false;
+  }
+  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  if (!WriteAll(fd.get(), bytes) || !fd.Close()) {
+    error = "cannot write " + shown + ": " + Reason();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -142,17 +195,18 @@ std::optional<std::vector<uint8_t>> ReaderProgram(const std::vector<uint8_t>& re
 bool CheckOutput(const std::string& out, const std::vector<std::string>& inputs,
                  std::string& error) {
   if (out == "-") return true;
+  std::optional<Destination> d = Resolve(out, error);
+  if (!d) return false;
   struct stat link;
-  if (::lstat(out.c_str(), &link) != 0) return true;
-  struct stat target;
-  bool resolves = ::stat(out.c_str(), &target) == 0;
-  if (S_ISLNK(link.st_mode) && (!resolves || S_ISREG(target.st_mode)) && !DescriptorLink(out)) {
+  if (::lstat(d->path.c_str(), &link) != 0) return true;
+  if (S_ISLNK(link.st_mode) && !d->descriptor) {
     error = out +
-            " is a symbolic link; tomec does not write through links to files, so name "
-            "the file itself or remove the link";
+            " is a symbolic link; tomec does not write through links, so name the file "
+            "itself or remove the link";
     return false;
   }
-  if (!resolves) return true;
+  struct stat target;
+  if (::stat(d->path.c_str(), &target) != 0) return true;
   for (const std::string& in : inputs) {
     struct stat st;
     if (::stat(in.c_str(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino) {
@@ -171,30 +225,39 @@ bool WriteOutput(const std::string& path, std::string_view bytes, OutputKind kin
     if (!ok) error = "cannot write to standard output: " + Reason();
     return ok;
   }
+  std::optional<Destination> d = Resolve(path, error);
+  if (!d) return false;
   struct stat st;
-  bool exists = ::stat(path.c_str(), &st) == 0;
-  if (exists && (!S_ISREG(st.st_mode) || DescriptorLink(path))) {
-    // Renaming over a device or a pipe would replace it.
-    Descriptor fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    bool ok = fd.get() >= 0 && WriteAll(fd.get(), bytes) && fd.Close();
-    if (!ok) error = "cannot write " + path + ": " + Reason();
-    return ok;
-  }
-  mode_t mode =
-      exists ? st.st_mode & 07777 : (kind == OutputKind::Program ? 0777 : 0666) & ~Umask();
-  std::string temp = Folder(path) + "/.tomec-XXXXXX";
-  Descriptor fd(::mkstemp(temp.data()));
-  if (fd.get() < 0) {
-    error = "cannot create a file in " + Folder(path) + ": " + Reason();
+  bool exists = (d->descriptor ? ::stat(d->path.c_str(), &st) : ::lstat(d->path.c_str(), &st)) == 0;
+  if (exists && S_ISLNK(st.st_mode)) {
+    error = path + " is a symbolic link; tomec does not write through links";
     return false;
   }
-  bool ok = WriteAll(fd.get(), bytes) && ::fchmod(fd.get(), mode) == 0;
-  ok = fd.Close() && ok;
-  if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+  if (exists && S_ISDIR(st.st_mode)) {
+    error = path + " is a folder, not a file";
+    return false;
+  }
+  if (exists && (!S_ISREG(st.st_mode) || d->descriptor)) return WriteInto(*d, path, bytes, error);
+  // Replacing another's file would hand its name to us, with the mode it had.
+  if (exists && st.st_uid != ::geteuid()) {
+    error = path + " belongs to " + OwnerName(st.st_uid) +
+            "; tomec replaces only its own user's files, so remove it or write elsewhere";
+    return false;
+  }
+  // A replaced file keeps its permissions, but never setuid, setgid or sticky.
+  mode_t mode = exists ? st.st_mode & 0777 : (kind == OutputKind::Program ? 0777 : 0666) & ~Umask();
+  TemporaryFile temp(d->folder + "/.tomec-XXXXXX");
+  if (temp.fd() < 0) {
+    error = "cannot create a file in " + d->folder + ": " + Reason();
+    return false;
+  }
+  bool ok = WriteAll(temp.fd(), bytes) && ::fchmod(temp.fd(), mode) == 0;
+  ok = temp.Close() && ok;
+  if (!ok || ::rename(temp.path().c_str(), d->path.c_str()) != 0) {
     error = "cannot write " + path + ": " + Reason();
-    ::unlink(temp.c_str());
     return false;
   }
+  temp.Keep();
   return true;
 }
 

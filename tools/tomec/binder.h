@@ -35,15 +35,16 @@ std::optional<std::vector<uint8_t>> CarriedImage(const std::vector<uint8_t>& rea
 enum class OutputKind { Program, Data };
 
 // Refuses (with error) an output that is the same file as one of the inputs,
-// however it is spelt, or a symbolic link to a file.
+// however it is spelt, or a symbolic link (but /dev/stdout and its kin).
 bool CheckOutput(const std::string& out, const std::vector<std::string>& inputs,
                  std::string& error);
 
 // Writes path atomically: a temporary file beside it, renamed into place, so
-// that on failure nothing is left behind. A new file gets 0777 (a program) or
-// 0666 less the umask, a replaced one keeps its mode. A device or a pipe, a
-// link to one, and /dev/stdout and its kin are written into; "-" is standard
-// output.
+// that on failure or a terminating signal nothing is left behind. A new file
+// gets 0777 (a program) or 0666 less the umask, a replaced one keeps its
+// permission bits without setuid, setgid and sticky; another user's file is
+// refused. A device, a pipe that something reads, and /dev/stdout and its kin
+// are written into; a link is never followed; "-" is standard output.
 bool WriteOutput(const std::string& path, std::string_view bytes, OutputKind kind, std::FILE* out,
                  std::string& error);
 

@@ -1,5 +1,7 @@
 #include "tomec/command_line.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <new>
 
@@ -40,8 +42,8 @@ constexpr const char* Usage =
     "  --bind IMAGE      write a reader that carries the raw image IMAGE\n"
     "  -o OUT            the file to write; when anything fails, nothing is written;\n"
     "                    - is standard output (for an image or a source); a\n"
-    "                    symbolic link to a file is refused, and so is OUT when it\n"
-    "                    is the same file as one tomec reads\n"
+    "                    symbolic link is refused, and so is OUT when it is the\n"
+    "                    same file as one tomec reads or another user's file\n"
     "  --reader PROGRAM  the tome reader to start from (default: the tome beside\n"
     "                    this tomec); any book it carries is replaced\n"
     "  --markdown        read SOURCE as Markdown (the default for names ending in\n"
@@ -104,6 +106,14 @@ void ReportReaderSize(const std::string& reader, std::FILE* out) {
   if (!ec) std::fprintf(out, "  reader:     %ju bytes\n", size);
 }
 
+// The output is in place by now; a report that cannot be written still fails
+// the run, as a script that reads it would otherwise go on without it.
+int ReportWritten(const Options& o, std::FILE* out, std::FILE* err) {
+  if (std::fflush(out) == 0 && !std::ferror(out)) return 0;
+  return Fail(err, o.out + " is written, but its report is not: cannot write to standard output: " +
+                       std::strerror(errno));
+}
+
 int Compile(const Options& o, std::FILE* out, std::FILE* err) {
   std::vector<uint8_t> bytes;
   std::string error;
@@ -137,7 +147,7 @@ int Compile(const Options& o, std::FILE* out, std::FILE* err) {
                st.packedBytes, Percent(st.packedBytes, st.plainBytes).c_str());
   std::fprintf(out, "  text lines: %zu bytes as written, %zu packed (%s)\n", st.textPlainBytes,
                st.textPackedBytes, Percent(st.textPackedBytes, st.textPlainBytes).c_str());
-  return std::fflush(out) == 0 ? 0 : Fail(err, "cannot write to standard output");
+  return ReportWritten(o, out, err);
 }
 
 int Extract(const Options& o, std::FILE* out, std::FILE* err) {
@@ -163,7 +173,7 @@ int Bind(const Options& o, std::FILE* out, std::FILE* err) {
   if (!BindReader(ReaderOf(o), bytes, o.out, error)) return Fail(err, error);
   std::fprintf(out, "%s:\n", o.out.c_str());
   ReportReaderSize(o.out, out);
-  return 0;
+  return ReportWritten(o, out, err);
 }
 
 int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
