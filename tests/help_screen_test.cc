@@ -1,11 +1,14 @@
 #include "programs/help_screen.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "book/status_rows.h"
 #include "platform/dos_services.h"
@@ -13,6 +16,7 @@
 #include "screen/adapter.h"
 #include "screen/attributes.h"
 #include "support/reader_run.h"
+#include "support/shared_folder.h"
 #include "support/temp_folder.h"
 
 namespace tome {
@@ -171,6 +175,72 @@ TEST_F(HelpScreen, MissingFileIsReportedOnTheBottomRow) {
     EXPECT_EQ(run.RowText(2).substr(0, 11), "page line 1");
     EXPECT_EQ(run.RowText(25).substr(0, 4), " L: ");
   }
+}
+
+TEST_F(HelpScreen, WhatCannotBeShownAsAFileIsMissing) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    bool needsRoot;
+  };
+  const std::vector<Case> cases = {
+      // Opening a FIFO nobody writes would wait for ever.
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, false},
+      {"a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, false},
+      {"another user's link in a shared folder",
+       [](const fs::path& p) {
+         PlantLink(p.string(), (p.parent_path() / "../target").string(), true);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsRoot && !RunningAsRoot()) continue;
+    ReaderRun run(Book());
+    StartWith(run, "");
+    std::ofstream(dir_ / "target") << "the target\r\n";
+    MakeFolder((dir_ / "shared").string(), 01777);
+    c.make(dir_ / "shared" / "HELP.DOC");
+    HelpPath = String80((dir_ / "shared" / "HELP.DOC").string());
+    bool checked = false;
+    run.Then([&] {
+      EXPECT_EQ(run.RowText(25).substr(0, 40), "  Cannot find HELP.DOC.  Press any key. ");
+      checked = true;
+    });
+    run.Keys({Key(' ')});
+    ShowHelp();
+    EXPECT_TRUE(checked);
+    // Nor is it found along PATH.
+    ScopedEnv path("PATH", (dir_ / "shared").string());
+    ScopedCurrentPath cwd(dir_ / "shared");
+    FindHelpFile();
+    EXPECT_FALSE(HelpFound);
+    fs::remove_all(dir_ / "shared");
+  }
+}
+
+TEST_F(HelpScreen, ALinkOfTheUsersOwnInASharedFolderIsFollowed) {
+  ReaderRun run(Book());
+  StartWith(run, "");
+  std::ofstream(dir_ / "target") << "the target\r\n";
+  MakeFolder((dir_ / "shared").string(), 01777);
+  PlantLink((dir_ / "shared" / "HELP.DOC").string(), (dir_ / "target").string());
+  ScopedEnv path("PATH", (dir_ / "shared").string());
+  FindHelpFile();
+  EXPECT_TRUE(HelpFound);
+  ShowAndCheck(run, [&] { EXPECT_EQ(run.RowText(3).substr(1, 10), "the target"); });
+}
+
+TEST_F(HelpScreen, AHugeFileShowsItsFirstLines) {
+  ReaderRun run(Book());
+  StartWith(run, "Keys: first\r\nsecond\r\n");
+  // Sparse: 20 GB of zero bytes after the text, taking no room on the disk.
+  fs::resize_file(dir_ / "HELP.DOC", std::uintmax_t{20} << 30);
+  ShowAndCheck(run, [&] {
+    EXPECT_EQ(run.RowText(3).substr(1, 11), "Keys: first");
+    EXPECT_EQ(run.RowText(4).substr(1, 7), "second ");
+    EXPECT_EQ(run.RowText(25).substr(32, 15), " Press any key ");
+  });
 }
 
 TEST_F(HelpScreen, FollowsTheDisplaysSize) {

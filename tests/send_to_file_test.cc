@@ -1,10 +1,13 @@
 #include "output/send_to_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "book/view_state.h"
 #include "input/keys.h"
@@ -15,6 +18,7 @@
 #include "support/numbered_book.h"
 #include "support/reader_run.h"
 #include "support/sample_book.h"
+#include "support/shared_folder.h"
 
 namespace tome {
 namespace {
@@ -242,19 +246,168 @@ TEST(SendToFile, TheLastNameIsOfferedAgainAlsoAfterNoToOverwriting) {
   EXPECT_EQ(LastFileName, "kept.txt");
 }
 
-TEST(SendToFile, EscWhileSendingDeletesTheFile) {
-  for (bool existed : {false, true}) {
+TEST(SendToFile, EscWhileSendingRemovesOnlyAFileTheCommandMade) {
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+    bool existed;
+    const char* kept;  // the file that holds what was sent, or none
+  };
+  const std::vector<Case> cases = {
+      {"a new file goes", [] {}, false, nullptr},
+      {"a file that was there stays, cut short", [] { WriteWholeFile("f", "old"); }, true, "f"},
+      {"a link stays, and what it names is cut short",
+       [] {
+         WriteWholeFile("target", "old");
+         std::filesystem::create_symlink("target", "f");
+       },
+       true, "target"},
+      {"a link to nothing stays, and what it names was made",
+       [] { std::filesystem::create_symlink("target", "f"); }, false, "target"},
+  };
+  for (const Case& c : cases) {
     ScratchFolder dir;
-    if (existed) WriteWholeFile("f", "old");
+    c.before();
     ReaderRun run(Numbered(300));
     run.Keys(SendKeys('w', "f"));
-    if (existed) run.Keys({Key('y')});
+    if (c.existed) run.Keys({Key('y')});
     run.Keys({Key(Esc)});
     std::string row;
     run.Then([&] { row = run.RowText(25); });
+    if (c.kept) run.Keys({Key('z')});
     EXPECT_EQ(run.Run(), -1);
-    EXPECT_FALSE(std::filesystem::exists("f")) << existed;
-    EXPECT_TRUE(row.starts_with(" L: ")) << row;
+    if (c.kept) {
+      EXPECT_TRUE(row.starts_with("  f was cut short.  Press any key.  ")) << c.what << ": " << row;
+      // Esc is seen after the first line.
+      EXPECT_EQ(ReadWholeFile(c.kept), SentFile({"line 1"})) << c.what;
+      EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status("f"))) << c.what;
+    } else {
+      EXPECT_TRUE(row.starts_with(" L: ")) << c.what << ": " << row;
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("f"))) << c.what;
+    }
+    EXPECT_TRUE(run.RowText(25).starts_with(" L: ")) << c.what;
+  }
+}
+
+// A FIFO that the test holds open for reading and never reads: it takes
+// capacity bytes, and then a write has to wait.
+struct UnreadFifo {
+  int fd = -1;
+  int capacity = 0;
+  UnreadFifo() {
+    if (::mkfifo("fifo", 0600) != 0) return;
+    fd = ::open("fifo", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    capacity = ::fcntl(fd, F_SETPIPE_SZ, 4096);
+  }
+  ~UnreadFifo() {
+    if (fd >= 0) ::close(fd);
+  }
+  std::string Taken() const {
+    std::string bytes;
+    char block[4096];
+    ssize_t n;
+    while ((n = ::read(fd, block, sizeof block)) > 0)
+      bytes.append(block, static_cast<std::size_t>(n));
+    return bytes;
+  }
+};
+
+TEST(SendToFile, AFifoWithoutAReaderCannotBeCreated) {
+  ScratchFolder dir;
+  ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+  ReaderRun run(Numbered(3));
+  std::string row;
+  run.Keys(SendKeys('w', "fifo"));
+  run.Keys({Key('y')});
+  run.Then([&] { row = run.RowText(25); });
+  run.Keys({Key('z')});
+  EXPECT_EQ(run.Run(), -1);
+  EXPECT_TRUE(row.starts_with("  Cannot create fifo.  Press any key.  ")) << row;
+  EXPECT_TRUE(std::filesystem::is_fifo("fifo"));
+}
+
+TEST(SendToFile, AFifoThatTakesNoMoreIsWaitedForUntilEscOrABreak) {
+  const std::string sent = SentFile(NumberedLines(1, 1000));
+  struct Case {
+    const char* what;
+    KeyEvent key;
+    bool makeRoom;  // the FIFO's reader takes all there is while the reader waits
+    int exitCode;
+    bool allSent;
+  };
+  for (const Case& c : {Case{"Esc gives the file up", Key(Esc), false, -1, false},
+                        Case{"a break ends the reader", BreakEvent, false, 255, false},
+                        Case{"another key is dropped", Key('x'), true, -1, true}}) {
+    ScratchFolder dir;
+    UnreadFifo fifo;
+    ASSERT_GT(fifo.capacity, 0);
+    ASSERT_LT(static_cast<std::size_t>(fifo.capacity), sent.size());
+    ReaderRun run(Numbered(1000));
+    std::string waiting;
+    run.Keys(SendKeys('w', "fifo"));
+    run.Keys({Key('y')});
+    // Where the reader waits next, the FIFO is full.
+    run.Then([&] {
+      waiting = run.RowText(25);
+      if (c.makeRoom) ::fcntl(fifo.fd, F_SETPIPE_SZ, 1 << 20);
+    });
+    run.Keys({c.key});
+    EXPECT_EQ(run.Run(), c.exitCode) << c.what;
+    EXPECT_TRUE(waiting.starts_with(" . . . sending text to FIFO ")) << c.what << ": " << waiting;
+    EXPECT_EQ(fifo.Taken(),
+              c.allSent ? sent : sent.substr(0, static_cast<std::size_t>(fifo.capacity)))
+        << c.what;
+    if (c.exitCode == -1) {
+      EXPECT_TRUE(run.RowText(25).starts_with(" L: ")) << c.what;
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo("fifo")) << c.what;
+  }
+}
+
+TEST(SendToFile, LinksAndFilesPlantedInASharedFolder) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "entries of another user need root";
+  const std::string refused = "  Cannot create shared/notes.txt.  Press any key.  ";
+  const std::string question = " File already exists, Overwrite? (Y/N) Y ";
+  struct Case {
+    const char* what;
+    bool folderByOther;
+    bool link;  // else a file
+    bool byOther;
+    bool asked;
+    bool written;
+  };
+  const Case cases[] = {
+      {"the user's own link is followed", false, true, false, true, true},
+      {"the folder owner's link is followed", true, true, true, true, true},
+      {"another user's link is not", false, true, true, false, false},
+      {"another user's file is not written in place", false, false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder dir;
+    WriteWholeFile("target", "old");
+    MakeFolder("shared", 01777, c.folderByOther);
+    const std::string at = c.link ? "target" : "shared/notes.txt";
+    if (c.link) {
+      PlantLink("shared/notes.txt", dir.path + "/target", c.byOther);
+    } else {
+      WriteWholeFile(at, "old");
+      ASSERT_EQ(::chown(at.c_str(), OtherUser(), static_cast<gid_t>(-1)), 0);
+    }
+    ReaderRun run(Numbered(3));
+    std::vector<std::string> rows;
+    auto see = [&] { rows.push_back(run.RowText(25)); };
+    run.Keys(SendKeys('w', "shared/notes.txt"));
+    run.Then(see);
+    run.Keys({Key('y')});
+    run.Then(see);
+    run.Keys({Key('z')});
+    EXPECT_EQ(run.Run(), -1);
+    ASSERT_EQ(rows.size(), 2u) << c.what;
+    EXPECT_EQ(rows[0].starts_with(question), c.asked) << c.what << ": " << rows[0];
+    EXPECT_EQ((c.asked ? rows[1] : rows[0]).starts_with(refused), !c.written)
+        << c.what << ": " << rows[0] << " / " << rows[1];
+    EXPECT_EQ(ReadWholeFile(at), c.written ? SentFile(NumberedLines(1, 3)) : "old") << c.what;
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status("shared/notes.txt")));
   }
 }
 

@@ -12,6 +12,7 @@
 #include "input/prompts.h"
 #include "output/output_span.h"
 #include "output/range_choice.h"
+#include "platform/keyboard.h"
 #include "platform/text_file.h"
 #include "screen/adapter.h"
 #include "screen/attributes.h"
@@ -59,6 +60,27 @@ void ReportWriteError(TextFile& f) {
   ShowStatusLine();
 }
 
+// Keys that come while the file waits for a slow pipe or device: Esc gives
+// the file up, as between lines; any other key is dropped.
+bool EscWhileWaiting() {
+  while (KeyWaiting()) {
+    if (GetKey() == Esc && !ExtendedKey) return true;
+  }
+  return false;
+}
+
+// Esc: a file this command made goes; one that was there stays, cut short,
+// and says so; a device or pipe gets no more.
+void StopOnEsc(TextFile& f) {
+  f.givenUp = true;
+  Close(f);
+  Erase(f);
+  IOResult();
+  if (!f.created && f.truncated) PressAnyKey(f.name + " was cut short");
+  ShowStatusLine();
+  ShowPage();
+}
+
 }  // namespace
 
 void CheckIO() {
@@ -80,6 +102,7 @@ void SendToFile() {
   if (OpensForReading(name) && !MayOverwrite()) return;
 
   TextFile f;
+  f.giveUp = EscWhileWaiting;
   Rewrite(f, name);
   CheckIO();
   if (IOFailed) {
@@ -114,12 +137,8 @@ void SendToFile() {
     WriteLineEnd(f);
     CheckIO();
     IOFailed = IOFailed || lineFailed;
-    if (EscWaiting(nextLook)) {
-      Close(f);
-      Erase(f);
-      IOResult();
-      ShowStatusLine();
-      ShowPage();
+    if (f.givenUp || EscWaiting(nextLook)) {
+      StopOnEsc(f);
       return;
     }
     if (IOFailed) {
@@ -130,6 +149,10 @@ void SendToFile() {
   // The last buffer goes out only now; a full disk shows here first.
   Close(f);
   CheckIO();
+  if (f.givenUp) {
+    StopOnEsc(f);
+    return;
+  }
   ClearLineKinds();
   if (IOFailed) PressAnyKey("File write error");
   ShowStatusLine();

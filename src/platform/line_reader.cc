@@ -1,22 +1,57 @@
 #include "platform/line_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/shared_folders.h"
+
 namespace tome {
 
 bool LineReader::Open(const std::string& path) {
   Close();
-  file_ = std::fopen(path.c_str(), "rb");
-  return file_ != nullptr;
+  if (!LinksSafeToFollow(path)) return false;
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  return true;
+}
+
+int LineReader::NextByte() {
+  if (blockUsed_ == blockFilled_) {
+    std::size_t room = std::min(block_.size(), MostBytes - bytesRead_);
+    if (room == 0) return -1;
+    ssize_t n;
+    do {
+      n = ::read(fd_, block_.data(), room);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return -2;
+    if (n == 0) return -1;
+    blockUsed_ = 0;
+    blockFilled_ = static_cast<std::size_t>(n);
+    bytesRead_ += blockFilled_;
+  }
+  return block_[blockUsed_++];
 }
 
 LineReader::Read LineReader::ReadLine(String255& line) {
   line.Clear();
-  if (file_ == nullptr) return Read::Failed;
+  if (fd_ < 0) return Read::Failed;
   bool any = false;
   bool pendingCr = false;
   for (;;) {
-    int c = std::getc(file_);
-    if (c == EOF) {
-      if (std::ferror(file_)) return Read::Failed;
+    int c = NextByte();
+    if (c == -2) return Read::Failed;
+    if (c == -1) {
       if (pendingCr) line.Push('\r');
       return any ? Read::Line : Read::End;
     }
@@ -30,8 +65,11 @@ LineReader::Read LineReader::ReadLine(String255& line) {
 }
 
 void LineReader::Close() {
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = nullptr;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  blockUsed_ = 0;
+  blockFilled_ = 0;
+  bytesRead_ = 0;
 }
 
 }  // namespace tome

@@ -1,7 +1,9 @@
 // A text file read line by line, its failures as results.
 #pragma once
 
-#include <cstdio>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/short_string.h"
@@ -12,11 +14,17 @@ class LineReader {
  public:
   enum class Read { Line, End, Failed };
 
+  // The reader's texts are short; what lies past this many bytes is not read,
+  // as if the file ended there, so that no file is too large to open.
+  static constexpr std::size_t MostBytes = std::size_t{1} << 20;
+
   LineReader() = default;
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
   ~LineReader() { Close(); }
 
+  // Only a regular file opens, never one that has to wait for a writer (a FIFO)
+  // or a device, and only through links that may be followed (shared_folders.h).
   bool Open(const std::string& path);
   // The next line without its end: CR LF or LF ends a line, and so does the
   // end of the file after at least one character. A longer line keeps its
@@ -26,7 +34,14 @@ class LineReader {
   void Close();
 
  private:
-  std::FILE* file_ = nullptr;
+  // The next byte, or -1 at the end, or -2 when a read failed.
+  int NextByte();
+
+  int fd_ = -1;
+  std::array<uint8_t, 4096> block_{};
+  std::size_t blockUsed_ = 0;
+  std::size_t blockFilled_ = 0;
+  std::size_t bytesRead_ = 0;
 };
 
 }  // namespace tome

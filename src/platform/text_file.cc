@@ -5,10 +5,108 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
-#include "platform/private_files.h"
+#include "platform/backend.h"
+#include "platform/shared_folders.h"
 
 namespace tome {
+
+namespace {
+
+// O_NONBLOCK: a FIFO without a reader fails at once (ENXIO) instead of
+// waiting for one, and a slow pipe or device makes a write wait where keys
+// and breaks are seen.
+constexpr int WriteFlags = O_WRONLY | O_NONBLOCK | O_CLOEXEC;
+
+// The file already there at name: through a link only if the link may be
+// followed (what a link names is made if it is missing); only if it may be
+// written in place; cut to nothing.
+int OpenExisting(TextFile& f, const std::string& name) {
+  int fd = ::open(name.c_str(), WriteFlags | O_NOFOLLOW);
+  if (fd < 0 && errno == ELOOP && LinksSafeToFollow(name))
+    fd = ::open(name.c_str(), WriteFlags | O_CREAT, 0666);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !SafeToWriteInPlace(name, st)) {
+    ::close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  if (S_ISREG(st.st_mode)) {
+    if (::ftruncate(fd, 0) != 0) {
+      int why = errno;
+      ::close(fd);
+      errno = why;
+      return -1;
+    }
+    f.truncated = true;
+  }
+  return fd;
+}
+
+// A new file made exclusively, so that the file is known to be ours; else the
+// one there. One removed between the two opens is made anew.
+int OpenToWrite(TextFile& f, const std::string& name) {
+  if (!LinksSafeToFollow(name)) {
+    errno = EACCES;
+    return -1;
+  }
+  constexpr int Tries = 3;
+  for (int i = 0; i < Tries; ++i) {
+    int fd = ::open(name.c_str(), WriteFlags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    if (fd >= 0) {
+      struct stat st;
+      if (::fstat(fd, &st) == 0) {
+        f.created = true;
+        f.device = st.st_dev;
+        f.inode = st.st_ino;
+      }
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+    fd = OpenExisting(f, name);
+    if (fd >= 0 || errno != ENOENT) return fd;
+  }
+  return -1;
+}
+
+// All n bytes. A pipe or device that takes no more for now is waited for; a
+// reader gone from a pipe is a failed write (EPIPE), not the end of the process.
+bool WriteOut(TextFile& f, const char* data, std::size_t n) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction saved {};
+  sigaction(SIGPIPE, &ignore, &saved);
+  bool ok = true;
+  while (n > 0) {
+    ssize_t done = ::write(f.fd, data, n);
+    if (done > 0) {
+      data += done;
+      n -= static_cast<std::size_t>(done);
+      continue;
+    }
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0 && errno == EAGAIN && !f.givenUp) {
+      // The screen says what is being waited for.
+      ActiveBackend->Present();
+      if (ActiveBackend->WaitForWritable(f.fd, -1)) continue;
+      CheckBreak();
+      f.givenUp = f.giveUp != nullptr && f.giveUp();
+      continue;
+    }
+    if (done < 0 && errno == EAGAIN) errno = ECANCELED;
+    if (done == 0) errno = EIO;
+    ok = false;
+    break;
+  }
+  int why = errno;
+  sigaction(SIGPIPE, &saved, nullptr);
+  errno = why;
+  return ok;
+}
+
+}  // namespace
 
 int IOResult() {
   int r = InOutRes;
@@ -17,6 +115,7 @@ int IOResult() {
 }
 
 bool OpensForReading(const std::string& name) {
+  if (!LinksSafeToFollow(name)) return false;
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
@@ -28,12 +127,16 @@ bool OpensForReading(const std::string& name) {
 void Rewrite(TextFile& f, const std::string& name) {
   f.name = name;
   f.used = 0;
-  f.fd = name.empty() ? -1 : ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  f.created = false;
+  f.truncated = false;
+  f.givenUp = false;
   if (name.empty()) {
+    f.fd = -1;
     InOutRes = ENOENT;
-  } else if (f.fd < 0) {
-    InOutRes = errno;
+    return;
   }
+  f.fd = OpenToWrite(f, name);
+  if (f.fd < 0) InOutRes = errno;
 }
 
 void FlushBuffer(TextFile& f) {
@@ -44,7 +147,7 @@ void FlushBuffer(TextFile& f) {
     InOutRes = EBADF;
     return;
   }
-  if (!WriteWholly(f.fd, data, left)) InOutRes = errno != 0 ? errno : EIO;
+  if (!WriteOut(f, data, left)) InOutRes = errno != 0 ? errno : EIO;
 }
 
 void Close(TextFile& f) {
@@ -54,9 +157,11 @@ void Close(TextFile& f) {
 }
 
 void Erase(const TextFile& f) {
+  if (!f.created) return;
+  // Only the very file made: whatever took its name since stays.
   struct stat st;
-  if (::stat(f.name.c_str(), &st) != 0) return;
-  if (!S_ISREG(st.st_mode)) return;
+  if (::lstat(f.name.c_str(), &st) != 0) return;
+  if (st.st_dev != f.device || st.st_ino != f.inode) return;
   if (::unlink(f.name.c_str()) != 0) InOutRes = errno;
 }
 

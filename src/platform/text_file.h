@@ -3,6 +3,8 @@
 // leaves its result pending until IOResult takes it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -22,16 +24,33 @@ struct TextFile {
   std::string name;
   std::array<char, TextBufferSize> buffer{};
   std::size_t used = 0;
+  // Rewrite made the file: nothing of its name was there before.
+  bool created = false;
+  // Rewrite cut an existing file to nothing.
+  bool truncated = false;
+  // Asked when keys arrive while a write waits for a pipe or device that is
+  // slow to take it: true gives the file up. Unset, a write waits as long as
+  // it takes; a break always ends the wait, and the reader with it.
+  bool (*giveUp)() = nullptr;
+  // Given up: a write takes what goes at once and fails (ECANCELED) rather than wait.
+  bool givenUp = false;
+  // What Rewrite made, so that Erase removes nothing else put in its place.
+  dev_t device = 0;
+  ino_t inode = 0;
 };
 
-// The name opens for reading as a file (a folder does not).
+// The name opens for reading as a file (a folder does not), through no link
+// that may not be followed.
 bool OpensForReading(const std::string& name);
-// Creates the file, or truncates an existing one.
+// Creates the file, or truncates an existing one. A pipe or device is opened
+// without waiting for a reader (a FIFO nobody reads cannot be created), and
+// no link planted in a shared folder is followed (shared_folders.h).
 void Rewrite(TextFile& f, const std::string& name);
 void FlushBuffer(TextFile& f);
 // Writes what is left in the buffer and closes.
 void Close(TextFile& f);
-// Removes a file that Rewrite made; a device is never removed.
+// Removes the file if Rewrite created it; what was there before (a file, a
+// device, what a link names) stays.
 void Erase(const TextFile& f);
 
 // Into the buffer; the buffer goes to the file when it is full.

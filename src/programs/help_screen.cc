@@ -65,7 +65,8 @@ void FindHelpFile() {
   if (!own.empty()) dirs.push_back(own + "/../share/tome");
   for (const std::string& dir : dirs) {
     std::string candidate = dir + "/HELP.DOC";
-    if (!FileExists(candidate)) continue;
+    // What would not open when shown (a FIFO, a planted link) is passed over.
+    if (LineReader probe; !probe.Open(candidate)) continue;
     std::string full = FullPath(candidate);
     // A path longer than the field holds could not be opened again.
     if (full.size() > String80::MaxLength()) continue;
