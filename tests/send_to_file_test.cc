@@ -364,6 +364,26 @@ TEST(SendToFile, AFifoThatTakesNoMoreIsWaitedForUntilEscOrABreak) {
   }
 }
 
+TEST(SendToFile, AFifoWhoseReaderGoesAwayIsAWriteError) {
+  ScratchFolder dir;
+  UnreadFifo fifo;
+  ASSERT_GT(fifo.capacity, 0);
+  ReaderRun run(Numbered(1000));
+  std::string row;
+  run.Keys(SendKeys('w', "fifo"));
+  run.Keys({Key('y')});
+  // Without a reader, a write raises SIGPIPE, which would end the process.
+  run.Then([&] {
+    ::close(fifo.fd);
+    fifo.fd = -1;
+  });
+  run.Then([&] { row = run.RowText(25); });
+  run.Keys({Key('z')});
+  EXPECT_EQ(run.Run(), -1);
+  EXPECT_TRUE(row.starts_with("  File write error.  Press any key.  ")) << row;
+  EXPECT_TRUE(run.RowText(25).starts_with(" L: "));
+}
+
 TEST(SendToFile, LinksAndFilesPlantedInASharedFolder) {
   if (!RunningAsRoot()) GTEST_SKIP() << "entries of another user need root";
   const std::string refused = "  Cannot create shared/notes.txt.  Press any key.  ";
