@@ -24,8 +24,13 @@ constexpr int WriteFlags = O_WRONLY | O_NONBLOCK | O_CLOEXEC;
 // written in place; cut to nothing.
 int OpenExisting(TextFile& f, const std::string& name) {
   int fd = ::open(name.c_str(), WriteFlags | O_NOFOLLOW);
-  if (fd < 0 && errno == ELOOP && LinksSafeToFollow(name))
+  if (fd < 0 && errno == ELOOP) {
+    if (!LinksSafeToFollow(name)) {
+      errno = EACCES;
+      return -1;
+    }
     fd = ::open(name.c_str(), WriteFlags | O_CREAT, 0666);
+  }
   if (fd < 0) return -1;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !SafeToWriteInPlace(name, st)) {
