@@ -51,7 +51,7 @@ class FrameOn {
 
   // Every row of the text screen, glyphs and looks, at the terminal's left.
   ::testing::AssertionResult ShowsTheTextScreen() const {
-    for (int row = 0; row < rows_; ++row) {
+    for (int row = 0; row < std::min(rows_, screenRows_); ++row) {
       if (Utf8(shown_.Row(row).substr(0, ScreenColumns)) != ExpectedRow(row, palette_)) {
         return ::testing::AssertionFailure()
                << "row " << row << " shows \"" << Utf8(shown_.Row(row)) << "\"";
@@ -299,6 +299,33 @@ TEST(Frame, AWiderAndTallerTerminalShowsTheScreenAtItsTopLeft) {
   PutText(3, 1, std::string(80, ' '), 0x1E);
   f.Paint();
   EXPECT_TRUE(f.ShowsTheTextScreen());
+}
+
+// Past the screen's 80 columns and 256 rows nothing is ever drawn, so a huge
+// terminal costs what a large one does, and still shows blanks there.
+TEST(Frame, AHugeTerminalShowsBlanksPastTheScreenAndCostsNoMoreToDraw) {
+  auto firstPaint = [](int columns, int rows) {
+    FrameOn f("xterm-256color", Palette::Vga256, columns, rows, MaxScreenRows);
+    for (int row = 1; row <= MaxScreenRows; ++row) {
+      PutText(row, 1, std::string(79, row % 2 ? ' ' : '#') + "|", 0x1E);
+    }
+    std::size_t bytes = f.Paint().size();
+    std::copy(&TextScreen[2 * 80], &TextScreen[(MaxScreenRows - 1) * 80], &TextScreen[1 * 80]);
+    PutText(MaxScreenRows - 1, 1, std::string(80, ' '), 0x1E);
+    f.Scroll(2, MaxScreenRows - 1, false);
+    f.Paint();
+    EXPECT_TRUE(f.ShowsTheTextScreen());
+    for (int row = 0; row < rows; ++row) {
+      for (int col = row < MaxScreenRows ? ScreenColumns : 0; col < columns; ++col) {
+        if (f.shown().Cell(row, col).ch != U' ' || f.shown().Cell(row, col).background != 16) {
+          ADD_FAILURE() << "not blank at " << row << "," << col;
+          return bytes;
+        }
+      }
+    }
+    return bytes;
+  };
+  EXPECT_EQ(firstPaint(400, 300), firstPaint(82, MaxScreenRows + 1));
 }
 
 }  // namespace

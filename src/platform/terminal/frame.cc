@@ -57,12 +57,15 @@ Frame::Frame(TerminfoStrings strings) : writer_(std::move(strings)) {
 }
 
 void Frame::Forget(int columns, int lines) {
-  columns_ = columns;
-  lines_ = lines;
-  std::size_t cells = static_cast<std::size_t>(columns);
+  terminalColumns_ = columns;
+  terminalLines_ = lines;
+  columns_ = std::min(columns, ScreenColumns + 1);
+  lines_ = std::min(lines, MaxScreenRows);
+  std::size_t cells = static_cast<std::size_t>(columns_);
   Row unknown{std::vector<Cell>(cells), std::vector<Shown>(cells),
               std::vector<Shown>(cells, UnknownCell), false};
-  rows_.assign(static_cast<std::size_t>(lines), unknown);
+  rows_.assign(static_cast<std::size_t>(lines_), unknown);
+  marginBlank_.assign(static_cast<std::size_t>(std::max(lines, 0)), false);
   writes_.assign(cells, false);
   cleared_ = false;
   scrolls_.clear();
@@ -73,8 +76,8 @@ void Frame::Resume() {
   writer_.ForgetEverything();
   writer_.Append(strings().enterScreen);
   // Whatever region the other program left, scrolling assumes the whole screen.
-  writer_.Append(Expand(strings().scrollRegion, 0, lines_ - 1));
-  Forget(columns_, lines_);
+  writer_.Append(Expand(strings().scrollRegion, 0, terminalLines_ - 1));
+  Forget(terminalColumns_, terminalLines_);
 }
 
 void Frame::Paint(const ScreenContents& screen, const TextCursor& cursor, Palette palette) {
@@ -94,6 +97,7 @@ void Frame::Paint(const ScreenContents& screen, const TextCursor& cursor, Palett
   } else {
     PaintChangedRows(screen);
   }
+  PaintMargins();
   if (!cursorShown) return;
   writer_.PlaceCursor(cursor.row, cursor.col);
   writer_.ShowCursor(true);
@@ -124,6 +128,7 @@ void Frame::ShowNotice(std::string_view text, Palette palette) {
   writer_.ShowCursor(false);
   if (!cleared_) ClearFirst();
   for (row = 0; row < lines_; ++row) PaintRow(row);
+  PaintMargins();
   // The rows show the notice, not the text screen.
   for (Row& r : rows_) r.settled = false;
 }
@@ -181,6 +186,28 @@ void Frame::ClearFirst() {
   if (strings().clearScreen.empty() || !writer_.CanErase(blank.pen.background)) return;
   writer_.ClearScreen(blank);
   for (Row& r : rows_) std::fill(r.shown.begin(), r.shown.end(), blank);
+  std::fill(marginBlank_.begin(), marginBlank_.end(), blank == ShownOf(Outside));
+}
+
+void Frame::PaintMargins() {
+  const Shown blank = ShownOf(Outside);
+  const bool erase = !strings().clearToEndOfLine.empty() && writer_.CanErase(blank.pen.background);
+  std::vector<Shown> blanks;
+  for (int row = 0; row < terminalLines_; ++row) {
+    int col = MarginStart(row);
+    if (marginBlank_[row] || col >= terminalColumns_) continue;
+    marginBlank_[row] = true;
+    if (erase) {
+      writer_.EraseToEndOfLine(row, col, blank);
+      continue;
+    }
+    int end = writer_.CanWrite(row, terminalColumns_ - 1) ? terminalColumns_ : terminalColumns_ - 1;
+    if (blanks.empty()) blanks.assign(256, blank);
+    for (; col < end; col += static_cast<int>(blanks.size())) {
+      std::size_t n = std::min(blanks.size(), static_cast<std::size_t>(end - col));
+      writer_.WriteCells(row, col, std::span(blanks).first(n));
+    }
+  }
 }
 
 namespace {
@@ -254,9 +281,12 @@ void Frame::Shift(int top, int bottom, int count, bool insertAtTop, bool records
       std::fill(r->shown.begin(), r->shown.end(), UnknownCell);
       r->settled = false;
     }
+    std::fill(marginBlank_.begin() + top, marginBlank_.begin() + bottom + 1, false);
     return;
   }
   int shift = insertAtTop ? bottom + 1 - top - count : count;
+  std::rotate(marginBlank_.begin() + top, marginBlank_.begin() + top + shift,
+              marginBlank_.begin() + bottom + 1);
   if (records) {
     std::rotate(first, first + shift, last);
   } else {
@@ -271,6 +301,7 @@ void Frame::Shift(int top, int bottom, int count, bool insertAtTop, bool records
   Shown erased = writer_.Erased().value_or(UnknownCell);
   for (int row = firstBlank; row < firstBlank + count; ++row) {
     std::fill(rows_[row].shown.begin(), rows_[row].shown.end(), erased);
+    marginBlank_[row] = erased == ShownOf(Outside);
     // Made from the rows that left the screen, with the records.
     if (records) rows_[row].settled = false;
   }
@@ -517,6 +548,8 @@ void Frame::RewriteUnchanged(int row, int from, int to) {
 std::optional<Shown> Frame::ScrollingPen(int row, const ScreenContents& screen) const {
   const Cell* cells = CellsOf(screen, row);
   if (!strings().backColourErase || cells == nullptr) return std::nullopt;
+  // The row comes in across the whole terminal, past the cells kept.
+  if (terminalColumns_ > columns_) return ShownOf(Outside);
   Shown trailing = ShownOf(cells[ScreenColumns - 1]);
   if (!IsBlank(trailing)) return std::nullopt;
   for (int col = 0; col < ScreenColumns; ++col) {
@@ -532,6 +565,9 @@ std::optional<Shown> Frame::ScrollingPen(int row, const ScreenContents& screen) 
 // The blank that most cells of the target are, to clear the screen to, so that
 // the fewest are left to write.
 Shown Frame::CommonestBlank() const {
+  // What is not kept cell by cell is never drawn again: it must be cleared to
+  // the blank of what lies past the screen.
+  if (terminalColumns_ > columns_ || terminalLines_ > lines_) return ShownOf(Outside);
   std::map<int16_t, int> counts;
   for (const Row& r : rows_) {
     for (const Shown& cell : r.target) {

@@ -108,10 +108,22 @@ class Frame {
   void RewriteUnchanged(int row, int from, int to);
   std::optional<Shown> ScrollingPen(int row, const ScreenContents& screen) const;
   Shown CommonestBlank() const;
+  // Where a row's margin starts: past the kept columns, or at the left below the kept rows.
+  int MarginStart(int row) const { return row < lines_ ? columns_ : 0; }
+  // Blanks the margins that the terminal may show something else in.
+  void PaintMargins();
 
   ScreenWriter writer_;
+  // The terminal's size, and the part of it that is kept cell by cell: the
+  // screen's columns and one beyond them (what lies right of the screen is
+  // blank, and erased from there), and the rows the screen can have. Past
+  // them, each terminal row's margin is only known to be blank or not, so a
+  // huge terminal costs no more memory than a large one.
+  int terminalColumns_ = 0;
+  int terminalLines_ = 0;
   int columns_ = 0;
   int lines_ = 0;
+  std::vector<char> marginBlank_;  // of each terminal row
   bool cleared_ = false;
   // Each attribute's look in the palette and blink setting of the last paint.
   std::array<AttributeLook, 256> looks_{};
