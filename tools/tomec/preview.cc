@@ -9,8 +9,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "tomec/binder.h"
+#include "tomec/temporary_file.h"
 
 namespace tome {
 
@@ -28,30 +30,26 @@ int RunReaderOn(const std::string& readerPath, const std::vector<uint8_t>& image
   if (!MakeBoundReader(readerPath, image, bound, error)) return Fail(err, error);
 
   const char* tmp = std::getenv("TMPDIR");
-  std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/tomec-run-XXXXXX";
-  int fd = ::mkstemp(path.data());
-  if (fd < 0)
+  std::optional<TemporaryFile> file;
+  file.emplace(std::string(tmp && *tmp ? tmp : "/tmp") + "/tomec-run-XXXXXX");
+  const std::string path = file->path();
+  if (file->fd() < 0)
     return Fail(err, "cannot create a file for the reader: " + std::string(std::strerror(errno)));
-  bool written = WriteAll(fd, bound) && ::fchmod(fd, 0700) == 0;
-  written = ::close(fd) == 0 && written;
-  if (!written) {
-    ::unlink(path.c_str());
-    return Fail(err, "cannot write the reader to " + path);
-  }
+  bool written = WriteAll(file->fd(), bound) && ::fchmod(file->fd(), 0700) == 0;
+  if (!file->Close() || !written) return Fail(err, "cannot write the reader to " + path);
 
   // The reader reads its book through /proc/self/exe, so its file can go as
   // soon as it runs: the end of this pipe closes when exec succeeds.
   int started[2];
-  if (::pipe2(started, O_CLOEXEC) != 0) {
-    ::unlink(path.c_str());
+  if (::pipe2(started, O_CLOEXEC) != 0)
     return Fail(err, "cannot start the reader: " + std::string(std::strerror(errno)));
-  }
   std::fflush(nullptr);
   pid_t child = ::fork();
   if (child == 0) {
     ::close(started[0]);
-    char* argv[] = {path.data(), nullptr};
-    ::execv(path.c_str(), argv);
+    std::string name = path;
+    char* argv[] = {name.data(), nullptr};
+    ::execv(name.c_str(), argv);
     int why = errno;
     (void)!::write(started[1], &why, sizeof why);
     ::_exit(127);
@@ -69,7 +67,7 @@ int RunReaderOn(const std::string& readerPath, const std::vector<uint8_t>& image
     failed = true;
   }
   ::close(started[0]);
-  ::unlink(path.c_str());
+  file.reset();
   if (failed) {
     if (child > 0) ::waitpid(child, nullptr, 0);
     return Fail(err, "cannot start the reader: " + std::string(std::strerror(why)));
