@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "support/fake_reader.h"
+#include "support/shared_folder.h"
 #include "support/temp_folder.h"
 #include "tomec/binder.h"
 #include "tomec/command_line.h"
@@ -94,6 +95,24 @@ TEST(OutputSafety, APipeThatNothingReadsIsRefusedAtOnce) {
   EXPECT_FALSE(WriteOutput(pipe, "bytes", OutputKind::Data, nullptr, error));
   EXPECT_NE(error.find("nothing reads"), std::string::npos) << error;
   EXPECT_TRUE(fs::is_fifo(pipe));
+}
+
+// A source that another user planted as a link in /tmp would have root
+// compile a file that user may not read into a book that user may.
+TEST(OutputSafety, ALinkThatAnotherUserPlantedInASharedFolderIsNotRead) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "needs root to give a link to another user";
+  TempFolder folder;
+  const std::string shared = folder.Path("shared"), secret = folder.Path("secret.txt");
+  MakeFolder(shared, 01777);
+  TempFolder::Write(secret, "not for the other user\n");
+  PlantLink(shared + "/theirs.txt", secret, true);
+  PlantLink(shared + "/mine.txt", secret);
+  std::vector<uint8_t> bytes;
+  std::string error;
+  EXPECT_FALSE(ReadWholeFile(shared + "/theirs.txt", bytes, error));
+  EXPECT_NE(error.find("does not follow such links"), std::string::npos) << error;
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_TRUE(ReadWholeFile(shared + "/mine.txt", bytes, error)) << error;
 }
 
 TEST(OutputSafety, ATerminatingSignalRemovesTheFileBeingWritten) {

@@ -12,6 +12,7 @@
 #include "format/executable.h"
 #include "format/layout.h"
 #include "format/trailer.h"
+#include "platform/shared_folders.h"
 #include "tomec/temporary_file.h"
 
 namespace tome {
@@ -126,6 +127,12 @@ bool WriteInto(const Destination& d, const std::string& shown, std::string_view 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error,
                    ReadLimit limit) {
   bytes.clear();
+  if (!LinksSafeToFollow(path)) {
+    error = path +
+            " is reached through a link in a shared folder that belongs to neither you nor "
+            "the folder's owner; tomec does not follow such links";
+    return false;
+  }
   // Opening a pipe without a writer must not hang; reads wait for data again after.
   Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) {
