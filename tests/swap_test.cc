@@ -131,6 +131,8 @@ TEST_F(Swap, AMappingErrorWhileRestoringEnds253) {
     EXPECT_EQ(e.code, EmsRestoreFailed);
   }
   EXPECT_TRUE(run.backend.left);
+  EXPECT_EQ(run.backend.endMessage,
+            "the book could not be read back after the program: expanded memory failed");
   // The exit handler gave the pages back.
   EXPECT_FALSE(EmsInUse);
   EXPECT_EQ(run.backend.ems->AllocatedPages(), 0);
@@ -207,6 +209,7 @@ TEST_F(Swap, ADamagedFileEnds254AndTheFileGoes) {
     ASSERT_TRUE(PrepareSwap(SwapPath()));
     run.backend.whileRunning = [&] { d.apply(place.SwapFile()); };
     run.backend.left = false;
+    run.backend.endMessage.clear();
     try {
       ExecSwapped(child, "");
       FAIL() << "the reader went on with a damaged image";
@@ -214,6 +217,8 @@ TEST_F(Swap, ADamagedFileEnds254AndTheFileGoes) {
       EXPECT_EQ(e.code, FileRestoreFailed);
     }
     EXPECT_TRUE(run.backend.left);
+    EXPECT_EQ(run.backend.endMessage,
+              "the book could not be read back after the program: the swap file was changed");
     EXPECT_FALSE(FileInUse);
     EXPECT_FALSE(fs::exists(place.SwapFile()));
     LoadImageBytes(before.data());
@@ -235,6 +240,7 @@ TEST_F(Swap, EveryWayOutReleasesAHeldStore) {
     }
     EXPECT_FALSE(FileInUse);
     EXPECT_FALSE(fs::exists(place.SwapFile()));
+    EXPECT_EQ(run.backend.endMessage, "");
     SwapInit();
   }
 }

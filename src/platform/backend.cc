@@ -1,6 +1,7 @@
 #include "platform/backend.h"
 
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
+#include "platform/private_files.h"
 
 namespace tome {
 
@@ -27,9 +29,15 @@ int64_t Backend::FreeDiskBytes(const std::string& dir) {
   return static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_frsize);
 }
 
-void EndProcess(int code) {
+void Backend::EndMessage(std::string_view text) {
+  std::string line = "tome: " + std::string(text) + "\n";
+  WriteWholly(STDERR_FILENO, line.data(), line.size());
+}
+
+void EndProcess(int code, std::string_view message) {
   while (void (*handler)() = std::exchange(ExitProc, nullptr)) handler();
   ActiveBackend->Leave();
+  if (!message.empty()) ActiveBackend->EndMessage(message);
   ActiveBackend->Exit(code);
   std::_Exit(code);  // a backend's Exit never returns; this holds the promise regardless
 }

@@ -74,6 +74,8 @@ class Backend {
   virtual ExpandedMemoryService* ExpandedMemory() { return nullptr; }
   // Free bytes of the file system that holds dir; -1 when it cannot be told.
   virtual int64_t FreeDiskBytes(const std::string& dir);
+  // Why the reader ends, on standard error, once the display is restored.
+  virtual void EndMessage(std::string_view text);
 };
 
 inline Backend* ActiveBackend = nullptr;
@@ -82,8 +84,9 @@ inline Backend* ActiveBackend = nullptr;
 // it is set; a handler that chains puts the previous one back before it runs.
 inline void (*ExitProc)() = nullptr;
 
-// Every way out of the reader goes through here, so the display is always restored.
-[[noreturn]] void EndProcess(int code);
+// Every way out of the reader goes through here, so the display is always
+// restored; a message, when given, follows it on standard error.
+[[noreturn]] void EndProcess(int code, std::string_view message = {});
 // What the console does on Ctrl+Break: waiting keys dropped, "^C", exit code 255.
 [[noreturn]] void CtrlBreak();
 // Acts on a pending Ctrl+Break; called at every key read and console write.

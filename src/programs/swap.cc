@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "book/book_image.h"
@@ -17,6 +19,12 @@ namespace tome {
 namespace {
 
 constexpr std::size_t FileChunk = 32768;
+
+// The reader cannot go on without its book; the terminal is the shell's again
+// by now, so the reason is told there.
+[[noreturn]] void NotReadBack(int code, std::string_view why) {
+  EndProcess(code, "the book could not be read back after the program: " + std::string(why));
+}
 
 // A stretch of the reader's memory that is saved and given back.
 struct Region {
@@ -125,7 +133,7 @@ void GiveMemoryBack() {
 void TakeMemoryBack() {
   for (SavedWindow& w : WindowStack) {
     w.buffer.reset(new (std::nothrow) Cell[WindowCells(w)]);
-    if (!w.buffer) EndProcess(MemoryNotRegained);
+    if (!w.buffer) NotReadBack(MemoryNotRegained, "memory ran out");
   }
 }
 
@@ -206,7 +214,8 @@ uint16_t ExecSwapped(const std::string& path, std::string_view params) {
   regions = SwappedRegions();
   bool restored = toEms ? RestoreFromEms(regions) : RestoreFromFile(regions);
   if (!restored || Checksum(regions) != sum) {
-    EndProcess(toEms ? EmsRestoreFailed : FileRestoreFailed);
+    if (toEms) NotReadBack(EmsRestoreFailed, "expanded memory failed");
+    NotReadBack(FileRestoreFailed, "the swap file was changed");
   }
   return result;
 }

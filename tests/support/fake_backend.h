@@ -88,6 +88,8 @@ class FakeBackend : public Backend {
   bool printerJobEndsWell = true;
   std::vector<std::string> printerJobs;
   int printerWrites = 0;
+  // What the reader said on standard error as it ended.
+  std::string endMessage;
 
   void Present() override {
     ++presents;
@@ -134,6 +136,7 @@ class FakeBackend : public Backend {
   int64_t FreeDiskBytes(const std::string& dir) override {
     return freeBytes ? *freeBytes : Backend::FreeDiskBytes(dir);
   }
+  void EndMessage(std::string_view text) override { endMessage += text; }
 
  private:
   bool breakRequested_ = false;
