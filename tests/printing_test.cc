@@ -1,7 +1,11 @@
 #include "output/printing.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "input/keys.h"
@@ -442,6 +446,104 @@ TEST_F(Printing, AFileDestinationGetsEachJobAppended) {
   EXPECT_EQ(Job(), "before" + job + job);
 }
 
+TEST_F(Printing, APrinterThatTakesNothingIsWaitedForUntilEsc) {
+  const std::string whole = EpsonStart(66) + Header(1) + PrintedLines(1, 3) + Ends(57);
+  struct Case {
+    const char* what;
+    int stalls;
+    std::vector<KeyEvent> typed;  // one key per wait, the first with the check
+    std::string job;
+    int exitCode = -1;
+  };
+  const std::vector<Case> cases = {
+      {"Esc gives up, other keys do not", -1, {Key('x'), Ext(27), Key(Esc)}, ""},
+      {"the printer takes the job after two waits", 2, {Key('x'), Key('y')}, whole},
+      {"a break ends the reader", -1, {BreakEvent}, "", 255},
+  };
+  for (const Case& c : cases) {
+    ReaderRun run(Numbered(3));
+    run.backend.printerStalls = c.stalls;
+    std::string row;
+    run.Keys(PrintKeys('e', 'w'));
+    run.Then([&] { row = run.RowText(25); });
+    run.Keys(c.typed);
+    EXPECT_EQ(run.Run(), c.exitCode) << c.what;
+    EXPECT_TRUE(row.starts_with("  PRINTING (press Esc to cancel)  ")) << c.what << ": " << row;
+    EXPECT_EQ(run.backend.printerWaits, static_cast<int>(c.typed.size())) << c.what;
+    ASSERT_EQ(run.backend.printerJobs.size(), 1u) << c.what;
+    EXPECT_EQ(run.backend.printerJobs[0], c.job) << c.what;
+    if (c.exitCode == -1) {
+      // Giving up is no printer error.
+      EXPECT_TRUE(run.RowText(25).starts_with(" L: ")) << c.what;
+    } else {
+      EXPECT_TRUE(run.backend.left) << c.what;
+    }
+  }
+}
+
+TEST_F(Printing, APrintCommandThatRunsOnIsWaitedForOnTheBottomRow) {
+  const std::string waiting = " Waiting for the print command to end; Esc stops it ";
+  struct Case {
+    const char* what;
+    int runsOn;
+    bool endsWell;
+    std::vector<KeyEvent> typed;  // one key per wait after the first two
+    bool stopped;
+    bool error;
+  };
+  const std::vector<Case> cases = {
+      {"Esc stops it, which is no error", -1, true, {Key('x'), Key(Esc)}, true, false},
+      {"it ends by itself", 2, true, {}, false, false},
+      {"it ends by itself and fails", 2, false, {}, false, true},
+  };
+  for (const Case& c : cases) {
+    ReaderRun run(Numbered(2));
+    run.backend.commandRunsOn = c.runsOn;
+    run.backend.printerJobEndsWell = c.endsWell;
+    std::vector<std::string> rows;
+    std::string after;
+    run.Keys(PrintKeys('e', 'w'));
+    run.Then([&] { rows.push_back(run.RowText(25)); });
+    run.Then([&] { rows.push_back(run.RowText(25)); });
+    run.Keys(c.typed);
+    run.Then([&] { after = run.RowText(25); });
+    EXPECT_EQ(run.Run(), -1) << c.what;
+    ASSERT_EQ(rows.size(), 2u) << c.what;
+    // The first look says nothing: most commands end at once.
+    EXPECT_TRUE(rows[0].starts_with("  PRINTING ")) << c.what << ": " << rows[0];
+    EXPECT_TRUE(rows[1].starts_with(waiting)) << c.what << ": " << rows[1];
+    EXPECT_EQ(run.backend.commandStopped, c.stopped) << c.what;
+    EXPECT_EQ(after.starts_with("  Printer error.  Press any key.  "), c.error) << c.what << after;
+    EXPECT_EQ(run.backend.printerJobs.at(0),
+              EpsonStart(66) + Header(1) + PrintedLines(1, 2) + Ends(58))
+        << c.what;
+  }
+}
+
+TEST_F(Printing, AFifoThatIsNotReadIsWaitedForUntilEsc) {
+  const std::string fifo = dir.path + "/lp0";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  PrinterSetting setting(fifo);
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const int capacity = ::fcntl(reader, F_SETPIPE_SZ, 4096);
+  ASSERT_GE(capacity, 4096);
+  ToDestination run(Numbered(400));
+  std::string row;
+  run.Keys(PrintKeys('e', 'w'));
+  run.Then([&] { row = run.RowText(25); });
+  run.Keys({Key(Esc)});
+  EXPECT_EQ(run.Run(), -1);
+  EXPECT_TRUE(row.starts_with("  PRINTING ")) << row;
+  EXPECT_TRUE(run.RowText(25).starts_with(" L: "));
+  // What the FIFO holds, then its end: the job was closed when Esc gave it up.
+  std::string got(static_cast<std::size_t>(capacity) + 1, '\0');
+  EXPECT_EQ(::read(reader, got.data(), got.size()), capacity);
+  EXPECT_EQ(got.substr(0, 8), EpsonStart(66) + Header(1).substr(0, 5));
+  EXPECT_EQ(::read(reader, got.data(), got.size()), 0);
+  ::close(reader);
+}
+
 }  // namespace
 }  // namespace tome
 
@@ -485,6 +587,24 @@ TEST(PrinterDestination, UnsetMeansLpWhenItIsAlongPath) {
   EXPECT_TRUE(DestinationReady());
   EXPECT_EQ(d.kind, PrinterDestination::Kind::Command);
   EXPECT_EQ(d.args, (std::vector<std::string>{"lp", "-o", "raw"}));
+}
+
+TEST(PrinterDestination, AFifoIsReadyWhenItHasAReaderAndTheTestTellsTheReaderNothing) {
+  ScratchFolder dir;
+  ASSERT_EQ(::mkfifo("lp0", 0600), 0);
+  PrinterSetting setting("lp0");
+  EXPECT_FALSE(DestinationReady());
+  int reader = ::open("lp0", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_TRUE(DestinationReady());
+  char byte;
+  // No writer gone: nothing to read yet, which is not an end of file.
+  EXPECT_EQ(::read(reader, &byte, 1), -1);
+  EXPECT_EQ(errno, EAGAIN);
+  // Without a job the FIFO is let go, and the reader sees its end.
+  EXPECT_EQ(DestinationEndJob(), PrinterState::Done);
+  EXPECT_EQ(::read(reader, &byte, 1), 0);
+  ::close(reader);
 }
 
 TEST(PrinterDestination, Readiness) {

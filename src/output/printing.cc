@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "book/book_image.h"
 #include "book/line_access.h"
@@ -13,9 +14,12 @@
 #include "output/range_choice.h"
 #include "output/send_to_file.h"
 #include "platform/console.h"
+#include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "platform/whole_number.h"
 #include "screen/adapter.h"
+#include "screen/attributes.h"
+#include "screen/cursor.h"
 #include "screen/direct_write.h"
 
 namespace tome {
@@ -45,19 +49,77 @@ constexpr std::array<std::string_view, 7> EpsonCodes = {
     "\x1b"
     "C"};
 
+constexpr std::string_view WaitingText = " Waiting for the print command to end; Esc stops it ";
+
 bool PausePerPage = false;
 int LinesOnPage = 0;
-// Printing ends before the span does: the next page was declined, or a write failed.
+// Printing ends before the span does: the next page was declined, a write
+// failed, or Esc gave up a wait for the printer.
 bool declined = false;
 bool failed = false;
+bool givenUp = false;
 
 bool Stopped() {
-  return declined || failed;
+  return declined || failed || givenUp;
+}
+
+// One wait for the printer; false when Esc was among the keys typed
+// meanwhile. Every key that has arrived is taken, so none is left to wait
+// unseen behind the next wait.
+bool PrinterWaited() {
+  WaitForPrinter();
+  bool esc = false;
+  if (KeyWaiting()) {
+    do {
+      esc = (GetKey() == Esc && !ExtendedKey) || esc;
+    } while (!KeyBuffer.empty());
+  }
+  return !esc;
+}
+
+// Asks again after each wait while the printer is busy; Esc gives up.
+void UntilTaken(PrinterState state, PrinterState (*again)()) {
+  while (state == PrinterState::Busy) {
+    if (!PrinterWaited()) {
+      givenUp = true;
+      return;
+    }
+    state = again();
+  }
+  if (state == PrinterState::Failed) failed = true;
 }
 
 void Send(std::string_view bytes) {
   if (Stopped()) return;
-  if (!PrinterSend(bytes)) failed = true;
+  UntilTaken(PrinterSend(bytes), [] { return PrinterSend({}); });
+}
+
+// Everything gathered goes out now.
+void SendGathered() {
+  if (failed || givenUp) return;
+  UntilTaken(PrinterFlush(), PrinterFlush);
+}
+
+// The job's end, waited for while its print command runs on, the bottom row
+// saying so after the first look; Esc there stops the command. False when the
+// job failed; a command stopped by Esc did not fail.
+bool EndJob() {
+  PrinterState state = EndPrintJob();
+  bool stopped = false;
+  for (bool looked = false; state == PrinterState::Busy; looked = true) {
+    if (looked) {
+      uint8_t attr = std::exchange(ConsoleAttr, PromptAttr);
+      CursorTo(1, static_cast<uint8_t>(ScreenRows));
+      FastWriteHere(WaitingText);
+      ConsoleAttr = attr;
+    }
+    if (!PrinterWaited() && !stopped) {
+      StopPrintCommand();
+      stopped = true;
+    }
+    state = EndPrintJob();
+  }
+  return state == PrinterState::Done || stopped;
 }
 
 void SendByte(uint8_t c) {
@@ -102,10 +164,8 @@ void PageTurn() {
   ++PageNo;
   if (PausePerPage) {
     // The page is out before the user is asked about the next.
-    if (!PrinterFlush()) {
-      failed = true;
-      return;
-    }
+    SendGathered();
+    if (Stopped()) return;
     AskYesNo("Continue with next page", ContinueAnswer);
     if (!ContinueAnswer) {
       declined = true;
@@ -144,6 +204,65 @@ bool AskSpanAndPageLength() {
     PageLength = *length;
     if (PageLength > 12 && PageLength < 200) return true;
   }
+}
+
+// The printer type, the span, the page length and the two questions; false after Esc.
+bool AskHowToPrint() {
+  uint8_t key = AskChoice(TypeQuestion,
+                          "\r\x1b"
+                          "EH");
+  SetNormalAttr();
+  ShowStatusLine();
+  if (key == Esc) return false;
+  HPLaser = key == 'H';
+  PrinterSetup();
+  if (!AskSpanAndPageLength()) return false;
+  ShowStatusLine();
+  AskYesNo("Pause after each page", PausePerPage);
+  AskYesNo("Use alternative line drawing characters", AltLineDraw);
+  return true;
+}
+
+void PrintSpan() {
+  ShowPrinting();
+  declined = false;
+  failed = false;
+  givenUp = false;
+  SendPrinterCode(PageLengthCommand());
+  LinesOnPage = 0;
+  PageNo = 1;
+  PrintHeader();
+  uint64_t nextLook = 0;
+  bool cancelled = false;
+  String255 text;
+  for (unsigned n = RangeFrom; n <= RangeTo && !Stopped(); ++n) {
+    if (EscWaiting(nextLook)) {
+      cancelled = true;
+      break;
+    }
+    if (LinesOnPage == PageLength - 12) {
+      if (HPLaser) {
+        for (int i = 0; i < HeaderLines; ++i) SendLineEnd();
+      } else {
+        SendByte(FormFeed);
+      }
+      PageTurn();
+      if (Stopped()) break;
+    }
+    if (!OutputLineText(n, text)) continue;
+    for (std::size_t i = 0; i < text.Length() && !Stopped(); ++i) PrintChar(text[i], n);
+    PrintChar(Enter, n);
+    ++LinesOnPage;
+  }
+  if (!cancelled) {
+    for (int i = LinesOnPage + 1; i <= PageLength - HeaderLines; ++i) SendLineEnd();
+  }
+  // The job ends here however printing ended; a failure is told, never passed over.
+  SendGathered();
+  bool ended = EndJob();
+  ClearLineKinds();
+  if (failed || !ended) PressAnyKey("Printer error");
+  ShowStatusLine();
 }
 
 }  // namespace
@@ -225,56 +344,12 @@ void PrintText() {
     ShowStatusLine();
     return;
   }
-  uint8_t key = AskChoice(TypeQuestion,
-                          "\r\x1b"
-                          "EH");
-  SetNormalAttr();
-  ShowStatusLine();
-  if (key == Esc) return;
-  HPLaser = key == 'H';
-  PrinterSetup();
-  if (!AskSpanAndPageLength()) return;
-
-  ShowStatusLine();
-  AskYesNo("Pause after each page", PausePerPage);
-  AskYesNo("Use alternative line drawing characters", AltLineDraw);
-  ShowPrinting();
-  declined = false;
-  failed = false;
-  SendPrinterCode(PageLengthCommand());
-  LinesOnPage = 0;
-  PageNo = 1;
-  PrintHeader();
-  uint64_t nextLook = 0;
-  bool cancelled = false;
-  String255 text;
-  for (unsigned n = RangeFrom; n <= RangeTo && !Stopped(); ++n) {
-    if (EscWaiting(nextLook)) {
-      cancelled = true;
-      break;
-    }
-    if (LinesOnPage == PageLength - 12) {
-      if (HPLaser) {
-        for (int i = 0; i < HeaderLines; ++i) SendLineEnd();
-      } else {
-        SendByte(FormFeed);
-      }
-      PageTurn();
-      if (Stopped()) break;
-    }
-    if (!OutputLineText(n, text)) continue;
-    for (std::size_t i = 0; i < text.Length() && !Stopped(); ++i) PrintChar(text[i], n);
-    PrintChar(Enter, n);
-    ++LinesOnPage;
+  if (AskHowToPrint()) {
+    PrintSpan();
+  } else {
+    // Nothing was sent: a device held open by the readiness test is let go.
+    EndPrintJob();
   }
-  if (!cancelled) {
-    for (int i = LinesOnPage + 1; i <= PageLength - HeaderLines; ++i) SendLineEnd();
-  }
-  // The job ends here however printing ended; a failure is told, never passed over.
-  bool ended = EndPrintJob();
-  ClearLineKinds();
-  if (failed || !ended) PressAnyKey("Printer error");
-  ShowStatusLine();
 }
 
 }  // namespace tome

@@ -16,11 +16,23 @@ namespace tome {
 bool Backend::PrinterReady() {
   return DestinationReady();
 }
-bool Backend::PrinterWrite(std::string_view bytes) {
-  return DestinationWrite(bytes);
+PrinterState Backend::PrinterWrite(std::string_view bytes, std::size_t& taken) {
+  return DestinationWrite(bytes, taken);
 }
-bool Backend::EndPrintJob() {
+PrinterState Backend::EndPrintJob() {
   return DestinationEndJob();
+}
+void Backend::StopPrintCommand() {
+  DestinationStopCommand();
+}
+void Backend::WaitForPrinter(int timeoutMs) {
+  // A pipe or device says when it takes bytes again; a command's end is looked for now and then.
+  int fd = DestinationWaitFd();
+  if (fd >= 0) {
+    WaitForWritable(fd, -1);
+  } else {
+    WaitForKeys(timeoutMs);
+  }
 }
 
 int64_t Backend::FreeDiskBytes(const std::string& dir) {
@@ -36,6 +48,7 @@ void Backend::EndMessage(std::string_view text) {
 
 void EndProcess(int code, std::string_view message) {
   while (void (*handler)() = std::exchange(ExitProc, nullptr)) handler();
+  AbandonPrintJob();
   ActiveBackend->Leave();
   if (!message.empty()) ActiveBackend->EndMessage(message);
   ActiveBackend->Exit(code);

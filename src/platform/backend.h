@@ -2,6 +2,7 @@
 // the fake that tests drive. Everything above talks to the PC; only this knows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@ struct TerminalSize {
   int columns = 80;
   int rows = 25;
 };
+
+// How the printer took what it was given.
+enum class PrinterState { Done, Busy, Failed };
 
 class ExpandedMemoryService;
 
@@ -49,10 +53,18 @@ class Backend {
   virtual void ConsoleText(std::string_view text) = 0;
   virtual void Bell() = 0;
   // The printer port; by default the destination TOME_PRINTER names. A job
-  // begins with its first bytes and ends with EndPrintJob.
+  // begins with its first bytes and ends with EndPrintJob. Nothing here
+  // blocks: Busy means wait with WaitForPrinter and ask again.
   virtual bool PrinterReady();
-  virtual bool PrinterWrite(std::string_view bytes);
-  virtual bool EndPrintJob();
+  // As much of bytes as the printer takes now; taken says how much.
+  virtual PrinterState PrinterWrite(std::string_view bytes, std::size_t& taken);
+  // Busy while the job's print command runs on after its last byte.
+  virtual PrinterState EndPrintJob();
+  // Asks a print command that runs on to end, and makes it end after a grace time.
+  virtual void StopPrintCommand();
+  // Waits until the printer may take bytes again, its command may have ended
+  // (at most timeoutMs for that), a key arrives or a break does.
+  virtual void WaitForPrinter(int timeoutMs);
   virtual void Pause(int ms) = 0;
   virtual uint64_t Milliseconds() = 0;
   // Puts the display back as it was found; safe to call more than once.

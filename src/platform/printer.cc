@@ -6,13 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
+#include <utility>
 
 #include "platform/backend.h"
 #include "platform/dos_services.h"
-#include "platform/private_files.h"
 #include "platform/program_files.h"
 
 extern char** environ;
@@ -20,8 +20,6 @@ extern char** environ;
 namespace tome {
 
 namespace {
-
-constexpr std::size_t BlockSize = 4096;
 
 std::vector<std::string> SplitAtBlanks(std::string_view s) {
   std::vector<std::string> words;
@@ -57,16 +55,29 @@ std::string FindProgram(const std::string& name) {
   return {};
 }
 
-bool PathWritable(const std::string& path) {
+// O_NONBLOCK: a FIFO without a reader fails at once (ENXIO) instead of
+// waiting for one, and a device or FIFO that is full says so instead of
+// holding the reader.
+int OpenPath(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+}
+
+// A device or FIFO that the readiness test opened, kept for the job: closing
+// it again would give a FIFO's reader its end of file.
+int heldFd = -1;
+
+void LetHeldGo() {
+  if (heldFd >= 0) ::close(heldFd);
+  heldFd = -1;
+}
+
+bool PathReady(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return false;
     if (S_ISREG(st.st_mode)) return ::access(path.c_str(), W_OK) == 0;
-    // A device: it is ready when it opens.
-    int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
+    heldFd = OpenPath(path);
+    return heldFd >= 0;
   }
   // Where a new file would be made.
   std::string folder = DirectoryOf(path);
@@ -74,19 +85,19 @@ bool PathWritable(const std::string& path) {
          ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
+constexpr uint64_t GraceMs = 2000;
+
 // The job now open.
 struct Job {
   bool open = false;
   bool failed = false;
   int fd = -1;
   pid_t child = -1;
+  // The command has been asked to end; SIGKILL follows at killAt.
+  bool stopAsked = false;
+  uint64_t killAt = 0;
   struct sigaction savedPipe {};
 } job;
-
-bool OpenPath(const std::string& path) {
-  job.fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  return job.fd >= 0;
-}
 
 bool StartCommand(const std::vector<std::string>& args) {
   int ends[2];
@@ -118,6 +129,8 @@ bool StartCommand(const std::vector<std::string>& args) {
     ::close(ends[1]);
     return false;
   }
+  // Only our end: the command reads its input as programs expect, blocking.
+  ::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK);
   job.fd = ends[1];
   return true;
 }
@@ -130,17 +143,41 @@ void OpenJob() {
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &job.savedPipe);
   PrinterDestination d = PrinterDestinationFromEnvironment();
-  bool opened = false;
-  if (d.kind == PrinterDestination::Kind::Path) opened = OpenPath(d.path);
-  if (d.kind == PrinterDestination::Kind::Command) opened = StartCommand(d.args);
-  job.failed = !opened;
+  if (d.kind == PrinterDestination::Kind::Path) {
+    job.fd = heldFd >= 0 ? std::exchange(heldFd, -1) : OpenPath(d.path);
+  }
+  LetHeldGo();
+  if (d.kind == PrinterDestination::Kind::Command) StartCommand(d.args);
+  job.failed = job.fd < 0;
 }
 
+constexpr std::size_t BlockSize = 4096;
+// How often a wait looks whether the print command has ended: its end wakes nobody.
+constexpr int CommandLookMs = 100;
+
 // The reader's own gathering of bytes into blocks.
-char block[BlockSize];
-std::size_t blockUsed = 0;
-bool sentAny = false;
+std::string gathered;
 bool sendFailed = false;
+
+// Whole blocks, or with `all` everything, as far as the printer takes them.
+PrinterState SendGathered(bool all) {
+  if (sendFailed) return PrinterState::Failed;
+  std::size_t start = 0;
+  PrinterState state = PrinterState::Done;
+  while (state == PrinterState::Done &&
+         (gathered.size() - start >= BlockSize || (all && start < gathered.size()))) {
+    std::size_t n = std::min(BlockSize, gathered.size() - start);
+    std::size_t taken = 0;
+    state = ActiveBackend->PrinterWrite(std::string_view(gathered).substr(start, n), taken);
+    start += taken;
+  }
+  gathered.erase(0, start);
+  if (state == PrinterState::Failed) {
+    sendFailed = true;
+    gathered.clear();
+  }
+  return state;
+}
 
 }  // namespace
 
@@ -168,10 +205,11 @@ PrinterDestination PrinterDestinationFromEnvironment() {
 }
 
 bool DestinationReady() {
+  LetHeldGo();
   PrinterDestination d = PrinterDestinationFromEnvironment();
   switch (d.kind) {
     case PrinterDestination::Kind::Path:
-      return PathWritable(d.path);
+      return PathReady(d.path);
     case PrinterDestination::Kind::Command:
       return !FindProgram(d.path).empty();
     case PrinterDestination::Kind::None:
@@ -180,62 +218,101 @@ bool DestinationReady() {
   return false;
 }
 
-bool DestinationWrite(std::string_view bytes) {
+PrinterState DestinationWrite(std::string_view bytes, std::size_t& taken) {
+  taken = 0;
   if (!job.open) OpenJob();
-  if (job.failed) return false;
-  job.failed = !WriteWholly(job.fd, bytes.data(), bytes.size());
-  return !job.failed;
+  if (job.failed) return PrinterState::Failed;
+  while (taken < bytes.size()) {
+    ssize_t n = ::write(job.fd, bytes.data() + taken, bytes.size() - taken);
+    if (n > 0) {
+      taken += static_cast<std::size_t>(n);
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      return PrinterState::Busy;
+    } else if (n == 0 || errno != EINTR) {
+      job.failed = true;
+      return PrinterState::Failed;
+    }
+  }
+  return PrinterState::Done;
 }
 
-bool DestinationEndJob() {
-  if (!job.open) return true;
-  bool ok = !job.failed;
-  if (job.fd >= 0 && ::close(job.fd) != 0) ok = false;
+PrinterState DestinationEndJob() {
+  if (!job.open) {
+    LetHeldGo();
+    return PrinterState::Done;
+  }
+  if (job.fd >= 0 && ::close(job.fd) != 0) job.failed = true;
+  job.fd = -1;
   if (job.child > 0) {
     int status = 0;
-    pid_t r;
-    do {
-      r = ::waitpid(job.child, &status, 0);
-    } while (r < 0 && errno == EINTR);
-    if (r != job.child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
+    pid_t r = ::waitpid(job.child, &status, WNOHANG);
+    if (r == 0 || (r < 0 && errno == EINTR)) {
+      if (job.stopAsked && job.killAt != 0 && ActiveBackend->Milliseconds() >= job.killAt) {
+        ::kill(job.child, SIGKILL);
+        job.killAt = 0;
+      }
+      return PrinterState::Busy;
+    }
+    if (r != job.child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) job.failed = true;
   }
+  bool ok = !job.failed;
   sigaction(SIGPIPE, &job.savedPipe, nullptr);
   job = Job{};
-  return ok;
+  return ok ? PrinterState::Done : PrinterState::Failed;
+}
+
+void DestinationStopCommand() {
+  if (job.child <= 0 || job.stopAsked) return;
+  ::kill(job.child, SIGTERM);
+  job.stopAsked = true;
+  job.killAt = ActiveBackend->Milliseconds() + GraceMs;
+}
+
+int DestinationWaitFd() {
+  return job.open ? job.fd : -1;
+}
+
+void AbandonPrintJob() {
+  if (job.child > 0) ::kill(job.child, SIGTERM);
+  if (job.fd >= 0) ::close(job.fd);
+  if (job.open) sigaction(SIGPIPE, &job.savedPipe, nullptr);
+  job = Job{};
+  LetHeldGo();
+  gathered.clear();
+  sendFailed = false;
 }
 
 bool PrinterReady() {
   return ActiveBackend->PrinterReady();
 }
 
-bool PrinterSend(std::string_view bytes) {
-  if (sendFailed) return false;
-  while (!bytes.empty()) {
-    std::size_t n = std::min(bytes.size(), BlockSize - blockUsed);
-    std::memcpy(block + blockUsed, bytes.data(), n);
-    blockUsed += n;
-    bytes.remove_prefix(n);
-    if (blockUsed == BlockSize && !PrinterFlush()) return false;
-  }
-  return true;
+PrinterState PrinterSend(std::string_view bytes) {
+  if (sendFailed) return PrinterState::Failed;
+  gathered.append(bytes);
+  return SendGathered(false);
 }
 
-bool PrinterFlush() {
-  if (sendFailed) return false;
-  if (blockUsed == 0) return true;
-  sentAny = true;
-  sendFailed = !ActiveBackend->PrinterWrite(std::string_view(block, blockUsed));
-  blockUsed = 0;
-  return !sendFailed;
+PrinterState PrinterFlush() {
+  return SendGathered(true);
 }
 
-bool EndPrintJob() {
-  bool ok = PrinterFlush();
-  if (sentAny) ok = ActiveBackend->EndPrintJob() && ok;
-  blockUsed = 0;
-  sentAny = false;
+void WaitForPrinter() {
+  ActiveBackend->Present();
+  ActiveBackend->WaitForPrinter(CommandLookMs);
+  CheckBreak();
+}
+
+PrinterState EndPrintJob() {
+  gathered.clear();
+  PrinterState state = ActiveBackend->EndPrintJob();
+  if (state == PrinterState::Busy) return state;
+  if (sendFailed) state = PrinterState::Failed;
   sendFailed = false;
-  return ok;
+  return state;
+}
+
+void StopPrintCommand() {
+  ActiveBackend->StopPrintCommand();
 }
 
 }  // namespace tome

@@ -2,11 +2,16 @@
 // path (a device or a file; the bytes are appended) or "|command args" (piped
 // to the command, started without a shell). Unset: "|lp -o raw" when lp is
 // found along PATH, otherwise there is no printer. Bytes pass unchanged.
+// Nothing here waits for the printer unasked: a device, FIFO or command that
+// takes no more for now makes a call answer Busy, and the caller decides how
+// long to wait (WaitForPrinter) and when to give up.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/backend.h"
 
 namespace tome {
 
@@ -21,21 +26,38 @@ struct PrinterDestination {
 PrinterDestination PrinterDestinationFromEnvironment();
 
 // The destination of the environment, for real; what a backend offers unless
-// it stands in for the printer itself.
+// it stands in for the printer itself. A device or FIFO that is ready is held
+// open for the job, so that testing it tells a FIFO's reader nothing; a FIFO
+// without a reader is not ready.
 bool DestinationReady();
-// Opens the job on its first bytes; false when they could not all be sent.
-bool DestinationWrite(std::string_view bytes);
-// Closes the job, waiting for a printer command; false when that failed.
-bool DestinationEndJob();
+// Opens the job on its first bytes and sends what the destination takes now.
+PrinterState DestinationWrite(std::string_view bytes, std::size_t& taken);
+// Closes the job; Busy while a print command runs on (ask again).
+PrinterState DestinationEndJob();
+// SIGTERM to a print command that runs on; SIGKILL follows after a grace time.
+void DestinationStopCommand();
+// What a wait for the destination watches for writing: the job's descriptor
+// while it is open, else -1.
+int DestinationWaitFd();
+// The reader ends during a job: the job is dropped, and its print command
+// asked to end too.
+void AbandonPrintJob();
 
-// What the reader calls. Bytes are gathered into blocks before they go out.
+// What the reader calls. Bytes are gathered and go out in blocks.
 bool PrinterReady();
-// false once a write of this job has failed; nothing more is sent then.
-bool PrinterSend(std::string_view bytes);
-// Sends the gathered bytes now, before the reader waits for the user.
-bool PrinterFlush();
-// Ends the job (nothing happens when nothing was sent); false when any write
-// of it, or its end, failed.
-bool EndPrintJob();
+// Gathers bytes and sends whole blocks as far as the printer takes them now;
+// Busy while a whole block is left (wait, then send nothing more until it is
+// taken); Failed once a write of this job has failed.
+PrinterState PrinterSend(std::string_view bytes);
+// Sends all gathered bytes as far as the printer takes them now.
+PrinterState PrinterFlush();
+// Shows the screen, then waits a little for the printer, a key or a break;
+// a break ends the reader.
+void WaitForPrinter();
+// Ends the job; bytes not yet sent are dropped. Busy while its print command
+// runs on: wait and ask again. Failed when any write of it, or its end, failed.
+// A ready printer with no job is let go.
+PrinterState EndPrintJob();
+void StopPrintCommand();
 
 }  // namespace tome

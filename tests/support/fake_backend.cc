@@ -3,8 +3,10 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/keyboard.h"
+#include "platform/printer.h"
 
 namespace tome {
 
@@ -41,25 +43,53 @@ bool FakeBackend::PrinterReady() {
   return recordPrinter ? printerReady : Backend::PrinterReady();
 }
 
-bool FakeBackend::PrinterWrite(std::string_view bytes) {
+PrinterState FakeBackend::PrinterWrite(std::string_view bytes, std::size_t& taken) {
   ++printerWrites;
-  if (!recordPrinter) return Backend::PrinterWrite(bytes);
+  if (!recordPrinter) return Backend::PrinterWrite(bytes, taken);
+  taken = 0;
   if (!jobOpen_) printerJobs.emplace_back();
   jobOpen_ = true;
-  if (printerTakes >= 0) {
-    std::size_t room = static_cast<std::size_t>(printerTakes);
-    printerJobs.back().append(bytes.substr(0, room));
-    printerTakes -= static_cast<long>(std::min(room, bytes.size()));
-    return room >= bytes.size();
+  if (printerStalls != 0) {
+    if (printerStalls > 0) --printerStalls;
+    return PrinterState::Busy;
   }
-  printerJobs.back().append(bytes);
-  return true;
+  taken = bytes.size();
+  if (printerTakes >= 0) taken = std::min(taken, static_cast<std::size_t>(printerTakes));
+  printerJobs.back().append(bytes.substr(0, taken));
+  if (printerTakes >= 0) printerTakes -= static_cast<long>(taken);
+  return taken == bytes.size() ? PrinterState::Done : PrinterState::Failed;
 }
 
-bool FakeBackend::EndPrintJob() {
+PrinterState FakeBackend::EndPrintJob() {
   if (!recordPrinter) return Backend::EndPrintJob();
+  if (!jobOpen_) return PrinterState::Done;
+  if (commandRunsOn != 0 && !stoppedInJob_) {
+    if (commandRunsOn > 0) --commandRunsOn;
+    return PrinterState::Busy;
+  }
   jobOpen_ = false;
-  return printerJobEndsWell;
+  bool well = printerJobEndsWell && !std::exchange(stoppedInJob_, false);
+  return well ? PrinterState::Done : PrinterState::Failed;
+}
+
+void FakeBackend::StopPrintCommand() {
+  if (!recordPrinter) return Backend::StopPrintCommand();
+  commandStopped = true;
+  stoppedInJob_ = jobOpen_;
+}
+
+void FakeBackend::WaitForPrinter(int timeoutMs) {
+  ++printerWaits;
+  if (recordPrinter) return WaitForKeys(-1);
+  // A real destination hangs on real programs: how soon they read or end is
+  // not the script's to know, so only one that stays busy a while takes a step.
+  pollfd out{DestinationWaitFd(), POLLOUT, 0};
+  if (out.fd < 0) {
+    ::poll(nullptr, 0, 1);
+    return;
+  }
+  if (::poll(&out, 1, 500) > 0) return;
+  Backend::WaitForPrinter(timeoutMs);
 }
 
 int FakeBackend::RunProgram(const std::string& path, const std::vector<std::string>& argv) {

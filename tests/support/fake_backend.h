@@ -80,14 +80,22 @@ class FakeBackend : public Backend {
   bool left = false;
 
   // The printer: jobs are kept here, the printer is ready as told, takes
-  // printerTakes bytes (-1: any number) and ends a job as told. Without
-  // recordPrinter, the destination TOME_PRINTER names, for real.
+  // printerTakes bytes (-1: any number) and ends a job as told. It takes
+  // nothing for printerStalls writes (-1: for good), and a job's print command
+  // runs on for commandRunsOn looks at the job's end (-1: until stopped);
+  // each wait for the printer meanwhile is the script's next step. Without
+  // recordPrinter, the destination TOME_PRINTER names, for real; a wait for
+  // it is a step only when it stays busy for half a second.
   bool recordPrinter = true;
   bool printerReady = true;
   long printerTakes = -1;
   bool printerJobEndsWell = true;
+  int printerStalls = 0;
+  int commandRunsOn = 0;
   std::vector<std::string> printerJobs;
   int printerWrites = 0;
+  int printerWaits = 0;
+  bool commandStopped = false;
   // What the reader said on standard error as it ended.
   std::string endMessage;
 
@@ -108,8 +116,10 @@ class FakeBackend : public Backend {
   void ConsoleText(std::string_view text) override { consoleText += text; }
   void Bell() override { ++bells; }
   bool PrinterReady() override;
-  bool PrinterWrite(std::string_view bytes) override;
-  bool EndPrintJob() override;
+  PrinterState PrinterWrite(std::string_view bytes, std::size_t& taken) override;
+  PrinterState EndPrintJob() override;
+  void StopPrintCommand() override;
+  void WaitForPrinter(int timeoutMs) override;
   void Pause(int ms) override { now += static_cast<uint64_t>(ms); }
   uint64_t Milliseconds() override { return now; }
   void Leave() override { left = true; }
@@ -141,6 +151,7 @@ class FakeBackend : public Backend {
  private:
   bool breakRequested_ = false;
   bool jobOpen_ = false;
+  bool stoppedInJob_ = false;
 };
 
 }  // namespace tome
