@@ -7,10 +7,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <string>
 
 #include "book/view_state.h"
 #include "platform/private_files.h"
+#include "platform/program_files.h"
 #include "programs/program_lines.h"
 #include "programs/swap.h"
 #include "programs_fixture.h"
@@ -65,6 +67,22 @@ TEST(FindProgramFile, CaseCurrentDirectoryPathAndExtensions) {
     SCOPED_TRACE(c.spelled);
     EXPECT_EQ(FindProgramFile(c.name, c.spelled), c.found);
   }
+}
+
+int stopsAlong = 0;
+
+TEST(StartAndWait, AProgramThatStopsStopsTheReaderAlongAndGoesOnAfterwards) {
+  ProgramPlace place;
+  fs::path mark = place.root / "went-on";
+  // Stopped twice, as Ctrl+Z would stop it; it goes on only if continued.
+  fs::path prog = place.bin / "stopper";
+  std::ofstream(prog) << "#!/bin/sh\nkill -STOP $$\nkill -STOP $$\necho on > " << mark.string()
+                      << "\n";
+  ::chmod(prog.c_str(), 0755);
+  stopsAlong = 0;
+  EXPECT_EQ(StartAndWait(prog.string(), {prog.string()}, [] { ++stopsAlong; }), 0);
+  EXPECT_EQ(stopsAlong, 2);
+  EXPECT_EQ(TempFolder::Read(mark.string()), "on\n");
 }
 
 TEST(SwapFileIsStale, WholeDatesBeforeYesterday) {

@@ -111,7 +111,8 @@ std::vector<std::string> ProgramArguments(const std::string& path, std::string_v
   return argv;
 }
 
-int StartAndWait(const std::string& path, const std::vector<std::string>& argv) {
+int StartAndWait(const std::string& path, const std::vector<std::string>& argv,
+                 void (*stopAlong)()) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -137,10 +138,13 @@ int StartAndWait(const std::string& path, const std::vector<std::string>& argv) 
 
   pid_t pid = 0;
   int error = posix_spawn(&pid, path.c_str(), nullptr, &attr, args.data(), environ);
-  if (error == 0) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+  for (int status = 0; error == 0;) {
+    pid_t r = ::waitpid(pid, &status, WUNTRACED);
+    if (r < 0 && errno == EINTR) continue;
+    if (r != pid || !WIFSTOPPED(status)) break;
+    // The terminal stays the program's: whoever continues us continues it too.
+    stopAlong();
+    ::kill(pid, SIGCONT);
   }
 
   sigaction(SIGINT, &savedInt, nullptr);

@@ -26,10 +26,13 @@ std::vector<std::string> CurrentThenPath();
 // double-quoted part keeps its blanks.
 std::vector<std::string> ProgramArguments(const std::string& path, std::string_view params);
 // Starts path with argv and the reader's environment, in its current directory
-// and in the terminal's foreground, and waits for it to end; meanwhile the
-// reader ignores Ctrl+C and Ctrl+\ as system(3) does. 0 when it ran (however it
-// ended), else the errno of the start.
-int StartAndWait(const std::string& path, const std::vector<std::string>& argv);
+// and in the terminal's foreground (in the reader's process group), and waits
+// for it to end; meanwhile the reader ignores Ctrl+C and Ctrl+\ as system(3)
+// does. When the program stops (Ctrl+Z), stopAlong runs, as the shell's job
+// stops with its program, and the program goes on once it returns. 0 when it
+// ran (however it ended), else the errno of the start.
+int StartAndWait(const std::string& path, const std::vector<std::string>& argv,
+                 void (*stopAlong)());
 // Starts path with params through the backend: the DOS error code of the start, 0 when it ran.
 uint16_t LoadAndExecute(const std::string& path, std::string_view params);
 // The DOS error code that a failed start stands for: 2 not found, 8 not enough

@@ -38,7 +38,8 @@ int SuspendCharacter();
 bool TakeSuspend();
 // SIGCONT has arrived since the last call: the process was stopped and goes on.
 bool TakeContinue();
-// Stops the process as the terminal's suspend key does; returns once it continues.
+// Stops the process as the terminal's suspend key does; returns once it
+// continues, or at once when stopping is not ours.
 void StopProcess();
 
 struct Wakening {

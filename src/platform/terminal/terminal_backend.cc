@@ -190,7 +190,8 @@ class TerminalBackend final : public Backend {
   int RunProgram(const std::string& path, const std::vector<std::string>& argv) override {
     Leave();
     std::fflush(output_);
-    return StartAndWait(path, argv);
+    // A program stopped by Ctrl+Z stops us too, so that the shell takes the terminal back.
+    return StartAndWait(path, argv, StopProcess);
   }
 
   void KeyOnOwnScreen(int col, int row, uint8_t attr, std::string_view text) override {
