@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "book/view_state.h"
+#include "platform/dos_services.h"
 #include "platform/private_files.h"
 #include "platform/program_files.h"
 #include "programs/program_lines.h"
@@ -25,11 +27,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(FindProgramFile, CaseCurrentDirectoryPathAndExtensions) {
+// The reader's own folder, as a test stands it in.
+class OwnFolder {
+ public:
+  explicit OwnFolder(const fs::path& dir) { ProgramFolderStandIn = dir.string(); }
+  ~OwnFolder() { ProgramFolderStandIn.reset(); }
+  OwnFolder(const OwnFolder&) = delete;
+  OwnFolder& operator=(const OwnFolder&) = delete;
+};
+
+TEST(FindProgramFile, TheReadersFolderThenPathNeverTheCurrentFolder) {
   ProgramPlace place;
+  fs::path own = place.root / "own";
   fs::path bin2 = place.root / "bin2";
+  fs::create_directories(own);
   fs::create_directories(bin2);
-  ::setenv("PATH", (place.bin.string() + "::" + bin2.string()).c_str(), 1);
+  OwnFolder ownFolder(own);
+  // Entries a shell would take for the current folder, and one relative to it.
+  ::setenv("PATH", (place.bin.string() + "::" + bin2.string() + ":.:relbin").c_str(), 1);
   ProgramPlace::Program(place.bin, "date");
   ProgramPlace::Program(place.bin, "Tool");
   ProgramPlace::Program(place.bin, "tool");
@@ -38,34 +53,98 @@ TEST(FindProgramFile, CaseCurrentDirectoryPathAndExtensions) {
   ProgramPlace::Program(place.bin, "MIXED");
   ProgramPlace::Program(place.bin, "plain", false);
   fs::create_directories(place.bin / "adir");
-  ProgramPlace::Program(place.cwd, "local");
-  ProgramPlace::Program(place.cwd, "game.exe");
-  ProgramPlace::Program(bin2, "game.com");
   ProgramPlace::Program(place.bin, "note.txt.com");
+  ProgramPlace::Program(own, "shipped");
+  ProgramPlace::Program(place.bin, "shipped");
+  ProgramPlace::Program(own, "game.exe");
+  ProgramPlace::Program(bin2, "game.com");
+  fs::create_directories(place.bin / "sub");
+  ProgramPlace::Program(place.bin / "sub", "prog");
+  fs::create_directories(bin2 / "sub");
+  ProgramPlace::Program(bin2 / "sub", "tool.com");
+  fs::create_directories(place.bin / "v1.2");
+  ProgramPlace::Program(place.bin / "v1.2", "run.com");
+  // Planted where the reader happens to be started.
+  ProgramPlace::Program(place.cwd, "local");
+  ProgramPlace::Program(place.cwd, "date.exe");
   fs::create_directories(place.cwd / "sub");
-  ProgramPlace::Program(place.cwd / "sub", "prog");
+  ProgramPlace::Program(place.cwd / "sub", "only");
+  fs::create_directories(place.cwd / "relbin");
+  ProgramPlace::Program(place.cwd / "relbin", "rel");
 
   struct Case {
-    std::string name, spelled, found;
+    std::string spelled, found;
   };
   const Case cases[] = {
-      {"DATE", "date", (place.bin / "date").string()},
-      {"DATE", "Date", (place.bin / "date").string()},
-      {"TOOL", "Tool", (place.bin / "Tool").string()},
-      {"TOOL", "tOOL", (place.bin / "tool").string()},
-      {"MIXED", "mixed", (place.bin / "MIXED").string()},
-      {"PLAIN", "plain", ""},
-      {"ADIR", "adir", ""},
-      {"LOCAL", "local", "local"},
-      {"GAME", "game", (bin2 / "game.com").string()},
-      {"NOTE.TXT", "note.txt", ""},
-      {"SUB/PROG", "sub/Prog", "sub/prog"},
-      {"NOWHERE", "nowhere", ""},
-      {"", "", ""},
+      {"date", (place.bin / "date").string()},
+      {"DATE", (place.bin / "date").string()},
+      {"Tool", (place.bin / "Tool").string()},
+      {"tOOL", (place.bin / "tool").string()},
+      {"mixed", (place.bin / "MIXED").string()},
+      {"plain", ""},
+      {"adir", ""},
+      {"note.txt", ""},
+      {"local", ""},
+      {"rel", ""},
+      {"sub/only", ""},
+      {"shipped", (own / "shipped").string()},
+      {"./Shipped", (own / "shipped").string()},
+      {"game", (bin2 / "game.com").string()},
+      {"sub/Prog", (place.bin / "sub" / "prog").string()},
+      {"SUB/PROG", (place.bin / "sub" / "prog").string()},
+      {"sub/tool", (bin2 / "sub" / "tool.com").string()},
+      {"v1.2/run", (place.bin / "v1.2" / "run.com").string()},
+      {(place.bin / "date").string(), (place.bin / "date").string()},
+      {(bin2 / "game").string(), (bin2 / "game.com").string()},
+      {(place.bin / "DATE").string(), ""},
+      {(place.cwd / "local").string(), (place.cwd / "local").string()},
+      {"nowhere", ""},
+      {"", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.spelled);
-    EXPECT_EQ(FindProgramFile(c.name, c.spelled), c.found);
+    EXPECT_EQ(FindProgramFile(c.spelled), c.found);
+  }
+}
+
+TEST(FindProgramFile, TheCurrentFolderOnlyAsTheReadersOwnAndNoSharedOwnFolder) {
+  ProgramPlace place;
+  ProgramPlace::Program(place.cwd, "local");
+  {
+    OwnFolder ownFolder(place.cwd);
+    EXPECT_EQ(FindProgramFile("local"), (place.cwd / "local").string());
+  }
+  // Anyone may leave a program in a folder such as /tmp.
+  ::chmod(place.cwd.c_str(), 01777);
+  OwnFolder ownFolder(place.cwd);
+  EXPECT_EQ(FindProgramFile("local"), "");
+  ::chmod(place.cwd.c_str(), 0755);
+}
+
+TEST(ParameterWords, GroupedAsAShellGroupsQuotesAndNothingElse) {
+  using Words = std::vector<std::string>;
+  struct Case {
+    std::string params;
+    std::optional<Words> words;
+  };
+  const Case cases[] = {
+      {"", Words{}},
+      {" \t ", Words{}},
+      {"one  \"two words\"\tThree", Words{"one", "two words", "Three"}},
+      {"-c 'echo hi; ls'", Words{"-c", "echo hi; ls"}},
+      {"a\"b c\"d", Words{"ab cd"}},
+      {"'it'\"'\"'s' \"say 'hi'\"", Words{"it's", "say 'hi'"}},
+      {"'' \"\" x", Words{"", "", "x"}},
+      {"\"C:\\DOCS\\A B\" a\\ b", Words{"C:\\DOCS\\A B", "a\\", "b"}},
+      {"$HOME *.txt ;ls >out", Words{"$HOME", "*.txt", ";ls", ">out"}},
+      {"'open", std::nullopt},
+      {"a \"b c", std::nullopt},
+      {"\"a\\\"b\"", std::nullopt},
+      {"it's", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.params);
+    EXPECT_EQ(ParameterWords(c.params), c.words);
   }
 }
 
@@ -138,6 +217,50 @@ TEST(RunProgramLine, StartsTheFoundFileWithItsParameters) {
   EXPECT_EQ(run.RowText(3).substr(0, 7), "run it ");
   EXPECT_EQ(run.AttrAt(1, 1), StatusAttr);
   EXPECT_EQ(run.RowText(25).substr(0, 4), " L: ");
+}
+
+TEST(RunProgramLine, QuotedParametersAreOneWordAndAnOpenQuoteRunsNothing) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> args;  // empty: nothing starts
+  };
+  const Case cases[] = {
+      {"[X -P :myprog -c 'echo hi; ls']x", {"-c", "echo hi; ls"}},
+      {"[X -P :myprog -c 'echo hi; ls]x", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ProgramPlace place;
+    fs::path prog = ProgramPlace::Program(place.bin, "myprog");
+    ReaderRun run(Book(c.line));
+    run.Start();
+    std::string message;
+    uint8_t attr = 0;
+    if (c.args.empty()) {
+      run.Then([&] {
+        message = run.RowText(10);
+        attr = run.AttrAt(12, 10);
+      });
+      run.Keys({Key(' ')});
+    }
+    ProgramMenu();
+    if (c.args.empty()) {
+      EXPECT_TRUE(run.backend.started.empty());
+      EXPECT_EQ(run.backend.consoleText.find("Executing"), std::string::npos);
+      const std::string text = "Unclosed quote in the parameters of MYPROG.  Press any key.";
+      int col = 1 + (80 - static_cast<int>(text.size())) / 2;
+      EXPECT_EQ(message.substr(col - 1, text.size()), text);
+      EXPECT_EQ(attr, 0x0E);
+    } else {
+      ASSERT_EQ(run.backend.started.size(), 1u);
+      std::vector<std::string> argv{prog.string()};
+      argv.insert(argv.end(), c.args.begin(), c.args.end());
+      EXPECT_EQ(run.backend.started[0].argv, argv);
+    }
+    // The page is back either way.
+    EXPECT_EQ(run.RowText(3).substr(0, 2), "x ");
+    EXPECT_EQ(run.RowText(25).substr(0, 4), " L: ");
+  }
 }
 
 TEST(RunProgramLine, NoPauseComesBackAtOnce) {

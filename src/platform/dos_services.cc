@@ -63,11 +63,19 @@ std::string DirectoryOf(std::string_view path) {
 }
 
 std::string ProgramFolder() {
+  if (ProgramFolderStandIn) return *ProgramFolderStandIn;
   char self[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self);
   if (n <= 0 || n == static_cast<ssize_t>(sizeof self)) return "";
-  std::string_view path(self, static_cast<std::size_t>(n));
-  return std::string(path.substr(0, path.rfind('/')));
+  std::string path(self, static_cast<std::size_t>(n));
+  // The file of a program that was removed is named "PATH (deleted)": a file
+  // at PATH now is not ours, and its folder is nothing we were shipped in.
+  struct stat running, named;
+  if (::stat("/proc/self/exe", &running) != 0 || ::stat(path.c_str(), &named) != 0 ||
+      running.st_dev != named.st_dev || running.st_ino != named.st_ino) {
+    return "";
+  }
+  return path.substr(0, path.rfind('/'));
 }
 
 }  // namespace tome

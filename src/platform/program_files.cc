@@ -12,6 +12,7 @@
 
 #include "platform/backend.h"
 #include "platform/dos_services.h"
+#include "platform/shared_folders.h"
 
 extern char** environ;
 
@@ -43,6 +44,31 @@ int Rank(std::string_view entry, std::string_view spelled) {
   return IsLowerCase(entry) ? 1 : 2;
 }
 
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string FindEntry(const std::string& dir, std::string_view spelled,
+                      bool (*fits)(const std::string&)) {
+  if (spelled.empty() || dir.empty()) return {};
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return {};
+  std::string best;
+  int bestRank = 3;
+  while (dirent* e = ::readdir(d)) {
+    std::string_view entry = e->d_name;
+    if (!SameIgnoringCase(entry, spelled)) continue;
+    int rank = Rank(entry, spelled);
+    if (rank > bestRank || (rank == bestRank && entry >= best)) continue;
+    if (!fits(Join(dir, std::string(entry)))) continue;
+    best = entry;
+    bestRank = rank;
+  }
+  ::closedir(d);
+  return best.empty() ? std::string() : Join(dir, best);
+}
+
 }  // namespace
 
 bool IsExecutableFile(const std::string& path) {
@@ -50,25 +76,25 @@ bool IsExecutableFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-std::string FindExecutableEntry(const std::string& dir, std::string_view name,
-                                std::string_view spelled) {
-  if (name.empty() || dir.empty()) return {};
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return {};
-  std::string best;
-  int bestRank = 3;
-  while (dirent* e = ::readdir(d)) {
-    std::string_view entry = e->d_name;
-    if (!SameIgnoringCase(entry, name)) continue;
-    int rank = Rank(entry, spelled);
-    if (rank > bestRank || (rank == bestRank && entry >= best)) continue;
-    std::string path = Join(dir, std::string(entry));
-    if (!IsExecutableFile(path)) continue;
-    best = entry;
-    bestRank = rank;
+std::string FindExecutableEntry(const std::string& dir, std::string_view spelled) {
+  return FindEntry(dir, spelled, IsExecutableFile);
+}
+
+std::string FindFolderEntry(const std::string& dir, std::string_view spelled) {
+  return FindEntry(dir, spelled, IsFolder);
+}
+
+std::string FindUnder(const std::string& dir, std::string_view relative) {
+  std::string at = dir;
+  for (;;) {
+    std::size_t slash = relative.find('/');
+    std::string_view part = relative.substr(0, slash);
+    if (slash == std::string_view::npos) return FindExecutableEntry(at, part);
+    relative.remove_prefix(slash + 1);
+    if (part.empty()) continue;
+    at = part == "." || part == ".." ? Join(at, std::string(part)) : FindFolderEntry(at, part);
+    if (at.empty()) return {};
   }
-  ::closedir(d);
-  return best.empty() ? std::string() : Join(dir, best);
 }
 
 std::vector<std::string> PathDirectories(std::string_view path) {
@@ -89,26 +115,52 @@ std::vector<std::string> CurrentThenPath() {
   return dirs;
 }
 
-std::vector<std::string> ProgramArguments(const std::string& path, std::string_view params) {
-  std::vector<std::string> argv{path};
-  std::string arg;
-  bool inArg = false;
-  bool quoted = false;
+std::vector<std::string> ProgramFolders() {
+  std::vector<std::string> dirs;
+  std::string own = ProgramFolder();
+  struct stat st;
+  if (!own.empty() && ::stat(own.c_str(), &st) == 0 && !IsSharedFolder(st)) dirs.push_back(own);
+  for (std::string& d : PathDirectories(GetEnv("PATH"))) {
+    if (d.starts_with('/')) dirs.push_back(std::move(d));
+  }
+  return dirs;
+}
+
+std::optional<std::vector<std::string>> ParameterWords(std::string_view params) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false;
+  char quote = 0;
   for (char c : params) {
-    if (c == '"') {
-      quoted = !quoted;
-      inArg = true;
-    } else if ((c == ' ' || c == '\t') && !quoted) {
-      if (inArg) argv.push_back(std::move(arg));
-      arg.clear();
-      inArg = false;
+    if (quote != 0) {
+      if (c == quote) {
+        quote = 0;
+      } else {
+        word.push_back(c);
+      }
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+      inWord = true;
+    } else if (c == ' ' || c == '\t') {
+      if (inWord) words.push_back(std::move(word));
+      word.clear();
+      inWord = false;
     } else {
-      arg.push_back(c);
-      inArg = true;
+      word.push_back(c);
+      inWord = true;
     }
   }
-  if (inArg) argv.push_back(std::move(arg));
-  return argv;
+  if (quote != 0) return std::nullopt;
+  if (inWord) words.push_back(std::move(word));
+  return words;
+}
+
+std::optional<std::vector<std::string>> ProgramArguments(const std::string& path,
+                                                         std::string_view params) {
+  std::optional<std::vector<std::string>> words = ParameterWords(params);
+  if (!words) return std::nullopt;
+  words->insert(words->begin(), path);
+  return words;
 }
 
 int StartAndWait(const std::string& path, const std::vector<std::string>& argv,
@@ -154,7 +206,10 @@ int StartAndWait(const std::string& path, const std::vector<std::string>& argv,
 }
 
 uint16_t LoadAndExecute(const std::string& path, std::string_view params) {
-  return DosErrorOfStart(ActiveBackend->RunProgram(path, ProgramArguments(path, params)));
+  std::optional<std::vector<std::string>> argv = ProgramArguments(path, params);
+  // The runner refuses an open quote before it hands the terminal over.
+  if (!argv) return DosErrorOfStart(EINVAL);
+  return DosErrorOfStart(ActiveBackend->RunProgram(path, *argv));
 }
 
 uint16_t DosErrorOfStart(int error) {

@@ -27,51 +27,38 @@ constexpr std::string_view ReturnPrompt = "Press any key to return to text viewe
 constexpr int MessageRow = 10;
 constexpr std::size_t SwapDigit = 7;
 
-// The lines of the message that a failed start leaves on the screen.
-std::vector<std::string> failureLines;
+// The lines of the message that a program that did not start leaves on the screen.
+std::vector<std::string> messageLines;
 
-void DrawStartFailure() {
+void DrawMessage() {
   FillArea(1, 1, 80, ScreenRows, 7, 0, ' ');
-  int count = static_cast<int>(failureLines.size());
+  int count = static_cast<int>(messageLines.size());
   // On a screen too short for row 10, the message moves up to fit.
   int top = std::max(1, std::min(MessageRow, ScreenRows - count + 1));
-  for (int i = 0; i < count; ++i) CentreString(1, 80, top + i, 14, 0, failureLines[i]);
+  for (int i = 0; i < count; ++i) CentreString(1, 80, top + i, 14, 0, messageLines[i]);
+}
+
+void ShowMessage(std::vector<std::string> lines) {
+  messageLines = std::move(lines);
+  ScreenRedrawScope redraw(DrawMessage);
+  DrawMessage();
+  ChoiceKey = GetKey();
 }
 
 void ShowStartFailure(std::string_view name) {
-  if (ExecResult == 2) {
-    failureLines = {std::string(name) + " not found.  Press any key."};
-  } else if (ExecResult == 8) {
-    failureLines = {"Not enough memory to run program.", "Consider increasing the availability of",
-                    "either EMS memory or disk space on current drive.", "Press any key."};
-  } else {
-    failureLines = {"Cannot execute " + std::string(name) + "   Press any key."};
-  }
   InitScreen();
-  ScreenRedrawScope redraw(DrawStartFailure);
-  DrawStartFailure();
-  ChoiceKey = GetKey();
+  if (ExecResult == 2) {
+    ShowMessage({std::string(name) + " not found.  Press any key."});
+  } else if (ExecResult == 8) {
+    ShowMessage({"Not enough memory to run program.", "Consider increasing the availability of",
+                 "either EMS memory or disk space on current drive.", "Press any key."});
+  } else {
+    ShowMessage({"Cannot execute " + std::string(name) + "   Press any key."});
+  }
 }
 
 bool IsBlank(char c) {
   return c == ' ';
-}
-
-// The name where it stands: relative to the current directory, or, for a name
-// with a directory, in that directory as the line spells it.
-std::string FindLiteral(std::string_view name, std::string_view spelled) {
-  std::size_t slash = spelled.rfind('/');
-  if (slash == std::string_view::npos) return FindExecutableEntry(".", name, spelled);
-  return FindExecutableEntry(DirectoryOf(spelled), name.substr(slash + 1),
-                             spelled.substr(slash + 1));
-}
-
-std::string FindAlongPath(const std::string& name, const std::string& spelled) {
-  for (const std::string& dir : CurrentThenPath()) {
-    std::string found = FindExecutableEntry(dir, name, spelled);
-    if (!found.empty()) return FullPath(found);
-  }
-  return {};
 }
 
 void ChooseSwapPath() {
@@ -139,17 +126,22 @@ bool ParseProgramLine(String255& line, String255& params, String255& spelled) {
   return true;
 }
 
-std::string FindProgramFile(std::string_view name, std::string_view spelled) {
-  if (name.empty()) return {};
-  std::string found = FindLiteral(name, spelled);
-  if (!found.empty()) return found;
-  // A name with a directory is where it says or nowhere.
-  if (name.find('/') != std::string_view::npos) return {};
+std::string FindProgramFile(std::string_view spelled) {
+  if (spelled.empty()) return {};
+  std::string name(spelled);
   std::vector<std::string> suffixes = {""};
-  if (name.find('.') == std::string_view::npos) suffixes = {"", ".com", ".exe"};
+  if (name.find('.', name.rfind('/') + 1) == std::string::npos) suffixes = {"", ".com", ".exe"};
+  // Each whole search for one spelling before the next: a ".com" anywhere
+  // comes before an ".exe" anywhere.
   for (const std::string& suffix : suffixes) {
-    found = FindAlongPath(std::string(name) + suffix, std::string(spelled) + suffix);
-    if (!found.empty()) return found;
+    if (name.starts_with('/')) {
+      if (IsExecutableFile(name + suffix)) return name + suffix;
+      continue;
+    }
+    for (const std::string& dir : ProgramFolders()) {
+      std::string found = FindUnder(dir, name + suffix);
+      if (!found.empty()) return FullPath(found);
+    }
   }
   return {};
 }
@@ -162,9 +154,8 @@ void PlainExec(const std::string& path, std::string_view params) {
   ExecResult = LoadAndExecute(path, params);
 }
 
-void ExecProgram(std::string_view name, std::string_view spelled, std::string_view params,
-                 bool noSwap) {
-  std::string path = FindProgramFile(name, spelled);
+void ExecProgram(std::string_view spelled, std::string_view params, bool noSwap) {
+  std::string path = FindProgramFile(spelled);
   if (path.empty()) {
     ExecResult = 2;
     return;
@@ -183,12 +174,18 @@ void RunProgramLine(std::string_view text) {
   String255 params;
   String255 spelled;
   if (!ParseProgramLine(name, params, spelled)) return;
+  // Nothing is started on a guess at where a quote was meant to end.
+  if (!ParameterWords(params)) {
+    ShowMessage({"Unclosed quote in the parameters of " + std::string(name.View()) +
+                 ".  Press any key."});
+    return;
+  }
   ShutDown();
   ActiveBackend->HandOverTerminal();
   String255 executing("Executing ");
   executing.Append(name);
   ConsoleWriteLine(executing);
-  ExecProgram(name, spelled, params, NoSwap);
+  ExecProgram(spelled, params, NoSwap);
   // The reader takes whatever size the terminal has now.
   TakeDisplaySize();
   if (ExecResult != 0) {

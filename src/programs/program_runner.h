@@ -1,6 +1,7 @@
-// Running the program of a program line: finding it along PATH, handing it the
-// terminal, swapping the reader out unless told not to, and the screen rebuilt
-// afterwards with a message of our own when it could not start.
+// Running the program of a program line: finding it beside the reader or along
+// PATH, handing it the terminal, swapping the reader out unless told not to,
+// and the screen rebuilt afterwards with a message of our own when it could
+// not start.
 #pragma once
 
 #include <cstdint>
@@ -44,13 +45,13 @@ void RunProgramLine(std::string_view text);
 // name as the line writes it, params the parameters; sets NoPause and NoSwap.
 // False for a line that ReadProgramCommand does not take.
 bool ParseProgramLine(String255& line, String255& params, String255& spelled);
-// Finds and starts the program; sets ExecResult.
-void ExecProgram(std::string_view name, std::string_view spelled, std::string_view params,
-                 bool noSwap);
-// The file that the program name stands for, or empty: the name in the current
-// directory, then along ".:" PATH, then with ".com" and ".exe" when it has no
-// extension. A directory entry matches without regard to case.
-std::string FindProgramFile(std::string_view name, std::string_view spelled);
+// Finds and starts the program named as spelled; sets ExecResult.
+void ExecProgram(std::string_view spelled, std::string_view params, bool noSwap);
+// The file that the program name stands for, or empty. A relative name, with
+// or without folders in it, is looked for under each of ProgramFolders in turn
+// without regard to case; an absolute one is taken as it stands. A name whose
+// last part has no dot is looked for so, then with ".com", then with ".exe".
+std::string FindProgramFile(std::string_view spelled);
 // A left-over swap file last changed on fileDay is old enough to delete: from
 // before yesterday (both local day numbers).
 bool SwapFileIsStale(int fileDay, int today);
