@@ -373,21 +373,45 @@ TEST_F(Printing, NotReady) {
   }
 }
 
+// A print command in the scratch folder: a shell script with this body.
+std::string Command(const ScratchFolder& dir, const std::string& name, const std::string& body) {
+  std::string path = dir.path + "/" + name;
+  WriteWholeFile(path, "#!/bin/sh\n" + body);
+  ::chmod(path.c_str(), 0755);
+  return "|" + path;
+}
+
 TEST_F(Printing, FailuresAreReported) {
   struct Case {
     const char* what;
     std::string setting;
+    std::string message;
     long takes = -1;
     bool endsWell = true;
     int lines = 3;
     uint8_t margin = 0;
   };
+  const std::string error = "Printer error";
+  const std::string notReady = "Printer not ready";
   const std::vector<Case> cases = {
-      {"a full disk", "/dev/full"},
-      {"a command that fails", "|false"},
-      {"a command that stops reading", "|head -c 10", -1, true, 3000, 100},
-      {"the first failed write stops printing", "", 100, true, 3000},
-      {"the job's end fails", "", -1, false},
+      {"a full disk", "/dev/full", error},
+      {"a command that fails", "|false", notReady},
+      {"a command that fails and says why",
+       Command(dir, "nodest", "echo 'lp: Error - No default destination.' >&2\necho more >&2\nexit 1\n"),
+       notReady + ": lp: Error - No default destination"},
+      {"what it says is cut to the row, in code page 437",
+       Command(dir, "long",
+               "printf 'lp : erreur, aucune destination par d\\303\\251faut n\\342\\200\\231est "
+               "d\\303\\251finie pour cette file\\r\\n' >&2\nexit 2\n"),
+       (notReady + ": lp : erreur, aucune destination par d\x82" "faut n?est d\x82" "finie").substr(0, 59)},
+      // More than the room it has, before it reads its input: it never waits for us.
+      {"a command that says much",
+       Command(dir, "chatty",
+               "echo first >&2\nyes chatter | head -c 300000 >&2\ncat >/dev/null\nexit 1\n"),
+       notReady + ": first", -1, true, 3000, 100},
+      {"a command that stops reading", "|head -c 10", error, -1, true, 3000, 100},
+      {"the first failed write stops printing", "", error, 100, true, 3000},
+      {"the job's end fails", "", error, -1, false},
   };
   for (const Case& c : cases) {
     PrinterSetting setting(c.setting);
@@ -405,7 +429,8 @@ TEST_F(Printing, FailuresAreReported) {
     run.Then([&] { row = run.RowText(25); });
     run.Keys({Key('x')});
     EXPECT_EQ(run.Run(), -1) << c.what;
-    EXPECT_TRUE(row.starts_with("  Printer error.  Press any key.  ")) << c.what << ": " << row;
+    EXPECT_EQ(row.substr(0, c.message.size() + 21), "  " + c.message + ".  Press any key.  ")
+        << c.what;
     EXPECT_TRUE(run.RowText(25).starts_with(" L: ")) << c.what;
     if (c.takes >= 0) {
       EXPECT_EQ(run.backend.printerWrites, 1) << c.what;

@@ -49,6 +49,9 @@ constexpr std::array<std::string_view, 7> EpsonCodes = {
     "\x1b"
     "C"};
 
+// What the bottom row leaves for a message between "  " and ".  Press any key.  ".
+constexpr std::size_t MessageRoom = 80 - 2 - 19;
+
 constexpr std::string_view WaitingText = " Waiting for the print command to end; Esc stops it ";
 
 bool PausePerPage = false;
@@ -120,6 +123,18 @@ bool EndJob() {
     state = EndPrintJob();
   }
   return state == PrinterState::Done || stopped;
+}
+
+// A print command that failed did not take the job: the printer behind it was
+// not ready, and the command's own first line says why where it said anything.
+std::string FailureMessage() {
+  if (!PrintCommandFailed) return "Printer error";
+  std::string message = "Printer not ready";
+  std::string_view why = PrintCommandError;
+  // The row puts a full stop after the message.
+  if (why.ends_with('.')) why.remove_suffix(1);
+  if (!why.empty()) (message += ": ") += why;
+  return message.substr(0, MessageRoom);
 }
 
 void SendByte(uint8_t c) {
@@ -261,7 +276,7 @@ void PrintSpan() {
   SendGathered();
   bool ended = EndJob();
   ClearLineKinds();
-  if (failed || !ended) PressAnyKey("Printer error");
+  if (failed || !ended) PressAnyKey(FailureMessage());
   ShowStatusLine();
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,8 +10,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <optional>
 #include <utility>
 
+#include "format/cp437.h"
 #include "platform/backend.h"
 #include "platform/dos_services.h"
 #include "platform/program_files.h"
@@ -33,23 +36,14 @@ std::vector<std::string> SplitAtBlanks(std::string_view s) {
   return words;
 }
 
-std::vector<std::string> SplitPath(std::string_view s) {
-  std::vector<std::string> dirs;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= s.size(); ++i) {
-    if (i == s.size() || s[i] == ':') {
-      dirs.emplace_back(s.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return dirs;
-}
-
-// The program as posix_spawnp would find it; empty when it is nowhere.
+// The program as a shell would find it, but never by a PATH entry that names
+// a folder relative to wherever the reader was started ("", ".", "bin"): an
+// "lp" left in a download folder is not the printer. Empty when it is nowhere.
 std::string FindProgram(const std::string& name) {
   if (name.find('/') != std::string::npos) return IsExecutableFile(name) ? name : std::string();
-  for (const std::string& dir : SplitPath(GetEnv("PATH"))) {
-    std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
+  for (const std::string& dir : PathDirectories(GetEnv("PATH"))) {
+    if (!dir.starts_with('/')) continue;
+    std::string candidate = dir + "/" + name;
     if (IsExecutableFile(candidate)) return candidate;
   }
   return {};
@@ -93,21 +87,46 @@ struct Job {
   bool failed = false;
   int fd = -1;
   pid_t child = -1;
+  // What the command writes on its standard error, for the first line of it.
+  int errorFd = -1;
   // The command has been asked to end; SIGKILL follows at killAt.
   bool stopAsked = false;
   uint64_t killAt = 0;
   struct sigaction savedPipe {};
 } job;
 
+// The command's standard error: a file in memory that cannot grow past this,
+// so that a command that says much neither waits for us to read it (as on a
+// pipe) nor fills a disk; past it, its writes fail, which programs pass over.
+constexpr off_t ErrorRoom = 64 << 10;
+
+int ErrorFile() {
+  int fd = ::memfd_create("tome-print-command-errors", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0) return -1;
+  if (::ftruncate(fd, ErrorRoom) != 0 ||
+      ::fcntl(fd, F_ADD_SEALS, F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 bool StartCommand(const std::vector<std::string>& args) {
+  std::string path = FindProgram(args[0]);
+  if (path.empty()) return false;
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+  job.errorFd = ErrorFile();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
   // What the command says ("request id is ...") would land on the reader's screen.
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  if (job.errorFd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, job.errorFd, 2);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   sigset_t none, pipeSignal;
@@ -120,7 +139,7 @@ bool StartCommand(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  int rc = posix_spawnp(&job.child, args[0].c_str(), &actions, &attr, argv.data(), environ);
+  int rc = posix_spawn(&job.child, path.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   ::close(ends[0]);
@@ -133,6 +152,54 @@ bool StartCommand(const std::vector<std::string>& args) {
   ::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK);
   job.fd = ends[1];
   return true;
+}
+
+void CloseErrorFile() {
+  if (job.errorFd >= 0) ::close(job.errorFd);
+  job.errorFd = -1;
+}
+
+// One byte sequence of UTF-8 at the start of s, as the code point it stands
+// for and its length; an ill-formed one stands for itself, one byte long.
+char32_t NextCodePoint(std::string_view s, std::size_t& length) {
+  const auto byte = [&](std::size_t i) { return static_cast<uint8_t>(s[i]); };
+  uint8_t lead = byte(0);
+  length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 1;
+  if (lead < 0x80 || length == 1 || s.size() < length) {
+    length = 1;
+    return lead < 0x80 ? lead : 0xFFFD;
+  }
+  char32_t c = lead & (0x3F >> (length - 1));
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) {
+      length = 1;
+      return 0xFFFD;
+    }
+    c = c << 6 | (byte(i) & 0x3F);
+  }
+  return c;
+}
+
+// The first line the command wrote on its standard error, as the screen shows
+// text: code page 437, "?" for what it lacks and for control characters.
+String80 FirstErrorLine() {
+  String80 line;
+  if (job.errorFd < 0) return line;
+  char buffer[4 * String80::MaxLength()];
+  ssize_t n = ::pread(job.errorFd, buffer, sizeof buffer, 0);
+  if (n <= 0) return line;
+  std::string_view text(buffer, static_cast<std::size_t>(n));
+  // The file is as long as its room: what the command did not write is zeros.
+  text = text.substr(0, std::min(text.find('\n'), text.find('\0')));
+  while (!text.empty() && (text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
+  while (!text.empty() && !line.Full()) {
+    std::size_t length = 1;
+    char32_t c = NextCodePoint(text, length);
+    text.remove_prefix(length);
+    std::optional<uint8_t> shown = c < 32 || c == 127 ? std::nullopt : UnicodeToCp437(c);
+    line.Push(shown.value_or('?'));
+  }
+  return line;
 }
 
 void OpenJob() {
@@ -253,8 +320,13 @@ PrinterState DestinationEndJob() {
       }
       return PrinterState::Busy;
     }
-    if (r != job.child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) job.failed = true;
+    if (r != job.child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      job.failed = true;
+      PrintCommandFailed = true;
+      PrintCommandError = FirstErrorLine();
+    }
   }
+  CloseErrorFile();
   bool ok = !job.failed;
   sigaction(SIGPIPE, &job.savedPipe, nullptr);
   job = Job{};
@@ -275,6 +347,7 @@ int DestinationWaitFd() {
 void AbandonPrintJob() {
   if (job.child > 0) ::kill(job.child, SIGTERM);
   if (job.fd >= 0) ::close(job.fd);
+  CloseErrorFile();
   if (job.open) sigaction(SIGPIPE, &job.savedPipe, nullptr);
   job = Job{};
   LetHeldGo();
@@ -303,6 +376,8 @@ void WaitForPrinter() {
 }
 
 PrinterState EndPrintJob() {
+  PrintCommandFailed = false;
+  PrintCommandError.Clear();
   gathered.clear();
   PrinterState state = ActiveBackend->EndPrintJob();
   if (state == PrinterState::Busy) return state;

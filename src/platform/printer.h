@@ -1,7 +1,9 @@
 // LPT1, the printer port. On Linux a print job goes where TOME_PRINTER says: a
 // path (a device or a file; the bytes are appended) or "|command args" (piped
 // to the command, started without a shell). Unset: "|lp -o raw" when lp is
-// found along PATH, otherwise there is no printer. Bytes pass unchanged.
+// found along PATH, otherwise there is no printer. Bytes pass unchanged. A
+// command's standard output is dropped; the first line of its standard error
+// is kept for the message when it fails.
 // Nothing here waits for the printer unasked: a device, FIFO or command that
 // takes no more for now makes a call answer Busy, and the caller decides how
 // long to wait (WaitForPrinter) and when to give up.
@@ -12,8 +14,15 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/short_string.h"
 
 namespace tome {
+
+// Set as a job ends: its print command ended with a status other than 0 (or by
+// a signal), and the first line it wrote on its standard error, in code page
+// 437 and cut to the row (empty when it wrote none).
+inline bool PrintCommandFailed = false;
+inline String80 PrintCommandError;
 
 struct PrinterDestination {
   enum class Kind { None, Path, Command };
