@@ -397,13 +397,17 @@ TEST_F(Printing, FailuresAreReported) {
       {"a full disk", "/dev/full", error},
       {"a command that fails", "|false", notReady},
       {"a command that fails and says why",
-       Command(dir, "nodest", "echo 'lp: Error - No default destination.' >&2\necho more >&2\nexit 1\n"),
+       Command(dir, "nodest",
+               "echo 'lp: Error - No default destination.' >&2\necho more >&2\nexit 1\n"),
        notReady + ": lp: Error - No default destination"},
       {"what it says is cut to the row, in code page 437",
        Command(dir, "long",
                "printf 'lp : erreur, aucune destination par d\\303\\251faut n\\342\\200\\231est "
                "d\\303\\251finie pour cette file\\r\\n' >&2\nexit 2\n"),
-       (notReady + ": lp : erreur, aucune destination par d\x82" "faut n?est d\x82" "finie").substr(0, 59)},
+       (notReady + ": lp : erreur, aucune destination par d\x82"
+                   "faut n?est d\x82"
+                   "finie")
+           .substr(0, 59)},
       // More than the room it has, before it reads its input: it never waits for us.
       {"a command that says much",
        Command(dir, "chatty",

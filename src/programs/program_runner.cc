@@ -176,8 +176,8 @@ void RunProgramLine(std::string_view text) {
   if (!ParseProgramLine(name, params, spelled)) return;
   // Nothing is started on a guess at where a quote was meant to end.
   if (!ParameterWords(params)) {
-    ShowMessage({"Unclosed quote in the parameters of " + std::string(name.View()) +
-                 ".  Press any key."});
+    ShowMessage(
+        {"Unclosed quote in the parameters of " + std::string(name.View()) + ".  Press any key."});
     return;
   }
   ShutDown();

@@ -8,7 +8,7 @@ import tempfile
 import time
 import unittest
 
-from cups_scheduler import CupsScheduler
+from cups_scheduler import CupsScheduler, free_port
 from tmux_session import BoundReaderTest, TmuxSession, bind_test_reader
 
 SPAN_QUESTION = " <W>hole manuscript, <S>ection, s<C>reen, or <M>arked text? (or Esc) S "
@@ -144,7 +144,7 @@ class PrintThroughCups(unittest.TestCase):
     def tearDownClass(cls):
         cls.dir.cleanup()
 
-    def print_whole_book(self, env, unset=()):
+    def answer_questions(self, env, unset=()):
         s = TmuxSession(env=env)
         self.addCleanup(s.close)
         if unset:
@@ -162,6 +162,10 @@ class PrintThroughCups(unittest.TestCase):
         s.keys("Enter")
         s.wait_for_text("Use alternative line drawing characters ? (Y/N) N")
         s.keys("Enter")
+        return s
+
+    def print_whole_book(self, env, unset=()):
+        s = self.answer_questions(env, unset)
         s.wait_for_row(25, lambda r: r.startswith(" L:"), timeout=20,
                        what="the status row after printing")
         screen = s.screen()
@@ -195,6 +199,20 @@ class PrintThroughCups(unittest.TestCase):
         time.sleep(0.2)
         self.assertEqual(len([n for n in os.listdir(cups.jobs) if n.endswith(".prn")]), 1,
                          "one print command, one job")
+
+    def test_lp_without_a_default_destination_says_why(self):
+        self.assertIsNotNone(shutil.which("lp"), "lp (Debian package cups-client) is not on PATH")
+        # No scheduler answers there, and no lpoptions of the user's name a printer.
+        home = os.path.join(self.dir.name, "home")
+        os.makedirs(home, exist_ok=True)
+        env = {"CUPS_SERVER": f"127.0.0.1:{free_port()}", "HOME": home}
+        s = self.answer_questions(env, unset=("TOME_PRINTER", "LPDEST", "PRINTER"))
+        message = "  Printer not ready: lp: Error - No default destination.  Press any key.  "
+        s.wait_for_row(25, lambda r: r.startswith(message), timeout=20, what="the message")
+        s.keys("x")
+        s.wait_for_row(25, lambda r: r.startswith(" L:"), what="the status row after the message")
+        s.keys("q")
+        self.assertEqual(s.exit_code(), 0)
 
 
 if __name__ == "__main__":

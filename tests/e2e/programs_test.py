@@ -1,6 +1,7 @@
 """Programs named in the book, run from the real reader in a real terminal: found
-along PATH, given the terminal, the reader swapped out meanwhile, and the reader
-back afterwards."""
+beside the reader and along PATH but never just because they are in the current
+folder, given their quoted words, given the terminal, the reader swapped out
+meanwhile, and the reader back afterwards."""
 
 import os
 import stat
@@ -27,6 +28,7 @@ MYPROG = textwrap.dedent("""\
     """)
 
 SLEEPER = "#!/bin/sh\necho SLEEPING\nsleep 30\necho WOKE\n"
+PLANTED = '#!/bin/sh\necho PLANTED\necho planted >> "$TMPDIR/runs"\n'
 
 BOOKS = {
     "args": '[X :MyProg one  "two words" Three]Run my program',
@@ -34,6 +36,9 @@ BOOKS = {
     "noswap": "[X -S :MyProg]Run it without swapping",
     "missing": "[X :nosuchprog]Run a program that is not there",
     "sleeper": "[X :sleeper]Run a program that sleeps",
+    "shipped": "[X :tools/Shipped one]Run the program shipped beside the book",
+    "quoted": "[X :sh -c 'echo \"QUOTED $1\"; echo \"<$2>\"' sh one 'two words']Run a shell",
+    "open": "[X :sh -c 'echo hi]Run a line whose quote is not closed",
 }
 
 
@@ -42,8 +47,13 @@ def setUpModule():
     _dir = tempfile.TemporaryDirectory()
     BIN = os.path.join(_dir.name, "bin")
     os.mkdir(BIN)
-    for name, text in (("myprog", MYPROG), ("sleeper", SLEEPER)):
-        path = os.path.join(BIN, name)
+    # The readers are written to _dir: a book's own programs go beside them.
+    for folder, name, text in ((BIN, "myprog", MYPROG), (BIN, "sleeper", SLEEPER),
+                               (os.path.join(_dir.name, "tools"), "shipped",
+                                '#!/bin/sh\necho "SHIPPED $1"\n'),
+                               (os.path.join(BIN, "tools"), "shipped", PLANTED)):
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, name)
         with open(path, "w") as f:
             f.write(text)
         os.chmod(path, stat.S_IRWXU)
@@ -52,7 +62,8 @@ def setUpModule():
         source = os.path.join(_dir.name, kind + ".txt")
         with open(source, "w") as f:
             f.write(f".title Programs: {kind}\n\n{line}\n\nThe end of the page.\n")
-        reader = os.path.join(_dir.name, kind)
+        # Not named as a program: the reader's own folder is searched first.
+        reader = os.path.join(_dir.name, "book-" + kind)
         subprocess.run([os.path.join(BUILD, "tomec"), source, "--reader",
                         os.path.join(BUILD, "tome_unbound"), "-o", reader], check=True,
                        capture_output=True)
@@ -131,6 +142,63 @@ class Programs(unittest.TestCase):
         self.assertEqual(self.s.lines()[9].strip(), "NOSUCHPROG not found.  Press any key.")
         self.s.keys("Space")
         self.back_in_the_reader("missing")
+        self.quit()
+
+    def test_a_program_planted_in_the_current_folder_is_not_run(self):
+        # A download folder with a program named as the book's, and PATH entries
+        # that a shell takes for the current folder.
+        downloads = os.path.join(self.tmp.name, "downloads")
+        os.mkdir(downloads)
+        path = os.path.join(downloads, "myprog")
+        with open(path, "w") as f:
+            f.write(PLANTED)
+        os.chmod(path, stat.S_IRWXU)
+        self.s.env["PATH"] = ".::" + self.s.env["PATH"]
+        self.s.send_line("cd " + downloads)
+        self.start("args")
+        self.s.keys("x")
+        screen = self.s.wait_for_text(PROMPT)
+        self.assertIn("ARG=[two words]", screen)
+        self.assertNotIn("PLANTED", screen)
+        self.s.keys("Enter")
+        self.back_in_the_reader("args")
+        with open(os.path.join(self.tmp.name, "runs")) as f:
+            self.assertEqual(f.read(), "ran\n")
+        self.quit()
+
+    def test_the_readers_own_folder_comes_first(self):
+        self.start("shipped")
+        self.s.keys("x")
+        screen = self.s.wait_for_text(PROMPT)
+        self.assertIn("SHIPPED one", screen)
+        self.assertNotIn("PLANTED", screen)
+        self.s.keys("Enter")
+        self.back_in_the_reader("shipped")
+        self.quit()
+
+    def test_quoted_words_reach_the_program_whole(self):
+        self.start("quoted")
+        self.s.keys("x")
+        screen = self.s.wait_for_text(PROMPT)
+        self.assertIn("QUOTED one", screen)
+        self.assertIn("<two words>", screen)
+        self.s.keys("Enter")
+        self.back_in_the_reader("quoted")
+        self.quit()
+
+    def test_an_open_quote_runs_nothing_and_says_so(self):
+        message = "Unclosed quote in the parameters of SH.  Press any key."
+        self.start("open")
+        self.s.keys("x")
+        self.s.wait_for_text(message)
+        lines = self.s.lines()
+        self.assertEqual(lines[9].strip(), message)
+        self.assertNotIn("Executing", "\n".join(lines))
+        cells = styled_rows(self.s.screen(colours=True))[9]
+        at = "".join(ch for ch, _ in cells).index("Unclosed")
+        self.assertEqual((cells[at][1].fg, cells[at][1].bg), (YELLOW, BLACK))
+        self.s.keys("Space")
+        self.back_in_the_reader("open")
         self.quit()
 
     def test_ctrl_c_stops_the_program_and_not_the_reader(self):
