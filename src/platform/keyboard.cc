@@ -8,6 +8,13 @@ namespace {
 
 uint8_t rowsSeen = 0;
 
+// Keeps an unwanted UntypeableKey from ever being the next key, so that a
+// reader told a key is waiting is never left waiting for one.
+void PassOverUntypeable() {
+  if (UntypeableKeysWanted) return;
+  while (!KeyBuffer.empty() && KeyBuffer.front() == UntypeableKey) KeyBuffer.pop_front();
+}
+
 // After every wait: the display may have changed size meanwhile.
 void AfterWait() {
   CheckBreak();
@@ -33,16 +40,19 @@ void IdleCall() {
 
 bool KeyWaiting() {
   CheckBreak();
+  PassOverUntypeable();
   if (KeyBuffer.empty()) {
     ActiveBackend->Present();
     ActiveBackend->WaitForKeys(0);
     AfterWait();
+    PassOverUntypeable();
   }
   return !KeyBuffer.empty();
 }
 
 void WaitForKey() {
   CheckBreak();
+  PassOverUntypeable();
   if (!KeyBuffer.empty()) return;
   ActiveBackend->Present();
   ActiveBackend->WaitForKeys(-1);
@@ -51,13 +61,16 @@ void WaitForKey() {
 
 KeyEvent ReadKey() {
   CheckBreak();
+  PassOverUntypeable();
   while (KeyBuffer.empty()) {
     ActiveBackend->Present();
     ActiveBackend->WaitForKeys(-1);
     AfterWait();
+    PassOverUntypeable();
   }
   KeyEvent key = KeyBuffer.front();
   KeyBuffer.pop_front();
+  PassOverUntypeable();
   return key;
 }
 

@@ -10,6 +10,12 @@
 namespace tome {
 
 inline std::deque<KeyEvent> KeyBuffer;
+// What the backend queues for a typed character that no field can take (code
+// page 437 lacks it): an extended key with a code no PC key has. Only a reader
+// that asks for such keys gets them (the line editor rings the bell); for
+// every other reader they never came.
+inline constexpr KeyEvent UntypeableKey{0, 0xFF};
+inline bool UntypeableKeysWanted = false;
 // How often the reader has given the system idle time (INT 28h).
 inline uint64_t IdleCalls = 0;
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keyboard.h"
 #include "platform/terminal/key_table.h"
 #include "pty_terminal.h"
 
@@ -76,10 +77,20 @@ TEST_P(KeyDecoding, TypedCharactersArriveAsCodePage437) {
       {"\x03", {Ch(3)}},   // Ctrl+C is no signal
       {"\x13", {Ch(19)}},  // Ctrl+S is no flow control
       {"\x0c", {Ch(12)}},
-      {"\xc3\xbc", {Ch(129)}},      // ü
-      {"\xc2\xa7", {Ch(21)}},       // §
-      {"\xe2\x94\x80", {Ch(196)}},  // ─
-      {"\xe2\x82\xac", {}},         // € is not in code page 437
+      {"~", {Ch('~')}},
+      {"\xc3\xbc", {Ch(129)}},            // ü
+      {"\xc3\xa9", {Ch(130)}},            // é
+      {"\xc3\x89", {Ch(144)}},            // É
+      {"\xc3\xb1", {Ch(164)}},            // ñ
+      {"\xc2\xa3", {Ch(156)}},            // £
+      {"\xc3\x9f", {Ch(225)}},            // ß
+      {"\xe2\x94\x80", {Ch(196)}},        // ─
+      {"\xe2\x8c\x82", {Ch(127)}},        // ⌂
+      {"\xe2\x82\xac", {UntypeableKey}},  // € is not in code page 437
+      // The glyphs of control codes would read as those keys: ♪ as Enter.
+      {"\xe2\x99\xaa", {UntypeableKey}},
+      {"\xc2\xa7", {UntypeableKey}},  // §, the glyph of 21
+      {"caf\xc3\xa9", {Ch('c'), Ch('a'), Ch('f'), Ch(130)}},
       {"ab\x7f", {Ch('a'), Ch('b'), Ch(8)}},
   };
   for (const Case& c : cases) ExpectKeys(c);
@@ -94,8 +105,10 @@ TEST_P(KeyDecoding, AltComesAsEscapeOrAsXtermsEighthBit) {
        {Ext(124)}},
       {"\xc3\xa3", {Ext(46)}},  // ã: Alt+c with bit 7
       {"\xc3\x83", {Ext(46)}},  // Ã: Alt+Shift+c
-      {"\xc3\xa1", {Ext(30)}},
-      {"\xc3\xba", {Ext(44)}},  // ú: Alt+z
+      {"\xc3\x9a", {Ext(44)}},  // Ú: Alt+Shift+z
+      // Where code page 437 has the letter, it is taken as typed.
+      {"\xc3\xa1", {Ch(160)}},  // á
+      {"\xc3\xba", {Ch(163)}},  // ú
       {"\x1b!", {}},            // Alt with a key the PC has no code for
   };
   for (const Case& c : cases) ExpectKeys(c);

@@ -59,12 +59,16 @@ std::optional<KeyEvent> AltKey(char32_t c) {
 }
 
 std::optional<KeyEvent> CharacterKey(char32_t c) {
-  // xterm's default Alt sets bit 7 of the letter, which arrives as Á..Ú or á..ú.
-  if ((c >= 0xC1 && c <= 0xDA) || (c >= 0xE1 && c <= 0xFA)) return AltKey(c - 0x80);
   std::optional<uint8_t> byte = UnicodeToCp437(c, true);
   // NUL would read as an extended key without a scan code.
-  if (!byte || *byte == 0) return std::nullopt;
-  return KeyEvent{*byte, 0};
+  if (byte == 0) return std::nullopt;
+  // The glyphs of the control codes (☺ for 1 ... ▼ for 31) would read as
+  // Tab, Enter or Ctrl+L; no field takes them.
+  if (byte && (*byte >= 32 || c < 32)) return KeyEvent{*byte, 0};
+  // xterm's default Alt sets bit 7 of the letter, which arrives as Á..Ú or
+  // á..ú; a letter that code page 437 has is taken as typed.
+  if ((c >= 0xC1 && c <= 0xDA) || (c >= 0xE1 && c <= 0xFA)) return AltKey(c - 0x80);
+  return UntypeableKey;
 }
 
 // One UTF-8 character at the start of `bytes`: how many bytes it takes (0: it is
