@@ -4,6 +4,7 @@
 
 #include "input/keys.h"
 #include "platform/console.h"
+#include "platform/keyboard.h"
 #include "platform/video_bios.h"
 #include "screen/direct_write.h"
 #include "support/reader_run.h"
@@ -39,6 +40,7 @@ struct EditCase {
   std::string result;
   uint8_t endKey = 13;
   bool endExtended = false;
+  int capacity = 0;
 };
 
 // Runs one EditLine on a blank row; the editor leaves the cursor where it last was.
@@ -52,7 +54,7 @@ struct Edit {
     ConsoleAttr = Attr;
     PutString(1, FieldY, Attr, std::string(80, ' '));
     run.Keys(c.keys);
-    result = EditLine(FieldX, FieldY, c.maxLen, c.initial, key);
+    result = EditLine(FieldX, FieldY, c.maxLen, c.initial, key, c.capacity);
   }
   std::string Field(int width) const { return run.RowText(FieldY).substr(FieldX - 1, width); }
   int CursorColumn() const { return VideoBios.cursorCol + 1; }
@@ -104,11 +106,26 @@ TEST(EditLine, KeySequences) {
       {"overwrite past the end appends", "ab", 10, {Ins, Key('q'), Ins, Enter}, "abq"},
       {"a paste longer than the field stops at its end", "", 5,
        Typed("abcdefgh") + std::vector{Enter}, "abcde"},
-      {"untypeable keys are ignored and keep the default",
+      {"~ and the code page's characters from 127 up are typed",
        "abc",
        10,
-       {Key('~'), Key(127), Key(char(200)), Key(1), Key(9), Key('}'), Enter},
+       {Key('~'), Key(127), Key(char(0x82)), Key(char(0xC8)), Key(char(0xFF)), Enter},
+       "~\x7f\x82\xc8\xff"},
+      {"control keys are ignored and keep the default",
+       "abc",
+       10,
+       {Key(1), Key(9), Key(31), Key('}'), Enter},
        "abc}"},
+      {"a key no field can take is not the first key",
+       "abc",
+       10,
+       {UntypeableKey, Key('x'), Enter},
+       "x"},
+      {"nor does it stop the default from being edited",
+       "abc",
+       10,
+       {UntypeableKey, Backspace, UntypeableKey, Enter},
+       "ab"},
       {"a function key first keeps the default",
        "abc",
        10,
@@ -169,6 +186,78 @@ TEST(EditLine, CursorPositions) {
     EXPECT_EQ(e.CursorColumn(), c.column) << c.what;
     EXPECT_EQ(VideoBios.cursorRow + 1, FieldY) << c.what;
   }
+}
+
+TEST(EditLine, ALongerTextScrollsSidewaysInTheField) {
+  struct Case {
+    const char* what;
+    std::string initial;
+    std::vector<KeyEvent> keys;
+    std::string shown;
+    int column;
+  };
+  const std::string sixteen = "abcdefghijklmnop";
+  const std::string L = "\xAE";  // «
+  const std::string R = "\xAF";  // »
+  const std::vector<Case> cases = {
+      {"the cursor after the text, its start hidden", sixteen, {}, L + "ijklmnop ", 9},
+      {"Home shows the start, its end hidden", sixteen, {Home}, "abcdefghi" + R, 0},
+      {"End goes back to the end", sixteen, {Home, End}, L + "ijklmnop ", 9},
+      {"Right scrolls to stop before the right marker", sixteen,
+       std::vector{Home} + std::vector(9, Right), L + "cdefghij" + R, 8},
+      {"Left scrolls to stop after the left marker", sixteen, std::vector(10, Left),
+       L + "ghijklmn" + R, 1},
+      {"Backspace at the end brings hidden text back", sixteen, {Backspace}, L + "hijklmno ", 9},
+      {"a text of the field's width", "abcdefghij", {}, L + "cdefghij ", 9},
+      {"a short text does not scroll", "abc", {End}, "abc       ", 3},
+      {"typing stops at the capacity, the cursor on the last character", "",
+       Typed(std::string(40, 'x')), L + "xxxxxxxxx", 9},
+      {"Esc shows the initial text again", sixteen, {Home, Del, Esc}, L + "ijklmnop ", 9},
+  };
+  for (const Case& c : cases) {
+    std::vector<KeyEvent> keys = c.keys;
+    if (keys.empty() || keys.back() != Esc) keys.push_back(Enter);
+    Edit e({c.what, c.initial, 10, keys, "", 13, false, 30});
+    EXPECT_EQ(e.Field(10), c.shown) << c.what;
+    EXPECT_EQ(e.CursorColumn(), FieldX + c.column) << c.what;
+    EXPECT_EQ(e.run.RowText(FieldY).substr(FieldX - 1 + 10), std::string(80 - FieldX + 1 - 10, ' '))
+        << c.what << ": nothing past the field";
+  }
+}
+
+TEST(EditLine, ALongerTextIsEditedWhole) {
+  const std::string hundred = [] {
+    std::string s;
+    for (int i = 0; i < 100; ++i) s.push_back(static_cast<char>('a' + i % 26));
+    return s;
+  }();
+  const std::vector<EditCase> cases = {
+      {"kept whole", hundred, 37, {Enter}, hundred, 13, false, 255},
+      {"typed whole", "old", 37, Typed(hundred) + std::vector{Enter}, hundred, 13, false, 255},
+      {"cut at the capacity", "", 37, Typed(hundred) + std::vector{Enter}, hundred.substr(0, 80),
+       13, false, 80},
+      {"edited at both ends",
+       hundred,
+       37,
+       {Home, Del, Key('<'), End, Backspace, Key('>'), Enter},
+       "<" + hundred.substr(1, 98) + ">",
+       13,
+       false,
+       255},
+  };
+  for (const EditCase& c : cases) {
+    Edit e(c);
+    EXPECT_EQ(e.result.View(), c.result) << c.what;
+  }
+}
+
+TEST(EditLine, AKeyNoFieldCanTakeRingsTheBell) {
+  const EditCase c{"", "abc", 10, {UntypeableKey, End, UntypeableKey, Enter}, "abc"};
+  Edit e(c);
+  EXPECT_EQ(e.run.backend.bells, 2);
+  EXPECT_EQ(e.result.View(), "abc");
+  EXPECT_EQ(e.Field(10), "abc       ");
+  EXPECT_FALSE(UntypeableKeysWanted) << "outside the field such keys never come";
 }
 
 TEST(EditLine, ShowsTheEditingCursorAndBlanksOnReplace) {

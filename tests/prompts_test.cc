@@ -4,6 +4,7 @@
 
 #include "input/keys.h"
 #include "platform/console.h"
+#include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/text_screen.h"
 #include "platform/video_bios.h"
@@ -135,6 +136,36 @@ TEST(AskLine, Outcomes) {
   }
 }
 
+// " Text to find: " takes columns 1..15, the field 16..52.
+TEST(AskLine, ALongerTextScrollsInTheFieldAndTheRowAroundItStays) {
+  std::string def;
+  for (int i = 0; i < 100; ++i) def.push_back(static_cast<char>('0' + i % 10));
+  PageView v;
+  auto field = [&] { return v.Bottom().substr(15, 37); };
+  v.run.Then([&] {
+    EXPECT_EQ(field(), "\xAE" + def.substr(65) + " ");
+    EXPECT_EQ(v.CursorColumn(), 52);
+    EXPECT_EQ(v.run.AttrAt(52, 25), 0x1F);
+    EXPECT_EQ(v.run.AttrAt(53, 25), StatusAttr);
+    EXPECT_EQ(v.Bottom().substr(0, 15), " Text to find: ");
+  });
+  v.run.Keys({Ext(scan::Home)});
+  v.run.Then([&] {
+    EXPECT_EQ(field(), def.substr(0, 36) + "\xAF");
+    EXPECT_EQ(v.CursorColumn(), 16);
+    EXPECT_EQ(v.run.AttrAt(53, 25), StatusAttr);
+  });
+  v.run.Keys({Key(13)});
+  EXPECT_EQ(AskLine("Text to find: ", def, 255).View(), def);
+}
+
+TEST(AskLine, AKeyNoFieldCanTakeRingsAndKeepsTheOldText) {
+  PageView v;
+  v.run.Keys({UntypeableKey, Ext(scan::End), Key('s'), Key(13)});
+  EXPECT_EQ(AskLine("Text to find: ", "old").View(), "olds");
+  EXPECT_EQ(v.run.backend.bells, 1);
+}
+
 TEST(PressAnyKey, MessageUntilAnyKeyThenTheStatusRows) {
   for (KeyEvent key : {Key('x'), Ext(scan::Up), Key(27)}) {
     PageView v;
@@ -148,6 +179,20 @@ TEST(PressAnyKey, MessageUntilAnyKeyThenTheStatusRows) {
     PressAnyKey("Printer not ready");
     EXPECT_EQ(v.Bottom().substr(0, 13), StatusStart);
   }
+}
+
+// Outside a field such a key never came: no wait ends on it, and a look for
+// waiting keys does not see it.
+TEST(PressAnyKey, AKeyNoFieldCanTakeIsNoKey) {
+  PageView v;
+  v.run.Keys({UntypeableKey});
+  v.run.Then([&] { EXPECT_TRUE(v.Bottom().starts_with("  File write error.  Press any key.  ")); });
+  v.run.Keys({Key('x')});
+  PressAnyKey("File write error");
+  EXPECT_EQ(v.run.backend.bells, 0);
+  QueueKey(UntypeableKey);
+  EXPECT_FALSE(KeyWaiting());
+  EXPECT_TRUE(KeyBuffer.empty());
 }
 
 TEST(PressAnyKey, LongMessageStopsAtTheRowsEnd) {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "book/page.h"
 #include "input/keys.h"
 #include "platform/console.h"
+#include "platform/keyboard.h"
 #include "screen/cursor.h"
 #include "screen/direct_write.h"
 
@@ -14,8 +16,9 @@ namespace {
 constexpr uint8_t MonoFieldAttr = 0x70;    // black on light grey
 constexpr uint8_t ColourFieldAttr = 0x1F;  // bright white on blue
 
+// Code page 437 from the blank up; the codes below it are control keys.
 bool IsTypeable(uint8_t c) {
-  return c >= 32 && c <= 125;
+  return c >= 32;
 }
 
 // The field being edited. It lives here rather than in EditLine so that a
@@ -23,8 +26,11 @@ bool IsTypeable(uint8_t c) {
 struct Field {
   int x = 1;       // the column EditLine was given
   int startX = 1;  // the column of the first character
-  int maxLen = 1;
-  int pos = 1;  // the cursor's index in text, from 1
+  int y = 1;
+  int width = 1;     // columns on the screen
+  int capacity = 1;  // characters the text may have
+  int pos = 1;       // the cursor's index in text, from 1
+  int first = 0;     // the index in text of the character in the first column
   String255 text;
 };
 
@@ -40,67 +46,79 @@ struct PromptLook {
 
 PromptLook look;
 
-uint8_t Row() {
-  return CursorY();
+int Length() {
+  return static_cast<int>(field.text.Length());
+}
+
+// Text hidden past the field's last column.
+bool HiddenRight() {
+  return Length() > field.first + field.width;
+}
+
+// Moves the part of the text shown so that the cursor stands on a column that
+// shows text (not on a marker), or just after the text, and so that no more
+// than that one column is left blank while text is hidden to the left.
+void ScrollToCursor() {
+  if (field.capacity <= field.width) return;
+  const int w = field.width;
+  field.first = std::min(field.first, std::max(0, Length() + 1 - w));
+  int column = field.pos - 1 - field.first;
+  if (field.first > 0 && column < 1) {
+    field.first = std::max(0, field.pos - 2);
+  } else if (column > w - 1 || (column == w - 1 && HiddenRight())) {
+    field.first = field.pos - w;
+    if (HiddenRight()) ++field.first;
+  }
+}
+
+// The field's columns: the text from field.first, blanks after it, « and »
+// where text is hidden.
+String255 Shown() {
+  String255 cells;
+  for (int c = 0; c < field.width; ++c) {
+    int i = field.first + c;
+    uint8_t ch = i < Length() ? field.text[static_cast<std::size_t>(i)] : ' ';
+    if (c == 0 && field.first > 0) ch = LeftMarker;
+    if (c == field.width - 1 && HiddenRight()) ch = RightMarker;
+    cells.Push(ch);
+  }
+  return cells;
 }
 
 void CursorToPos() {
-  CursorTo(static_cast<uint8_t>(field.startX + field.pos - 1), Row());
+  CursorTo(static_cast<uint8_t>(field.startX + field.pos - 1 - field.first),
+           static_cast<uint8_t>(field.y));
 }
 
-void WriteBlanks(int count) {
-  if (count > 0) ConsoleWrite(RepeatChar(' ', static_cast<uint8_t>(count)));
+// The field as it stands, through the console, the cursor at pos.
+void Show() {
+  ScrollToCursor();
+  WriteXY(static_cast<uint8_t>(field.startX), static_cast<uint8_t>(field.y), Shown());
+  CursorToPos();
 }
 
-// Removes the character at pos, if any, and shows the rest of the text moved
-// up by one, the cell freed at its end blanked.
+// Removes the character at pos, if any.
 void DeleteAtPos() {
-  uint8_t col = CursorX();
   String255& s = field.text;
-  if (field.pos <= static_cast<int>(s.Length())) {
-    String255 rest(s.View().substr(field.pos));
-    s.Truncate(field.pos - 1);
-    s.Append(rest);
-  }
-  WriteXY(static_cast<uint8_t>(field.x), Row(), s);
-  ConsoleWrite(" ");
-  CursorTo(col, Row());
+  if (field.pos > Length()) return;
+  String255 rest(s.View().substr(field.pos));
+  s.Truncate(field.pos - 1);
+  s.Append(rest);
 }
 
 void TypeCharacter(uint8_t c) {
   String255& s = field.text;
-  int length = static_cast<int>(s.Length());
-  if (field.pos > field.maxLen) return;
-  if (InsertMode) {
-    if (length >= field.maxLen) return;
-    String255 rest(s.View().substr(field.pos - 1));
-    s.Truncate(field.pos - 1);
-    s.Push(c);
-    s.Append(rest);
-    WriteXY(static_cast<uint8_t>(field.startX), Row(), s);
-    if (field.pos < field.maxLen) ++field.pos;
-    CursorToPos();
-    return;
-  }
-  if (field.pos <= length) {
-    String255 rest(s.View().substr(field.pos));
-    s.Truncate(field.pos - 1);
-    s.Push(c);
-    s.Append(rest);
-  } else {
-    s.Push(c);
-  }
-  ConsoleWrite(std::string_view(reinterpret_cast<const char*>(&c), 1));
-  if (field.pos == field.maxLen) {
-    CursorToPos();
-  } else {
-    ++field.pos;
-  }
+  if (field.pos > field.capacity) return;
+  if (InsertMode && Length() >= field.capacity) return;
+  String255 rest(s.View().substr(std::min(field.pos - (InsertMode ? 1 : 0), Length())));
+  s.Truncate(field.pos - 1);
+  s.Push(c);
+  s.Append(rest);
+  if (field.pos < field.capacity) ++field.pos;
 }
 
 // Arrows, Home, End, Del and Ins; true when the key ends editing.
 bool ExtendedEditKey(uint8_t scanCode) {
-  int length = static_cast<int>(field.text.Length());
   switch (scanCode) {
     case scan::Del:
       DeleteAtPos();
@@ -112,47 +130,69 @@ bool ExtendedEditKey(uint8_t scanCode) {
       if (field.pos != 1) --field.pos;
       break;
     case scan::Right:
-      if (field.pos < field.maxLen && field.pos < length + 1) ++field.pos;
+      if (field.pos < field.capacity && field.pos < Length() + 1) ++field.pos;
       break;
     case scan::Home:
       field.pos = 1;
       break;
     case scan::End:
-      field.pos = length < field.maxLen ? length + 1 : length;
+      field.pos = Length() < field.capacity ? Length() + 1 : Length();
       break;
     case scan::Up:
     case scan::Down:
       return true;
     default:
-      return false;
+      break;
   }
-  if (scanCode != scan::Del) CursorToPos();
   return false;
 }
 
+// The text as the editor starts with it: the cursor after it.
+void Start(const String255& text) {
+  field.text = text;
+  field.pos = Length() + 1;
+  field.first = 0;
+  Show();
+}
+
+// While the field is edited, a typed character that no field can take comes
+// as a key of its own.
+class TakingUntypeableKeys {
+ public:
+  TakingUntypeableKeys() { UntypeableKeysWanted = true; }
+  ~TakingUntypeableKeys() { UntypeableKeysWanted = false; }
+  TakingUntypeableKeys(const TakingUntypeableKeys&) = delete;
+  TakingUntypeableKeys& operator=(const TakingUntypeableKeys&) = delete;
+};
+
 }  // namespace
 
-String255 EditLine(uint8_t x, uint8_t y, int maxLen, std::string_view initial, uint8_t& key) {
-  field.maxLen = std::clamp(maxLen, 1, static_cast<int>(String255::MaxLength()));
+String255 EditLine(uint8_t x, uint8_t y, int maxLen, std::string_view initial, uint8_t& key,
+                   int capacity) {
+  constexpr int Most = static_cast<int>(String255::MaxLength());
+  field.width = std::clamp(maxLen, 1, Most);
+  // Scrolling needs a column for each marker and one for the cursor between.
+  field.capacity = capacity > 0 && field.width >= 3 ? std::clamp(capacity, 1, Most) : field.width;
   // A default longer than the field could not be shown or edited in it.
-  const String255 start(initial.substr(0, field.maxLen));
-  field.text = start;
+  const String255 start(initial.substr(0, field.capacity));
   field.x = x;
+  field.y = y;
   CursorTo(x, y);
   field.startX = CursorX();
-  WriteXY(x, y, field.text);
+  TakingUntypeableKeys untypeable;
+  Start(start);
   SetEditCursor();
-  field.pos = static_cast<int>(field.text.Length()) + 1;
   bool firstKey = true;
   for (;;) {
     key = GetKey();
+    if (ExtendedKey && key == UntypeableKey.scan) {
+      ConsoleWrite("\a");
+      continue;
+    }
     bool typed = !ExtendedKey && IsTypeable(key);
     if (firstKey && typed) {
       field.text.Clear();
       field.pos = 1;
-      WriteXY(static_cast<uint8_t>(field.startX), Row(), "");
-      WriteBlanks(field.maxLen);
-      CursorToPos();
     }
     firstKey = false;
     if (typed) {
@@ -163,21 +203,19 @@ String255 EditLine(uint8_t x, uint8_t y, int maxLen, std::string_view initial, u
       if (field.pos > 1) {
         --field.pos;
         DeleteAtPos();
-        CursorToPos();
       }
     } else if (key == Esc) {
-      field.text = start;
-      WriteXY(x, Row(), field.text);
-      WriteBlanks(field.maxLen - static_cast<int>(field.text.Length()));
+      Start(start);
       return field.text;
     } else if (key == Enter) {
       return field.text;
     }
+    Show();
   }
 }
 
 void PromptEdit(uint8_t x, uint8_t y, uint8_t maxLen, std::string_view prompt, String255& s,
-                uint8_t& key) {
+                uint8_t& key, int capacity) {
   CursorTo(x, y);
   uint8_t callerAttr = ConsoleAttr;
   look.prompt = String255(prompt);
@@ -187,19 +225,18 @@ void PromptEdit(uint8_t x, uint8_t y, uint8_t maxLen, std::string_view prompt, S
   ConsoleAttr = look.promptAttr;
   ConsoleWrite(look.prompt);
   ConsoleAttr = look.fieldAttr;
-  WriteBlanks(maxLen);
-  s = EditLine(static_cast<uint8_t>(x + look.prompt.Length()), y, maxLen, s, key);
+  ConsoleWrite(RepeatChar(' ', maxLen));
+  s = EditLine(static_cast<uint8_t>(x + look.prompt.Length()), y, maxLen, s, key, capacity);
   ConsoleAttr = callerAttr;
   WriteXY(x, y, look.prompt);
-  ConsoleWrite(s);
-  WriteBlanks(maxLen - static_cast<int>(s.Length()));
+  ConsoleWrite(Shown());
 }
 
 void RedrawPromptEdit(uint8_t y) {
+  field.y = y;
   PutString(look.x, y, look.promptAttr, look.prompt);
-  PutString(field.startX, y, look.fieldAttr, RepeatChar(' ', static_cast<uint8_t>(field.maxLen)));
-  PutString(field.startX, y, look.fieldAttr, field.text);
-  CursorTo(static_cast<uint8_t>(field.startX + field.pos - 1), y);
+  PutString(field.startX, y, look.fieldAttr, Shown());
+  CursorToPos();
 }
 
 void WriteXY(uint8_t x, uint8_t y, std::string_view s) {

@@ -113,14 +113,14 @@ void AskYesNo(std::string_view question, bool& answer) {
   ShowStatusLine();
 }
 
-String255 AskLine(std::string_view prompt, std::string_view def) {
+String255 AskLine(std::string_view prompt, std::string_view def, int capacity) {
   ConsoleAttr = PromptAttr;
   String255 spaced(" ");
   spaced.Append(prompt);
   String255 s(def);
   {
     PromptOnScreen onScreen(RedrawWithLine);
-    PromptEdit(1, static_cast<uint8_t>(ScreenRows), LineFieldWidth, spaced, s, PromptKey);
+    PromptEdit(1, static_cast<uint8_t>(ScreenRows), LineFieldWidth, spaced, s, PromptKey, capacity);
   }
   CursorOff();
   CursorTo(1, 1);

@@ -22,8 +22,9 @@ void PressAnyKey(std::string_view msg);
 // question ? (Y/N) with answer as the default; Enter keeps it.
 void AskYesNo(std::string_view question, bool& answer);
 // One line of text input on the bottom row, in a field of 37 columns holding
-// def; sets PromptKey. After Esc the result is def.
-String255 AskLine(std::string_view prompt, std::string_view def);
+// def, which takes up to capacity characters (0: 37) and scrolls sideways
+// when they are more; sets PromptKey. After Esc the result is def.
+String255 AskLine(std::string_view prompt, std::string_view def, int capacity = 0);
 
 // A single-key question: text written from column 1 of the bottom row in
 // PromptAttr, ending with its default letter and a blank, the cursor on that
