@@ -6,6 +6,7 @@
 #include "book/view_state.h"
 #include "input/keys.h"
 #include "output/output_span.h"
+#include "platform/keyboard.h"
 #include "search/text_search.h"
 #include "search_run.h"
 
@@ -63,6 +64,8 @@ TEST(RepeatSearch, KeySequences) {
            std::vector{Key('f'), Key('k'), Key('e'), Key('y'), Enter, Esc, Enter},
        7, true, "- Global search unsuccessful -"},
       {"F10 leaves Enter repeating", Find("key") + std::vector{Ext(scan::F10), Enter}, 7, true},
+      {"a key no field can take is no key here: Enter still repeats",
+       Find("key") + std::vector{UntypeableKey, Enter}, 7, true},
       {"Up ends the text prompt and the search goes on",
        {Key('f'), Key('k'), Key('e'), Key('y'), Ext(scan::Up), Enter},
        3,

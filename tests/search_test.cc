@@ -10,6 +10,7 @@
 #include "platform/video_bios.h"
 #include "screen/adapter.h"
 #include "screen/attributes.h"
+#include "search/search_case.h"
 #include "search/text_search.h"
 #include "search_run.h"
 #include "support/sample_book.h"
@@ -64,25 +65,65 @@ TEST(SearchBook, Matching) {
   }
 }
 
-// Letters outside a..z cannot be typed into the field; set the text as if they had been.
-TEST(SearchBook, LettersOutsideAToZMatchOnlyThemselves) {
+// Typed as the keys the terminal's UTF-8 gives: é is 0x82, É 0x90, ─ 0xC4.
+TEST(SearchBook, AccentedLettersMatchEitherCaseWhereTheCodePageHasBoth) {
   struct Case {
     std::string text;
     int found;
   };
-  const BookLayout book =
-      NumberedBook(6, {{2, "CAF\x90 and \xCD\xCD"}, {4, "caf\x82 and \xC4\xC4"}});
-  for (Case c : {Case{"caf\x82", 4}, Case{"CAF\x90", 2}, Case{"\xC4", 4}, Case{"\xCD", 2},
-                 Case{"caf\x84", 0}}) {
+  const BookLayout book = NumberedBook(8, {{2, "CAF\x90 and \xCD\xCD"},
+                                           {4, "caf\x82 and \xC4\xC4"},
+                                           {6,
+                                            "ma\xA5"
+                                            "ana \x8E\x85"}});
+  for (Case c : {Case{"caf\x82 and \xCD", 2}, Case{"CAF\x90 and \xC4", 4},
+                 Case{"ma\xA4"
+                      "ana",
+                      6},
+                 Case{"\x84\x85", 6}, Case{"\xC4", 4}, Case{"\xCD", 2}, Case{"caf\x84", 0}}) {
     SearchRun s(book);
-    s.run.Start();
-    FindString = String80(c.text);
-    FindUpper = String80(UpCaseStr(c.text));
-    RangeFrom = 1;
-    RangeTo = 6;
-    SearchBook(true);
+    s.Keys(Find(c.text));
+    EXPECT_EQ(s.Run(), -1);
     EXPECT_EQ(FoundLine(), c.found) << c.text;
   }
+}
+
+TEST(SearchUpper, LettersOfBothCasesInTheCodePage) {
+  // ç ü é ä å æ ö ñ and their capitals; then letters with no capital in the
+  // code page (â à á è ô ÿ), capitals, line drawing and Greek, which stay.
+  const std::string lower = "az\x87\x81\x82\x84\x86\x91\x94\xA4";
+  const std::string upper = "AZ\x80\x9A\x90\x8E\x8F\x92\x99\xA5";
+  const std::string kept = "AZ@[`{\x83\x85\xA0\x8A\x93\x98\x80\x9A\x90\xC4\xCD\xE0\xE5";
+  EXPECT_EQ(SearchUpperStr(lower).View(), upper);
+  EXPECT_EQ(SearchUpperStr(upper).View(), upper);
+  EXPECT_EQ(SearchUpperStr(kept).View(), kept);
+}
+
+TEST(SearchBook, FindsTheOtherCaseOnRepeatAndHighlightsIt) {
+  const BookLayout book = NumberedBook(30, {{3, "un caf\x82 noir"}, {20, "LE CAF\x90 CR\x90ME"}});
+  SearchRun s(book);
+  s.Keys(Find("caf\x82"));
+  s.Then([&] { EXPECT_EQ(FoundLine(), 3); });
+  s.Keys({Key('r')});
+  EXPECT_EQ(s.Run(), -1);
+  EXPECT_EQ(FoundLine(), 20);
+  int row = 20 - TopLine + 2;
+  for (int col = 1; col <= 16; ++col) {
+    bool found = col >= 4 && col <= 7;
+    EXPECT_EQ(s.run.AttrAt(col, row), found ? FoundAttr : NormalAttr) << col;
+  }
+}
+
+TEST(SearchBook, ATextOfEightyCharactersIsFoundAndHighlighted) {
+  std::string text;
+  for (int i = 0; i < 80; ++i) text.push_back(static_cast<char>('a' + i % 26));
+  const BookLayout book = NumberedBook(10, {{7, text}, {9, "z" + text}});
+  SearchRun s(book);
+  s.Keys(Find(text + "?"));  // the field takes no 81st character
+  EXPECT_EQ(s.Run(), -1);
+  EXPECT_EQ(FindString.View(), text);
+  EXPECT_EQ(FoundLine(), 7);
+  for (int col = 1; col <= 80; ++col) EXPECT_EQ(s.run.AttrAt(col, 8), FoundAttr) << col;
 }
 
 TEST(SearchBook, PutsTheMatchOnRow12AndHighlightsIt) {

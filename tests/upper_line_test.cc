@@ -7,14 +7,15 @@
 
 #include "book/book_image.h"
 #include "book/line_access.h"
-#include "input/line_editor.h"
+#include "search/search_case.h"
 #include "support/reader_run.h"
 #include "support/sample_book.h"
 
 namespace tome {
 namespace {
 
-const std::vector<std::string> Dictionary = {"the ", "ing", "Tion", "x]", "\x06", "abcdef"};
+const std::vector<std::string> Dictionary = {"the ", "ing",    "Tion",     "x]",
+                                             "\x06", "abcdef", "\x82t\x82"};
 
 std::string Packed(const std::string& text) {
   return PackText(text, Dictionary);
@@ -34,7 +35,7 @@ std::vector<std::string> Lines(bool packed) {
       "feed and bytes \x01\x02\x07\x1f",
       "-C-screen only",
       "[Xprog.exe]a program line",
-      "high bytes \x80\x82\x90\xc4\xcd\xfe\xff kept",
+      "high bytes \x80\x82\x87\x90\xa4\xc4\xcd\xfe\xff kept",
       std::string(300, 'w'),
       std::string(250, 'a') + "\tafter the cut",
       EncodeCellLine({{0x1E, 'x', 3}, {0x07, 'y', 2}, {0x70, 9, 4}}, true),
@@ -43,8 +44,9 @@ std::vector<std::string> Lines(bool packed) {
   if (packed) {
     std::string longRun = std::string(60, 'y');
     for (int i = 0; i < 40; ++i) longRun += "abcdef";
-    for (const std::string& text : {std::string("the thing of the nation"),
-                                    std::string("words ending in x] and the end"), longRun}) {
+    for (const std::string& text :
+         {std::string("the thing of the nation"), std::string("an \x82t\x82 of the \x90T\x90"),
+          std::string("words ending in x] and the end"), longRun}) {
       lines.push_back(Packed(text));
       lines.push_back("\x01" + text);  // stored plain in a packed book
     }
@@ -72,7 +74,7 @@ BookLayout Book(bool packed) {
 std::string Expected(unsigned line) {
   String255 s;
   GetLineText(line, s, false);
-  return std::string(UpCaseStr(s).View());
+  return std::string(SearchUpperStr(s).View());
 }
 
 TEST(UpperLineText, IsTheUpperCasedPlainText) {

@@ -9,7 +9,6 @@
 #include "book/status_rows.h"
 #include "book/view_state.h"
 #include "input/keys.h"
-#include "input/line_editor.h"
 #include "input/prompts.h"
 #include "output/output_span.h"
 #include "platform/keyboard.h"
@@ -19,6 +18,7 @@
 #include "screen/direct_write.h"
 #include "screen/frames.h"
 #include "screen/windows.h"
+#include "search/search_case.h"
 #include "search/upper_line.h"
 
 namespace tome {
@@ -35,13 +35,13 @@ enum class ScanOutcome { Found, NotFound, Cancelled };
 
 // Asks for the text and the range; false when the text prompt was left with Esc.
 bool AskForSearch() {
-  FindString = String80(AskLine("Text to find: ", FindString));
+  FindString = String80(AskLine("Text to find: ", FindString, String80::MaxLength()));
   RepeatOnEnter = PromptKey != Esc;
   if (PromptKey == Esc) {
     ShowStatusLine();
     return false;
   }
-  FindUpper = String80(UpCaseStr(FindString));
+  FindUpper = String80(SearchUpperStr(FindString));
   uint8_t key = AskChoice(
       GlobalSearch ? " <G>lobal or <L>ocal search? G " : " <G>lobal or <L>ocal search? L ",
       "\r\x1bGL");

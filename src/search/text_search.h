@@ -1,5 +1,5 @@
 // Finding a text in the book, in the whole book or the current section,
-// without regard to the case of a..z, and repeating the search from the line
+// without regard to the case of letters (search_case.h), and repeating the search from the line
 // after the last match.
 #pragma once
 

@@ -6,8 +6,7 @@
 
 #include "book/book_image.h"
 #include "book/line_access.h"
-#include "input/keys.h"
-#include "input/line_editor.h"
+#include "search/search_case.h"
 
 namespace tome {
 
@@ -71,7 +70,7 @@ bool FindTextBytes(unsigned line, TextBytes& bytes) {
 std::string_view CellLineText(unsigned line, UpperLineBuffer& buffer) {
   String255 s;
   GetLineText(line, s, false);
-  String255 upper = UpCaseStr(s);
+  String255 upper = SearchUpperStr(s);
   std::memcpy(buffer.text, upper.Data(), upper.Length());
   return {buffer.text, upper.Length()};
 }
@@ -86,14 +85,14 @@ uint64_t CharacterMask(std::string_view s) {
 
 void PrepareUpperLines() {
   for (int c = 0; c < 256; ++c) {
-    char upper = static_cast<char>(UpCase(static_cast<uint8_t>(c)));
+    char upper = static_cast<char>(SearchUpper(static_cast<uint8_t>(c)));
     SetBytes(plainBytes[c],
              IsColourCode(static_cast<uint8_t>(c)) ? "" : std::string_view(&upper, 1));
   }
   SetBytes(plainBytes[9], "        ");
   packedBytes = plainBytes;
   for (int k = 0; k < DictionaryEntries; ++k) {
-    SetBytes(packedBytes[127 + k], UpCaseStr(DictionaryEntry(k)));
+    SetBytes(packedBytes[127 + k], SearchUpperStr(DictionaryEntry(k)));
   }
 }
 

@@ -1,6 +1,6 @@
 // The text a search compares: a book line's plain text upper-cased, decoded
 // and upper-cased in one pass, straight from the image. The result is the
-// same as UpCaseStr of GetLineText without colour codes; the scan tests
+// same as SearchUpperStr of GetLineText without colour codes; the scan tests
 // every line of the book this way, so it must not cost more than it has to.
 #pragma once
 
