@@ -519,5 +519,61 @@ TEST(SendToFile, TheSendingLineNamesTheFileInCapitals) {
   EXPECT_TRUE(seeing.shown.starts_with(" . . . sending text to OUT.TXT ")) << seeing.shown;
 }
 
+std::vector<std::string> Entries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    names.push_back(e.path().filename().string());
+  }
+  return names;
+}
+
+TEST(SendToFile, TypedNamesReachTheFileSystemAsMeant) {
+  std::string hundred;
+  for (int i = 0; i < 100; ++i) hundred.push_back(static_cast<char>('a' + i % 26));
+  struct Case {
+    const char* what;
+    std::string typed;
+    std::vector<std::string> inHome, here;
+  };
+  const std::vector<Case> cases = {
+      {"~/ is the home folder", "~/x", {"x"}, {}},
+      {"a name of 100 characters, whole", hundred, {}, {hundred}},
+      {"under the home folder too", "~/" + hundred, {hundred}, {}},
+      {"letters of the code page in UTF-8", "caf\x82 \xA5", {}, {"café Ñ"}},
+      {"~ elsewhere is a character of the name", "a~", {}, {"a~"}},
+  };
+  for (const Case& c : cases) {
+    TempFolder home;
+    ScopedEnv homeSetting("HOME", home.root.string());
+    ScratchFolder dir;
+    ReaderRun run(Numbered(3));
+    run.Keys(SendKeys('w', c.typed));
+    EXPECT_EQ(run.Run(), -1) << c.what;
+    EXPECT_EQ(LastFileName, c.typed) << c.what;
+    EXPECT_EQ(Entries(home.root), c.inHome) << c.what;
+    EXPECT_EQ(Entries(dir.path), c.here) << c.what;
+  }
+}
+
+TEST(SendToFile, AHomeNameIsTestedForAndNamedAsTyped) {
+  TempFolder home;
+  ScopedEnv homeSetting("HOME", home.root.string());
+  ScratchFolder dir;
+  TempFolder::Write(home.Path("old"), "old");
+  ReaderRun run(Numbered(3));
+  std::string question, message;
+  run.Keys(SendKeys('w', "~/old"));
+  run.Then([&] { question = run.RowText(25); });
+  run.Keys({Key('n')});
+  run.Keys(SendKeys('w', "~/none/x"));
+  run.Then([&] { message = run.RowText(25); });
+  run.Keys({Key('x')});
+  EXPECT_EQ(run.Run(), -1);
+  EXPECT_TRUE(question.starts_with(" File already exists, Overwrite? (Y/N) Y ")) << question;
+  EXPECT_EQ(ReadWholeFile(home.Path("old")), "old");
+  EXPECT_TRUE(message.starts_with("  Cannot create ~/none/x.  Press any key.  ")) << message;
+  EXPECT_TRUE(Entries(dir.path).empty());
+}
+
 }  // namespace
 }  // namespace tome

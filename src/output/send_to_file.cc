@@ -14,6 +14,7 @@
 #include "output/range_choice.h"
 #include "platform/keyboard.h"
 #include "platform/text_file.h"
+#include "platform/text_screen.h"
 #include "screen/adapter.h"
 #include "screen/attributes.h"
 #include "screen/cursor.h"
@@ -90,12 +91,12 @@ void CheckIO() {
 void SendToFile() {
   ChooseRange();
   if (PromptKey == Esc) return;
-  String255 typed = AskLine("Filename to send to: ", LastFileName);
+  String255 typed = AskLine("Filename to send to: ", LastFileName, String255::MaxLength());
   if (PromptKey == Esc) {
     ShowStatusLine();
     return;
   }
-  LastFileName = String80(typed);
+  LastFileName = typed;
   std::string name(LastFileName.View());
   // An empty name names no file: the command ends as after Esc.
   if (name.empty()) return;
@@ -114,7 +115,7 @@ void SendToFile() {
   String255 shown(" . . . sending text to ");
   shown.Append(UpCaseStr(name).View());
   shown.Append(" ");
-  PutString(1, ScreenRows, PromptAttr, shown);
+  PutString(1, ScreenRows, PromptAttr, shown.View().substr(0, ScreenColumns));
 
   for (int i = 0; i < 2; ++i) {
     WriteLineEnd(f);

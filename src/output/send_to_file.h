@@ -7,7 +7,7 @@
 namespace tome {
 
 // The name entered last; the default of the next name prompt.
-inline String80 LastFileName;
+inline String255 LastFileName;
 // The last file operation checked failed.
 inline bool IOFailed = false;
 

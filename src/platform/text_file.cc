@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "platform/backend.h"
+#include "platform/host_path.h"
 #include "platform/shared_folders.h"
 
 namespace tome {
@@ -120,8 +121,9 @@ int IOResult() {
 }
 
 bool OpensForReading(const std::string& name) {
-  if (!LinksSafeToFollow(name)) return false;
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const std::string path = HostPath(name);
+  if (!LinksSafeToFollow(path)) return false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st;
   bool file = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
@@ -130,7 +132,7 @@ bool OpensForReading(const std::string& name) {
 }
 
 void Rewrite(TextFile& f, const std::string& name) {
-  f.name = name;
+  f.name = HostPath(name);
   f.used = 0;
   f.created = false;
   f.truncated = false;
@@ -140,7 +142,7 @@ void Rewrite(TextFile& f, const std::string& name) {
     InOutRes = ENOENT;
     return;
   }
-  f.fd = OpenToWrite(f, name);
+  f.fd = OpenToWrite(f, f.name);
   if (f.fd < 0) InOutRes = errno;
 }
 
