@@ -155,7 +155,8 @@ class Programs(unittest.TestCase):
             source = os.path.join(cls.dir.name, kind + ".txt")
             with open(source, "w") as f:
                 f.write(f".title Programs: {kind}\n\n{line}\n")
-            reader = os.path.join(cls.dir.name, kind)
+            # Not named as a program: the reader's own folder is searched first.
+            reader = os.path.join(cls.dir.name, "book-" + kind)
             subprocess.run([os.path.join(BUILD, "tomec"), source, "--reader",
                             os.path.join(BUILD, "tome_unbound"), "-o", reader], check=True,
                            capture_output=True)
