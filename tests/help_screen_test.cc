@@ -7,11 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "book/bound_book.h"
 #include "book/status_rows.h"
 #include "platform/dos_services.h"
+#include "platform/scan_codes.h"
 #include "platform/video_bios.h"
 #include "screen/adapter.h"
 #include "screen/attributes.h"
@@ -33,6 +36,10 @@ BookLayout Book() {
 
 class HelpScreen : public ::testing::Test {
  protected:
+  // The help a reader carries is its own file's; the tests give it by hand.
+  HelpScreen() { CarriedHelp.reset(); }
+  ~HelpScreen() override { CarriedHelp.reset(); }
+
   // A reader at its first page with HELP.DOC holding these bytes.
   void StartWith(ReaderRun& run, const std::string& bytes) {
     run.Start();
@@ -53,9 +60,35 @@ class HelpScreen : public ::testing::Test {
     EXPECT_TRUE(checked);
   }
 
+  // A reader at its first page that finds no HELP.DOC where it looks and
+  // carries this text, if any.
+  void StartCarrying(ReaderRun& run, const std::optional<std::string>& text) {
+    CarriedHelp = text;
+    fs::create_directories(dir_ / "empty");
+    ScopedEnv path("PATH", (dir_ / "empty").string());
+    ScopedCurrentPath cwd(dir_ / "empty");
+    ProgramFolderStandIn = (dir_ / "empty").string();
+    run.Start();
+    ProgramFolderStandIn.reset();
+  }
+
   TempFolder folder_;
   const fs::path& dir_ = folder_.root;
 };
+
+std::string NumberedLines(int n) {
+  std::string text;
+  for (int i = 1; i <= n; ++i) text += "line " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+// The right end of the frame's top and bottom edges.
+std::string EdgeEnd(const ReaderRun& run, int row) {
+  return run.RowText(row).substr(69, 8);
+}
+const std::string Edge(8, '\xC4');
+const std::string MoreAbove = " \x18 more ";
+const std::string MoreBelow = " \x19 more ";
 
 TEST_F(HelpScreen, BoxTitleLabelsAndPrompt) {
   ReaderRun run(Book());
@@ -270,6 +303,181 @@ TEST_F(HelpScreen, HAndF1OpenItFromThePage) {
     EXPECT_EQ(run.Run(), 0);
     EXPECT_TRUE(shown);
   }
+}
+
+TEST_F(HelpScreen, TheReadersOwnTextWhenNoFileIsFound) {
+  ReaderRun run(Book());
+  StartCarrying(run, "Carried: text\r\nsecond");
+  EXPECT_TRUE(HelpFound);
+  EXPECT_TRUE(HelpPath.Empty());
+  ShowAndCheck(run, [&] {
+    EXPECT_EQ(run.RowText(3).substr(1, 13), "Carried: text");
+    EXPECT_EQ(run.AttrAt(2, 3), 0x1E);
+    EXPECT_EQ(run.AttrAt(10, 3), 0x1F);
+    EXPECT_EQ(run.RowText(4).substr(1, 7), "second ");
+    EXPECT_EQ(run.RowText(25).substr(32, 15), " Press any key ");
+  });
+  EXPECT_EQ(run.RowText(2).substr(0, 11), "page line 1");
+
+  // A HELP.DOC found where the reader looks comes first.
+  ReaderRun found(Book());
+  TempFolder::Write(dir_ / "empty" / "HELP.DOC", "From the file\r\n");
+  StartCarrying(found, "Carried: text\r\n");
+  EXPECT_EQ(HelpPath.View(), (dir_ / "empty" / "HELP.DOC").string());
+  ShowAndCheck(found, [&] { EXPECT_EQ(found.RowText(3).substr(1, 13), "From the file"); });
+}
+
+TEST_F(HelpScreen, NoFileAndNoTextIsNoHelp) {
+  ReaderRun run(Book());
+  StartCarrying(run, std::nullopt);
+  EXPECT_FALSE(HelpFound);
+  bool checked = false;
+  run.Then([&] {
+    EXPECT_EQ(run.RowText(25).substr(0, 40), "  Cannot find HELP.DOC.  Press any key. ");
+    checked = true;
+  });
+  run.Keys({Key(' ')});
+  ShowHelp();
+  EXPECT_TRUE(checked);
+}
+
+TEST_F(HelpScreen, TheCarriedTextEndsItsLinesAsAFileDoes) {
+  ReaderRun run(Book());
+  StartCarrying(run, "crlf\r\nlf only\nlone\rcr kept\r\n" + std::string(300, 'x') + "\nlast");
+  ShowAndCheck(run, [&] {
+    EXPECT_EQ(run.RowText(3).substr(1, 5), "crlf ");
+    EXPECT_EQ(run.RowText(4).substr(1, 8), "lf only ");
+    EXPECT_EQ(run.RowText(5).substr(1, 13), "lone\rcr kept ");
+    EXPECT_EQ(run.RowText(6), "\xB3" + std::string(78, 'x') + "\xB3");
+    EXPECT_EQ(run.RowText(7).substr(1, 5), "last ");
+    EXPECT_EQ(run.RowText(8), "\xB3" + std::string(78, ' ') + "\xB3");
+  });
+}
+
+TEST_F(HelpScreen, ALongTextScrollsByLineAndPage) {
+  // 60 lines in a box of 21: the first line shown runs from 1 to 40.
+  struct Case {
+    std::vector<KeyEvent> keys;
+    int first;
+  } cases[] = {
+      {{}, 1},
+      {{Ext(scan::Down)}, 2},
+      {{Ext(scan::Down), Ext(scan::Down), Ext(scan::Up)}, 2},
+      {{Ext(scan::Up)}, 1},
+      {{Ext(scan::PgDn)}, 22},
+      {{Ext(scan::PgDn), Ext(scan::PgDn)}, 40},
+      {{Ext(scan::PgDn), Ext(scan::PgDn), Ext(scan::PgUp)}, 19},
+      {{Ext(scan::End)}, 40},
+      {{Ext(scan::End), Ext(scan::Down)}, 40},
+      {{Ext(scan::End), Ext(scan::Home)}, 1},
+      {{Ext(scan::PgUp)}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys.size() ? c.keys.back().scan : 0);
+    ReaderRun run(Book());
+    StartCarrying(run, NumberedLines(60));
+    run.Keys(c.keys);
+    ShowAndCheck(run, [&] {
+      std::string first = "line " + std::to_string(c.first) + " ";
+      std::string last = "line " + std::to_string(c.first + 20) + " ";
+      EXPECT_EQ(run.RowText(3).substr(1, first.size()), first);
+      EXPECT_EQ(run.RowText(23).substr(1, last.size()), last);
+      EXPECT_EQ(run.RowText(24), "\xB3" + std::string(78, ' ') + "\xB3");
+      EXPECT_EQ(run.RowText(1).substr(37, 6), " Help ");
+      EXPECT_EQ(run.RowText(25).substr(32, 15), " Press any key ");
+      EXPECT_EQ(EdgeEnd(run, 1), c.first > 1 ? MoreAbove : Edge);
+      EXPECT_EQ(EdgeEnd(run, 25), c.first < 40 ? MoreBelow : Edge);
+      EXPECT_EQ(run.AttrAt(72, 25), c.first < 40 ? 0x1E : 0x1F);
+    });
+    EXPECT_EQ(run.RowText(2).substr(0, 11), "page line 1");
+  }
+}
+
+TEST_F(HelpScreen, AnyOtherKeyLeavesAndAShortTextDoesNotScroll) {
+  struct Case {
+    int lines;
+    KeyEvent key;
+  } cases[] = {
+      {60, Key(' ')},
+      {60, Key('q')},
+      {60, Key(27)},
+      {60, Key(13)},
+      {60, Ext(scan::Left)},
+      {60, Ext(scan::F1)},
+      {60, Ext(scan::CtrlPgDn)},
+      {21, Ext(scan::Down)},
+      {21, Ext(scan::End)},
+      {21, Ext(scan::PgDn)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lines) + " lines, key " + std::to_string(c.key.ch) + "/" +
+                 std::to_string(c.key.scan));
+    ReaderRun run(Book());
+    StartCarrying(run, NumberedLines(c.lines));
+    bool checked = false;
+    run.Then([&] {
+      EXPECT_EQ(EdgeEnd(run, 25), c.lines > 21 ? MoreBelow : Edge);
+      checked = true;
+    });
+    // Running out of keys would fail: the key must end the box.
+    run.Keys({c.key});
+    ShowHelp();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(run.RowText(2).substr(0, 11), "page line 1");
+    EXPECT_EQ(run.RowText(25).substr(0, 4), " L: ");
+  }
+}
+
+TEST_F(HelpScreen, TheGuidesHelpReadsToItsLastLineOn24Rows) {
+  ReaderRun run(Book(), VgaColourAnswers(), 24);
+  StartCarrying(run, TempFolder::Read(fs::path(TOME_SOURCE_DIR) / "books/guide/HELP.DOC"));
+  const std::string last = "Esc stops a search, a print or a send to file between two lines.";
+  bool checked = false;
+  run.Then([&] {
+    EXPECT_EQ(run.RowText(3).substr(1, 16), "Up, Down, Space:");
+    EXPECT_EQ(run.RowText(22).find(last), std::string::npos);
+    EXPECT_EQ(EdgeEnd(run, 24), MoreBelow);
+  });
+  run.Keys({Ext(scan::Down)});
+  run.Then([&] {
+    EXPECT_EQ(run.RowText(22).substr(1, last.size()), last);
+    EXPECT_EQ(EdgeEnd(run, 24), Edge);
+    EXPECT_EQ(EdgeEnd(run, 1), MoreAbove);
+    checked = true;
+  });
+  run.Keys({Key(' ')});
+  ShowHelp();
+  EXPECT_TRUE(checked);
+}
+
+TEST_F(HelpScreen, AGrowingDisplayShowsMoreOfAScrolledText) {
+  ReaderRun run(Book());
+  StartCarrying(run, NumberedLines(60));
+  run.Keys({Ext(scan::End)});
+  // 39 lines fit at 43 rows: the text's end stays at the box's end.
+  run.Then([] { VideoBios.rowsMinusOne = 42; });
+  ShowAndCheck(run, [&] {
+    EXPECT_EQ(run.RowText(3).substr(1, 8), "line 22 ");
+    EXPECT_EQ(run.RowText(41).substr(1, 8), "line 60 ");
+    EXPECT_EQ(EdgeEnd(run, 1), MoreAbove);
+    EXPECT_EQ(EdgeEnd(run, 43), Edge);
+  });
+}
+
+TEST_F(HelpScreen, AnInstalledReaderFindsItsShareFolder) {
+  fs::create_directories(dir_ / "prefix" / "bin");
+  fs::create_directories(dir_ / "prefix" / "share" / "tome");
+  fs::create_directories(dir_ / "empty");
+  TempFolder::Write(dir_ / "prefix" / "share" / "tome" / "HELP.DOC", "Installed: help\r\n");
+  ScopedEnv path("PATH", (dir_ / "empty").string());
+  ScopedCurrentPath cwd(dir_ / "empty");
+  ProgramFolderStandIn = (dir_ / "prefix" / "bin").string();
+  CarriedHelp = "Carried: text\r\n";
+  FindHelpFile();
+  ProgramFolderStandIn.reset();
+  EXPECT_TRUE(HelpFound);
+  EXPECT_EQ(fs::path(std::string(HelpPath.View())).filename(), "HELP.DOC");
+  EXPECT_NE(HelpPath.View().find("share/tome"), std::string_view::npos) << HelpPath.View();
 }
 
 }  // namespace

@@ -33,9 +33,34 @@ BoundBook NoBookIn(std::FILE* f, long size) {
   return facts.elf && !facts.symbols ? BoundBook::Stripped : BoundBook::NoBook;
 }
 
+// The author's help text, when one lies before the image and fits where it
+// says it lies; a damaged one is passed over for the reader's own.
+std::optional<std::string> HelpBefore(std::FILE* f, uint64_t imageOffset) {
+  uint8_t tail[HelpTrailerSize];
+  if (imageOffset < HelpTrailerSize ||
+      std::fseek(f, static_cast<long>(imageOffset - HelpTrailerSize), SEEK_SET) != 0 ||
+      std::fread(tail, 1, HelpTrailerSize, f) != HelpTrailerSize) {
+    return std::nullopt;
+  }
+  HelpBlock block = ParseHelpBlock(tail, imageOffset);
+  if (block.kind != TrailerKind::Valid) return std::nullopt;
+  std::string text(block.size, '\0');
+  if (std::fseek(f, static_cast<long>(block.offset), SEEK_SET) != 0 ||
+      std::fread(text.data(), 1, text.size(), f) != text.size()) {
+    return std::nullopt;
+  }
+  return text;
+}
+
+std::optional<std::string> BuiltInHelp() {
+  if (&BuiltInHelpSize == nullptr) return std::nullopt;
+  return std::string(BuiltInHelpText, BuiltInHelpSize);
+}
+
 }  // namespace
 
 BoundBook LoadBoundBook(const std::string& path) {
+  CarriedHelp = BuiltInHelp();
   std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
   if (!f) return BoundBook::Unreadable;
   if (std::fseek(f.get(), 0, SEEK_END) != 0) return BoundBook::Unreadable;
@@ -52,6 +77,9 @@ BoundBook LoadBoundBook(const std::string& path) {
   if (trailer.kind == TrailerKind::Absent)
     return size <= LargestReader ? NoBookIn(f.get(), size) : BoundBook::NoBook;
   if (trailer.kind == TrailerKind::Damaged) return BoundBook::Damaged;
+  if (std::optional<std::string> help = HelpBefore(f.get(), trailer.imageOffset)) {
+    CarriedHelp = std::move(help);
+  }
   // The blocks view the file where the image lies, so that start-up neither
   // reads nor copies it: only the pages that a page shows are touched. Nobody
   // may write a running program's file (ETXTBSY), and tomec replaces a reader

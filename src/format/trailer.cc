@@ -37,4 +37,24 @@ Trailer ParseTrailer(std::span<const uint8_t> tail, std::uint64_t fileSize) {
   return {TrailerKind::Valid, fileSize - TrailerSize - ImageSize};
 }
 
+std::string MakeHelpBlock(std::string_view text) {
+  std::string block(text.substr(0, MaxHelpSize));
+  block += HelpTrailerMagic;
+  PutU32(block, static_cast<uint32_t>(block.size() - HelpTrailerMagic.size()));
+  PutU32(block, HelpTrailerFormat);
+  return block;
+}
+
+HelpBlock ParseHelpBlock(std::span<const uint8_t> before, std::uint64_t end) {
+  if (before.size() < HelpTrailerSize || end < HelpTrailerSize) return {};
+  const uint8_t* t = before.data() + before.size() - HelpTrailerSize;
+  if (std::memcmp(t, HelpTrailerMagic.data(), HelpTrailerMagic.size()) != 0) return {};
+  uint32_t length = ReadU32(t + 8);
+  uint32_t format = ReadU32(t + 12);
+  if (format != HelpTrailerFormat || length > MaxHelpSize || length > end - HelpTrailerSize) {
+    return {TrailerKind::Damaged};
+  }
+  return {TrailerKind::Valid, end - HelpTrailerSize - length, length};
+}
+
 }  // namespace tome

@@ -26,7 +26,19 @@ bool LineReader::Open(const std::string& path) {
   return true;
 }
 
+void LineReader::OpenText(std::string_view text) {
+  Close();
+  inText_ = true;
+  text_ = text.substr(0, MostBytes);
+}
+
 int LineReader::NextByte() {
+  if (inText_) {
+    if (text_.empty()) return -1;
+    auto c = static_cast<uint8_t>(text_.front());
+    text_.remove_prefix(1);
+    return c;
+  }
   if (blockUsed_ == blockFilled_) {
     std::size_t room = std::min(block_.size(), MostBytes - bytesRead_);
     if (room == 0) return -1;
@@ -45,7 +57,7 @@ int LineReader::NextByte() {
 
 LineReader::Read LineReader::ReadLine(String255& line) {
   line.Clear();
-  if (fd_ < 0) return Read::Failed;
+  if (fd_ < 0 && !inText_) return Read::Failed;
   bool any = false;
   bool pendingCr = false;
   for (;;) {
@@ -67,6 +79,8 @@ LineReader::Read LineReader::ReadLine(String255& line) {
 void LineReader::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  inText_ = false;
+  text_ = {};
   blockUsed_ = 0;
   blockFilled_ = 0;
   bytesRead_ = 0;

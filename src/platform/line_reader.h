@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/short_string.h"
 
@@ -26,6 +27,9 @@ class LineReader {
   // Only a regular file opens, never one that has to wait for a writer (a FIFO)
   // or a device, and only through links that may be followed (shared_folders.h).
   bool Open(const std::string& path);
+  // Reads the lines of text held in memory instead, by the same rules; text
+  // must outlive the reading.
+  void OpenText(std::string_view text);
   // The next line without its end: CR LF or LF ends a line, and so does the
   // end of the file after at least one character. A longer line keeps its
   // first 255 characters; the rest up to its end is passed over.
@@ -38,6 +42,8 @@ class LineReader {
   int NextByte();
 
   int fd_ = -1;
+  bool inText_ = false;
+  std::string_view text_;
   std::array<uint8_t, 4096> block_{};
   std::size_t blockUsed_ = 0;
   std::size_t blockFilled_ = 0;

@@ -1,9 +1,12 @@
 #include "programs/help_screen.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "book/bound_book.h"
 #include "book/page.h"
 #include "book/status_rows.h"
 #include "input/keys.h"
@@ -25,6 +28,59 @@ constexpr std::string_view NotFound = "Cannot find HELP.DOC";
 constexpr uint8_t LabelFore = 14;
 // Columns 2..79, inside the frame.
 constexpr std::size_t InnerWidth = 78;
+// In the right end of the frame's edges, while lines lie above or below the box.
+constexpr std::string_view MoreAbove = " \x18 more ";
+constexpr std::string_view MoreBelow = " \x19 more ";
+constexpr int MoreColumn = 70;
+
+// The lines of a help text, each cut to 255 characters as it was read.
+class HelpLines {
+ public:
+  void Add(std::string_view line) {
+    text_ += line;
+    ends_.push_back(static_cast<uint32_t>(text_.size()));
+  }
+  int Count() const { return static_cast<int>(ends_.size()); }
+  // 0-based.
+  std::string_view Line(int i) const {
+    std::size_t begin = i == 0 ? 0 : ends_[static_cast<std::size_t>(i) - 1];
+    return std::string_view(text_).substr(begin, ends_[static_cast<std::size_t>(i)] - begin);
+  }
+
+ private:
+  std::string text_;
+  std::vector<uint32_t> ends_;
+};
+
+// What the box shows while it is up: the text, and which of its lines (from
+// 0) stands on the box's first row.
+const HelpLines* shown = nullptr;
+int firstShown = 0;
+
+int BoxLines() {
+  return std::max(ScreenRows - 4, 0);
+}
+// The first line shown when the box shows the text's end; 0 when it all fits.
+int LastFirstShown() {
+  return BoxLines() > 0 ? std::max(shown->Count() - BoxLines(), 0) : 0;
+}
+
+// HELP.DOC where the start-up found one, else the text the reader carries;
+// false when there is none to show.
+bool ReadHelp(HelpLines& lines) {
+  if (!HelpFound) return false;
+  LineReader text;
+  if (!HelpPath.Empty()) {
+    if (!text.Open(std::string(HelpPath.View()))) return false;
+  } else if (CarriedHelp) {
+    text.OpenText(*CarriedHelp);
+  } else {
+    return false;
+  }
+  // A read that fails ends the text there.
+  for (String255 line; text.ReadLine(line) == LineReader::Read::Line;) lines.Add(line.View());
+  return true;
+}
 
 void ShowHelpLine(int row, std::string_view line, uint8_t fore, uint8_t back) {
   std::size_t colon = line.find(':');
@@ -36,22 +92,55 @@ void ShowHelpLine(int row, std::string_view line, uint8_t fore, uint8_t back) {
   PutString(2 + static_cast<int>(labelLength), row, MakeAttr(fore, back), line.substr(labelLength));
 }
 
-// The box with as many lines of the file as fit; the file is read from its start.
+// The box with as many lines of the text as fit, from firstShown.
 void DrawHelpBox() {
   uint8_t fore, back;
   BoxColours(fore, back);
   FillArea(1, 1, 80, ScreenRows, fore, back, ' ');
   DrawFrame(1, 1, 80, ScreenRows, fore, back, 1);
   WriteCentred(1, 80, 1, MakeAttr(LabelFore, back), " Help ");
-  LineReader file;
-  if (file.Open(std::string(HelpPath.View()))) {
-    String255 line;
-    for (int n = 0; n <= ScreenRows - 5 && file.ReadLine(line) == LineReader::Read::Line;) {
-      ++n;
-      ShowHelpLine(n + 2, line, fore, back);
-    }
+  // The display may have grown since the last key.
+  firstShown = std::clamp(firstShown, 0, LastFirstShown());
+  for (int n = 1; n <= BoxLines() && firstShown + n <= shown->Count(); ++n) {
+    ShowHelpLine(n + 2, shown->Line(firstShown + n - 1), fore, back);
   }
   WriteCentred(1, 80, ScreenRows, MakeAttr(LabelFore, back), " Press any key ");
+  if (firstShown > 0) PutString(MoreColumn, 1, MakeAttr(LabelFore, back), MoreAbove);
+  if (firstShown < LastFirstShown()) {
+    PutString(MoreColumn, ScreenRows, MakeAttr(LabelFore, back), MoreBelow);
+  }
+}
+
+// Shows the box until a key that does not scroll it; a text that fits does
+// not scroll, so any key ends it.
+void ScrollUntilOtherKey() {
+  for (;;) {
+    DrawHelpBox();
+    ChoiceKey = GetKey();
+    if (LastFirstShown() == 0 || !ExtendedKey) return;
+    switch (ChoiceKey) {
+      case scan::Up:
+        --firstShown;
+        break;
+      case scan::Down:
+        ++firstShown;
+        break;
+      case scan::PgUp:
+        firstShown -= BoxLines();
+        break;
+      case scan::PgDn:
+        firstShown += BoxLines();
+        break;
+      case scan::Home:
+        firstShown = 0;
+        break;
+      case scan::End:
+        firstShown = LastFirstShown();
+        break;
+      default:
+        return;
+    }
+  }
 }
 
 }  // namespace
@@ -74,6 +163,7 @@ void FindHelpFile() {
     HelpPath = String80(full);
     return;
   }
+  HelpFound = CarriedHelp.has_value();
 }
 
 bool BoxColours(uint8_t& fore, uint8_t& back) {
@@ -88,16 +178,17 @@ bool BoxColours(uint8_t& fore, uint8_t& back) {
 }
 
 void ShowHelp() {
-  LineReader probe;
-  if (!HelpFound || !probe.Open(std::string(HelpPath.View()))) {
+  HelpLines lines;
+  if (!ReadHelp(lines)) {
     PressAnyKey(NotFound);
     return;
   }
-  probe.Close();
   {
     ScreenRedrawScope redraw(DrawHelpBox);
-    DrawHelpBox();
-    ChoiceKey = GetKey();
+    shown = &lines;
+    firstShown = 0;
+    ScrollUntilOtherKey();
+    shown = nullptr;
   }
   ShowStatusLine();
   ShowPage();
