@@ -49,14 +49,26 @@ TEST_F(PageTest, LayoutOfTextLines) {
   const std::string eighty(80, 'x');
   const std::vector<Case> cases = {
       {"margin before the text", "word", 5, 0, "     word"},
-      {"81 characters: nothing follows the cut one", eighty + "y", 0, 0, eighty},
+      {"80 characters fit", eighty, 0, 0, eighty},
+      {"81 characters: the hidden one has the marker", eighty + "y", 0, 0,
+       std::string(79, 'x') + "\xaf"},
       {"82 characters: the marker", eighty + "yz", 0, 0, std::string(79, 'x') + "\xaf"},
+      {"a tilde and a colour code past column 80 hide nothing", eighty + "~\x05", 0, 0, eighty},
+      {"a character after a tilde past column 80", eighty + "~y", 0, 0,
+       std::string(79, 'x') + "\xaf"},
+      {"a tab past column 80 hides only blanks", eighty + "\t", 0, 0, eighty},
+      {"a character after a tab past column 80", eighty + "\ty", 0, 0,
+       std::string(79, 'x') + "\xaf"},
+      {"81 columns of a shifted line", eighty + "yzwv", 0, 3,
+       "\xae" + std::string(76, 'x') + "yz\xaf"},
       {"tilde takes no column", "a~b", 0, 0, "ab"},
       {"form feed is a blank",
        "a\x0c"
        "b",
        0, 0, "a b"},
-      {"tab at column 76 reaches 80", std::string(75, '.') + "\tz", 0, 0, std::string(75, '.')},
+      {"tab at column 76 reaches 80", std::string(75, '.') + "\t", 0, 0, std::string(75, '.')},
+      {"a character after a tab at column 76", std::string(75, '.') + "\tz", 0, 0,
+       std::string(75, '.') + "    \xaf"},
       {"screen-only prefix hidden", "-C-shown", 0, 0, "shown"},
       {"program prefix hidden up to the first ]", "[X -P date]Run it] now", 0, 0, "Run it] now"},
       {"program line without ] shows whole", "[X no bracket", 0, 0, "[X no bracket"},
@@ -64,6 +76,10 @@ TEST_F(PageTest, LayoutOfTextLines) {
       {"empty entry takes no column", "x\x80y", 0, 0, "xy"},
       {"entry cut at column 80 with more after it", std::string(77, '.') + "\x7f", 0, 0,
        std::string(77, '.') + "ab\xaf"},
+      {"entry whose last letter is past column 80", std::string(75, '.') + "\x7f", 0, 0,
+       std::string(75, '.') + "abcd\xaf"},
+      {"entry that ends at column 80", std::string(74, '.') + "\x7f", 0, 0,
+       std::string(74, '.') + "abcdef"},
       {"shift by three", "0123456789", 0, 3,
        "\xae"
        "456789"},
@@ -154,11 +170,44 @@ TEST_F(PageTest, LinesPastTheEndAreBlankWithoutMarker) {
   EXPECT_EQ(run_->AttrAt(1, 3), Normal);
 }
 
-TEST_F(PageTest, CellLinesIgnoreTheMarginAndStopAtColumn80) {
+TEST_F(PageTest, CellLinesIgnoreTheMarginAndMarkCellsPastColumn80) {
   std::string line = EncodeCellLine({{0x1f, 0xcd, 50}, {0x4e, '*', 50}}, true);
-  EXPECT_EQ(Draw(line, 6), std::string(50, '\xcd') + std::string(30, '*'));
+  EXPECT_EQ(Draw(line, 6), std::string(50, '\xcd') + std::string(29, '*') + "\xaf");
   EXPECT_EQ(Attr(1), 0x1f);
-  EXPECT_EQ(Attr(80), 0x4e);
+  EXPECT_EQ(Attr(79), 0x4e);
+  // The marker in the line's own attribute, as the left one.
+  EXPECT_EQ(Attr(80), Normal);
+  struct Case {
+    const char* what;
+    std::vector<CellRun> runs;
+    int offset;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"80 cells fit",
+       {{0x1f, 'a', 40}, {0x1f, 'b', 40}},
+       0,
+       std::string(40, 'a') + std::string(40, 'b')},
+      {"an empty run past column 80 hides nothing",
+       {{0x1f, 'a', 80}, {0x1f, 'b', 0}},
+       0,
+       std::string(80, 'a')},
+      {"a run after column 80",
+       {{0x1f, 'a', 80}, {0x1f, 'b', 1}},
+       0,
+       std::string(79, 'a') + "\xaf"},
+      {"a run that reaches in from the left and on past column 80",
+       {{0x1f, 'a', 100}},
+       3,
+       "\xae" + std::string(78, 'a') + "\xaf"},
+      {"a shifted line that ends at column 80",
+       {{0x1f, 'a', 83}},
+       3,
+       "\xae" + std::string(79, 'a')},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Draw(EncodeCellLine(c.runs, true), 0, c.offset), c.shown) << c.what;
+  }
   std::string plain = EncodeCellLine({{0, '-', 3}}, false);
   EXPECT_EQ(Draw(plain, 6), Padded("---"));
   EXPECT_EQ(Attr(1), Normal);

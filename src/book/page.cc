@@ -94,18 +94,19 @@ struct LineDrawing {
     }
   }
 
-  // A cut character: "»" when anything but the line end follows it.
-  void Cut(bool followed) {
-    if (followed) row.Put(ScreenColumns, RightMarker, attr);
-  }
+  // A character or cell that falls past column 80 is hidden: "»" says so.
+  void Cut() { row.Put(ScreenColumns, RightMarker, attr); }
 
-  // Runs past column 80 draw nothing, so they are not read.
+  // Past column 80 only the first cell hidden is looked for.
   void DrawCells() {
-    while (StoreByte(pos) != LineEnd && col <= ScreenColumns) {
+    while (StoreByte(pos) != LineEnd) {
       ReadCellRun(pos);
+      if (RunCount == 0) continue;
+      if (col > ScreenColumns) return Cut();
       int n = std::min<int>(RunCount, ScreenColumns + 1 - col);
       row.Fill(col, col + n - 1, RunChar, marked ? MarkAttr : RunAttr);
       col += n;
+      if (n < RunCount) return Cut();
     }
   }
 
@@ -122,33 +123,30 @@ struct LineDrawing {
         case ByteKind::Colour:
           if (!marked) attr = HighlightFor(b);
           break;
+        // Blanks of a tab past column 80 hide nothing to show.
         case ByteKind::Tab:
           if (col <= ScreenColumns) row.Fill(col, col + 7, ' ', attr);
           col += 8;
           break;
         case ByteKind::Tilde:
-          if (col > ScreenColumns) return Cut(Followed());
           break;
         case ByteKind::FormFeed:
         case ByteKind::Character:
-          if (col > ScreenColumns) return Cut(Followed());
+          if (col > ScreenColumns) return Cut();
           row.cells[col++ - 1] = Cell{kind == ByteKind::FormFeed ? uint8_t(' ') : b, attr};
           break;
       }
     }
   }
 
-  bool Followed() const { return StoreByte(pos + 1) != LineEnd; }
-
   // Draws a dictionary entry; false when it cut the line.
   bool DrawEntry(std::string_view entry) {
-    int length = static_cast<int>(entry.size());
-    for (int i = 0; i < length; ++i) {
+    for (char ch : entry) {
       if (col > ScreenColumns) {
-        Cut(i + 1 < length || Followed());
+        Cut();
         return false;
       }
-      row.cells[col++ - 1] = Cell{static_cast<uint8_t>(entry[i]), attr};
+      row.cells[col++ - 1] = Cell{static_cast<uint8_t>(ch), attr};
     }
     return true;
   }
@@ -219,6 +217,8 @@ void ShowLine(int line, int row) {
       cells.Put(d.col - reaching + i,
                 static_cast<uint8_t>(straddling[straddling.size() - reaching + i]), d.attr);
     }
+    // A run or entry that reaches into the view and on past column 80.
+    if (d.col > ScreenColumns + 1 && (cellLine || !straddling.empty())) d.Cut();
     if (cellLine) {
       d.DrawCells();
     } else {
