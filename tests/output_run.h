@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/reader_run.h"
@@ -33,10 +34,12 @@ inline void WriteWholeFile(const std::string& path, const std::string& bytes) {
   TempFolder::Write(path, bytes);
 }
 
-// What send-to-file writes for these output lines.
-inline std::string SentFile(const std::vector<std::string>& lines) {
-  std::string s = "\r\n\r\n";
-  for (const std::string& l : lines) s += l + "\r\n";
+// What send-to-file writes for these output lines, each line ended by end: LF
+// in a UTF-8 file, CR LF in the classic one (TOME_TEXT=dos).
+inline std::string SentFile(const std::vector<std::string>& lines, std::string_view end = "\n") {
+  std::string s;
+  for (int i = 0; i < 2; ++i) s += end;
+  for (const std::string& l : lines) (s += l) += end;
   return s;
 }
 

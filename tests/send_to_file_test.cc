@@ -41,7 +41,6 @@ TEST(SendToFile, WritesTheLayoutOfEachCase) {
     char span;
     std::vector<std::string> expected;
   };
-  const std::string box = "\xDA\xC4\xBF \xBA \xC2\xCD";  // ┌─┐ ║ ┬═
   const std::vector<Case> cases = {
       {"style codes become angle brackets, a form feed a blank, a tilde nothing",
        Lines({"a \x06"
@@ -50,10 +49,10 @@ TEST(SendToFile, WritesTheLayoutOfEachCase) {
               "break~here~"}),
        'w',
        {"a <bold> <it> <un> end", "page breakhere"}},
-      {"box drawing and other characters as they are",
-       Lines({box, "caf\x82 [Xprog]run"}),
+      {"box drawing and other characters as the screen shows them",
+       Lines({"\xDA\xC4\xBF \xBA \xC2\xCD", "caf\x82 [Xprog]run", "\x01\x0b\x7f\x9e\xe0\xfe\xff"}),
        'w',
-       {box, "caf\x82 [Xprog]run"}},
+       {"┌─┐ ║ ┬═", "café [Xprog]run", "☺♂⌂₧α■\u00a0"}},
       {"a tab is eight blanks", Lines({"\tx"}), 'w', {"        x"}},
       {"screen-only lines are left out, a cell line starting with -C- is not",
        Lines({"-C-hidden", "shown",
@@ -90,6 +89,33 @@ TEST(SendToFile, WritesTheLayoutOfEachCase) {
     EXPECT_EQ(ReadWholeFile("out.txt"), SentFile(c.expected)) << c.what;
     EXPECT_EQ(LastFileName, "out.txt");
     EXPECT_TRUE(run.RowText(25).starts_with(" L: ")) << c.what << ": " << run.RowText(25);
+  }
+}
+
+TEST(SendToFile, Utf8WithLfOrWithTomeTextDosTheClassicBytes) {
+  // Several buffers' worth, with glyphs of one to three bytes.
+  std::vector<std::string> cp437, utf8;
+  for (int i = 0; i < 150; ++i) {
+    cp437.push_back(std::string(static_cast<std::size_t>(i % 7), 'x') + "\xC9\xCD\x82\x01" +
+                    std::to_string(i));
+    utf8.push_back(std::string(static_cast<std::size_t>(i % 7), 'x') + "╔═é☺" + std::to_string(i));
+  }
+  cp437.push_back(
+      "\x06"
+      "b\x05\x0c~");
+  utf8.push_back("<b> ");
+  for (bool dos : {false, true}) {
+    ScratchFolder dir;
+    ScopedEnv form("TOME_TEXT", dos ? std::optional<std::string>("dos") : std::nullopt);
+    ReaderRun run(Lines(cp437));
+    run.Keys(SendKeys('w', "out.txt"));
+    EXPECT_EQ(run.Run(), -1);
+    std::vector<std::string> written = utf8;
+    if (dos) {
+      written = cp437;
+      written.back() = "<b> ";
+    }
+    EXPECT_EQ(ReadWholeFile("out.txt"), SentFile(written, dos ? "\r\n" : "\n")) << dos;
   }
 }
 

@@ -6,8 +6,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
+#include "format/cp437.h"
 #include "platform/backend.h"
+#include "platform/dos_services.h"
 #include "platform/host_path.h"
 #include "platform/shared_folders.h"
 
@@ -112,7 +115,40 @@ bool WriteOut(TextFile& f, const char* data, std::size_t n) {
   return ok;
 }
 
+void Put(TextFile& f, const char* bytes, std::size_t n) {
+  if (f.used + n > TextBufferSize) FlushBuffer(f);
+  std::memcpy(f.buffer.data() + f.used, bytes, n);
+  f.used += n;
+  if (f.used == TextBufferSize) FlushBuffer(f);
+}
+
+void PutGlyph(TextFile& f, uint8_t c) {
+  char utf8[4];
+  Put(f, utf8, EncodeUtf8(Cp437ToUnicode(c), utf8));
+}
+
+// A CR that no LF follows is text, and shows as its glyph.
+void PutPendingCr(TextFile& f) {
+  if (!f.crPending) return;
+  f.crPending = false;
+  PutGlyph(f, '\r');
+}
+
 }  // namespace
+
+void WriteGlyph(TextFile& f, uint8_t c) {
+  if (f.crPending && c == '\n') {
+    f.crPending = false;
+    Put(f, "\n", 1);
+    return;
+  }
+  PutPendingCr(f);
+  if (c == '\r') {
+    f.crPending = true;
+  } else {
+    PutGlyph(f, c);
+  }
+}
 
 int IOResult() {
   int r = InOutRes;
@@ -137,6 +173,8 @@ void Rewrite(TextFile& f, const std::string& name) {
   f.created = false;
   f.truncated = false;
   f.givenUp = false;
+  f.dosText = GetEnv("TOME_TEXT") == "dos";
+  f.crPending = false;
   if (name.empty()) {
     f.fd = -1;
     InOutRes = ENOENT;
@@ -158,6 +196,7 @@ void FlushBuffer(TextFile& f) {
 }
 
 void Close(TextFile& f) {
+  PutPendingCr(f);
   if (f.used > 0) FlushBuffer(f);
   if (f.fd >= 0 && ::close(f.fd) != 0 && InOutRes == 0) InOutRes = errno;
   f.fd = -1;

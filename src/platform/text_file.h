@@ -1,6 +1,8 @@
 // DOS file services for a text file written through a buffer: create, write,
 // close, delete, and the existence test by opening for reading. Each operation
-// leaves its result pending until IOResult takes it.
+// leaves its result pending until IOResult takes it. The caller writes code
+// page 437 with CR LF line ends; the file gets UTF-8 with LF, or, when
+// TOME_TEXT is "dos", the bytes as they come.
 #pragma once
 
 #include <sys/types.h>
@@ -24,6 +26,10 @@ struct TextFile {
   std::string name;
   std::array<char, TextBufferSize> buffer{};
   std::size_t used = 0;
+  // The bytes go to the file as they come, not as UTF-8 (TOME_TEXT=dos).
+  bool dosText = false;
+  // A CR has come and waits to learn whether an LF follows it.
+  bool crPending = false;
   // Rewrite made the file: nothing of its name was there before.
   bool created = false;
   // Rewrite cut an existing file to nothing.
@@ -53,8 +59,13 @@ void Close(TextFile& f);
 // device, what a link names) stays.
 void Erase(const TextFile& f);
 
+// The byte as UTF-8 into the buffer: CR LF as LF, every other byte as the
+// glyph the screen shows for it.
+void WriteGlyph(TextFile& f, uint8_t c);
+
 // Into the buffer; the buffer goes to the file when it is full.
 inline void WriteByte(TextFile& f, uint8_t c) {
+  if (!f.dosText) return WriteGlyph(f, c);
   f.buffer[f.used++] = static_cast<char>(c);
   if (f.used == TextBufferSize) FlushBuffer(f);
 }

@@ -92,8 +92,7 @@ class SendToFile(OutputTest):
         s.keys("-l", out)
         s.keys("Enter")
         self.wait_bottom(" L:", "the status row after sending")
-        expected = b"\r\n\r\n" + b"".join(sectioned_line(i).encode() + b"\r\n"
-                                          for i in range(1, 101))
+        expected = b"\n\n" + b"".join(sectioned_line(i).encode() + b"\n" for i in range(1, 101))
         self.assertEqual(read(out), expected)
 
         # The name is offered again; the file exists now.
@@ -106,6 +105,38 @@ class SendToFile(OutputTest):
         self.assertEqual(read(out), expected)
         s.keys("q")
         self.assertEqual(s.exit_code(), 0)
+
+
+class SendGlyphsToFile(OutputTest):
+    BOOK = "sample"
+
+    def send_screen(self, out, env):
+        s = TmuxSession(env=env)
+        self.addCleanup(s.close)
+        s.start_reader(reader=self.reader)
+        s.wait_for_text("Welcome to tome")
+        s.keys("t", "c")
+        s.wait_for_text("Filename to send to:")
+        s.keys("-l", out)
+        s.keys("Enter")
+        s.wait_for_row(25, lambda r: r.startswith(" L:"), what="the status row after sending")
+        s.keys("q")
+        self.assertEqual(s.exit_code(), 0)
+        return read(out)
+
+    def test_t_writes_utf8_with_lf_and_with_tome_text_dos_the_classic_bytes(self):
+        utf8 = self.send_screen(os.path.join(self.tmp, "utf8.txt"), {})
+        dos = self.send_screen(os.path.join(self.tmp, "dos.txt"), {"TOME_TEXT": "dos"})
+        text = utf8.decode("utf-8")
+        self.assertNotIn("\r", text)
+        self.assertIn("  ╔═════", text)
+        self.assertIn("draws its own box: ┌───┐ │ └───┘\n", text)
+        self.assertIn("café, naïve, ¿qué?", text)
+        self.assertIn(b"box: \xda\xc4\xc4\xc4\xbf \xb3 \xc0\xc4\xc4\xc4\xd9\r\n", dos)
+        self.assertIn(b"caf\x82, na\x8bve, \xa8qu\x82?", dos)
+        self.assertEqual(dos.count(b"\n"), dos.count(b"\r\n"))
+        # The same text, byte for byte, as Python's own code page 437 reads it.
+        self.assertEqual(dos.decode("cp437").replace("\r\n", "\n"), text)
 
 
 class PrintToDestinations(OutputTest):
