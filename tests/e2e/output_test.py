@@ -2,6 +2,7 @@
 the file it writes, the job a printer destination gets, the job a real print
 spooler (a private CUPS scheduler) gets, and the printer that is not there."""
 
+import fcntl
 import os
 import shutil
 import tempfile
@@ -103,6 +104,30 @@ class SendToFile(OutputTest):
         s.keys("n")
         self.wait_bottom(" L:", "the status row after no")
         self.assertEqual(read(out), expected)
+        s.keys("q")
+        self.assertEqual(s.exit_code(), 0)
+
+
+class SendToAFifo(OutputTest):
+    def test_a_fifo_whose_reader_goes_away_is_a_write_error(self):
+        fifo = os.path.join(self.tmp, "fifo")
+        os.mkfifo(fifo)
+        fd = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        fcntl.fcntl(fd, fcntl.F_SETPIPE_SZ, 4096)
+        s = self.s
+        self.open_first_section()
+        s.keys("t", "w")
+        self.wait_bottom(" Filename to send to: ", "the name prompt")
+        s.keys("-l", fifo)
+        s.keys("Enter")
+        self.wait_bottom(" File already exists, Overwrite? (Y/N) Y ", "the overwrite question")
+        s.keys("y")
+        self.wait_bottom(" . . . sending text to ", "the wait for the full FIFO")
+        # No reader any more: the next write would raise SIGPIPE.
+        os.close(fd)
+        self.wait_bottom("  File write error.  Press any key.  ", "the write error")
+        s.keys("x")
+        self.wait_bottom(" L:", "the status row after the message")
         s.keys("q")
         self.assertEqual(s.exit_code(), 0)
 
