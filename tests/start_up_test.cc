@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
 
 #include "book/book_image.h"
 #include "book/status_rows.h"
@@ -27,14 +30,66 @@ BookLayout SmallBook() {
   return b;
 }
 
-TEST(ColourOption, BadValuesPrintTheMessageAndDrawNothing) {
-  for (const char* arg : {"19", "-1", "x", "", "$", "1x", "$13"}) {
-    ReaderRun run(SmallBook());
-    run.Args({arg});
-    EXPECT_EQ(run.Run(), 0) << arg;
-    EXPECT_EQ(run.backend.consoleText, "\r\nValid colours 0..18\r\n") << arg;
-    EXPECT_EQ(run.backend.presents, 0) << arg;
+TEST(CommandLine, AnswersInsteadOfReading) {
+  struct Case {
+    std::vector<std::string> args;
+    bool answered;
+    int exitCode;
+    std::string err;  // standard error, whole
+  };
+  auto refused = [](const std::string& shown) {
+    return "tome: \"" + shown +
+           "\" is not a colour scheme. Valid colours 0..18 (tome --help tells more)\n";
+  };
+  const std::vector<Case> cases = {
+      {{}, false, 0, ""},
+      {{"0"}, false, 0, ""},
+      {{"18"}, false, 0, ""},
+      {{"0000012"}, false, 0, ""},  // six characters read: scheme 1
+      {{" +1"}, false, 0, ""},
+      {{"$A"}, false, 0, ""},
+      {{"3", "4"}, false, 0, ""},  // two or more parameters are ignored
+      {{"foo", "bar"}, false, 0, ""},
+      {{"--help"}, true, 0, ""},
+      {{"--help", "x"}, true, 0, ""},
+      {{"--version"}, true, 0, ""},
+      {{"19"}, true, 2, refused("19")},
+      {{"-1"}, true, 2, refused("-1")},
+      {{"$13"}, true, 2, refused("$13")},
+      {{"x"}, true, 2, refused("x")},
+      {{"foo"}, true, 2, refused("foo")},
+      {{""}, true, 2, refused("")},
+      {{"$"}, true, 2, refused("$")},
+      {{"1x"}, true, 2, refused("1x")},
+      {{"-h"}, true, 2, refused("-h")},
+      {{"--colour"}, true, 2, refused("--colour")},
+      // One line of a reasonable length, whatever was typed.
+      {{"a\x1b[2J\nb"}, true, 2, refused("a\\x1b[2J\\x0ab")},
+      {{std::string(79, 'x') + "\xc3\xa9z"}, true, 2, refused(std::string(79, 'x') + "...")},
+  };
+  for (const Case& c : cases) {
+    const std::string what = ::testing::PrintToString(c.args);
+    std::optional<CommandLineAnswer> answer = AnswerCommandLine(c.args);
+    ASSERT_EQ(answer.has_value(), c.answered) << what;
+    if (!answer) continue;
+    EXPECT_EQ(answer->exitCode, c.exitCode) << what;
+    EXPECT_EQ(answer->err, c.err) << what;
+    EXPECT_EQ(answer->out.empty(), c.exitCode != 0) << what;
+    EXPECT_EQ(answer->out.find('\r'), std::string::npos) << what;
   }
+}
+
+TEST(CommandLine, HelpNamesTheSchemesTheVariablesAndTheManual) {
+  const std::string help = AnswerCommandLine({"--help"})->out;
+  EXPECT_TRUE(help.starts_with("Usage: tome [SCHEME]\n")) << help;
+  for (const char* text : {"0 to 18", "NO_COLOR", "TOME_ADAPTER", "TERM", "TOME_PRINTER",
+                           "TOME_TEXT", "PATH", "TMPDIR", "HOME", "tome(1)"}) {
+    EXPECT_NE(help.find(text), std::string::npos) << text;
+  }
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+  const std::string version = AnswerCommandLine({"--version"})->out;
+  EXPECT_TRUE(std::regex_match(version, std::regex("tome [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version;
 }
 
 TEST(ColourOption, ChoosesTheScheme) {

@@ -1,12 +1,8 @@
 #include "app/colours.h"
 
 #include <array>
-#include <optional>
-#include <string>
 
 #include "book/book_image.h"
-#include "platform/backend.h"
-#include "platform/console.h"
 #include "platform/dos_services.h"
 #include "platform/whole_number.h"
 #include "screen/adapter.h"
@@ -66,16 +62,16 @@ void ChoosePromptAttr() {
   PromptAttr = ColourScheme() == 4 || ColourScheme() == 7 ? 0x0F : 0x1F;
 }
 
+std::optional<uint8_t> ColourOption(std::string_view param) {
+  std::optional<int16_t> n = ReadWholeNumber(param.substr(0, 6));
+  if (!n || *n < 0 || *n > ColourSchemeCount - 1) return std::nullopt;
+  return static_cast<uint8_t>(*n);
+}
+
 void InitColours() {
   LoadColourScheme(IsColourDisplay() ? ColourScheme() : 0);
   if (ParamCount() != 1) return;
-  std::optional<int16_t> n = ReadWholeNumber(ParamStr(1).substr(0, 6));
-  if (!n || *n < 0 || *n > ColourSchemeCount - 1) {
-    ConsoleWriteLine("");
-    ConsoleWriteLine("Valid colours 0.." + std::to_string(ColourSchemeCount - 1));
-    EndProcess(0);
-  }
-  LoadColourScheme(static_cast<uint8_t>(*n));
+  if (std::optional<uint8_t> scheme = ColourOption(ParamStr(1))) LoadColourScheme(*scheme);
 }
 
 }  // namespace tome

@@ -1,6 +1,8 @@
-// The reader's entry: find the book in our own executable, then run on the terminal.
+// The reader's entry: answer what the command line asks instead of reading, find
+// the book in our own executable, then run on the terminal.
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "app/start_up.h"
 #include "book/bound_book.h"
@@ -9,12 +11,17 @@
 #include "platform/terminal/terminal_backend.h"
 
 int main(int argc, char** argv) {
+  tome::CommandLine.assign(argv + 1, argv + argc);
+  if (std::optional<tome::CommandLineAnswer> answer = tome::AnswerCommandLine(tome::CommandLine)) {
+    std::fputs(answer->out.c_str(), stdout);
+    std::fputs(answer->err.c_str(), stderr);
+    return answer->exitCode;
+  }
   tome::BoundBook loaded = tome::LoadBoundBook("/proc/self/exe");
   if (loaded != tome::BoundBook::Loaded) {
     std::fprintf(stderr, "tome: %s\n", tome::BoundBookProblem(loaded).data());
     return 1;
   }
-  tome::CommandLine.assign(argv + 1, argv + argc);
   std::unique_ptr<tome::Backend> backend = tome::MakeTerminalBackend();
   tome::StartMachine(*backend);
   tome::ProgramEntry();

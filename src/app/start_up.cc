@@ -1,5 +1,7 @@
 #include "app/start_up.h"
 
+#include <string_view>
+
 #include "app/colours.h"
 #include "app/command_loop.h"
 #include "book/book_image.h"
@@ -26,6 +28,67 @@
 #include "search/text_search.h"
 
 namespace tome {
+
+namespace {
+
+constexpr std::string_view Usage =
+    "Usage: tome [SCHEME]\n"
+    "Shows the book that this reader carries, full screen in the terminal.\n"
+    "\n"
+    "  SCHEME     start in colour scheme SCHEME, 0 to 18, instead of the book's own\n"
+    "  --help     print this text\n"
+    "  --version  print the reader's version\n"
+    "\n"
+    "Environment:\n"
+    "  NO_COLOR      when not empty: a monochrome display\n"
+    "  TOME_ADAPTER  the PC display to show: vga (the default), ega, cga or mda\n"
+    "  TERM          the terminal's type, whose terminfo description is used\n"
+    "  TOME_PRINTER  where P prints: a device or file, or |command args\n"
+    "  TOME_TEXT     dos: T writes code page 437 with CR LF, not UTF-8 with LF\n"
+    "  PATH          searched for the book's programs and for HELP.DOC\n"
+    "  TMPDIR        the swap file's folder while a program runs (default /tmp)\n"
+    "  HOME          what ~/ at the start of a file name stands for\n"
+    "\n"
+    "The keys are on the help screen (H); the manual is tome(1).\n";
+
+constexpr std::size_t MaxShownParam = 80;
+
+// A parameter as a message may show it: one line, control characters as \xNN,
+// cut where it would make the line long.
+std::string Shown(std::string_view param) {
+  std::size_t keep = param.size();
+  if (keep > MaxShownParam) {
+    keep = MaxShownParam;
+    // Not within a UTF-8 character.
+    while (keep > 0 && (static_cast<uint8_t>(param[keep]) & 0xC0) == 0x80) --keep;
+  }
+  std::string shown;
+  for (char ch : param.substr(0, keep)) {
+    uint8_t byte = static_cast<uint8_t>(ch);
+    if (byte < 0x20 || byte == 0x7F) {
+      constexpr char Hex[] = "0123456789abcdef";
+      shown += {'\\', 'x', Hex[byte >> 4], Hex[byte & 15]};
+    } else {
+      shown += ch;
+    }
+  }
+  if (keep < param.size()) shown += "...";
+  return shown;
+}
+
+}  // namespace
+
+std::optional<CommandLineAnswer> AnswerCommandLine(const std::vector<std::string>& args) {
+  if (args.empty()) return std::nullopt;
+  if (args[0] == "--help") return CommandLineAnswer{0, std::string(Usage), {}};
+  if (args[0] == "--version") return CommandLineAnswer{0, "tome " TOME_VERSION "\n", {}};
+  if (args.size() > 1 || ColourOption(args[0])) return std::nullopt;
+  return CommandLineAnswer{
+      2,
+      {},
+      "tome: \"" + Shown(args[0]) + "\" is not a colour scheme. Valid colours 0.." +
+          std::to_string(ColourSchemeCount - 1) + " (tome --help tells more)\n"};
+}
 
 void ProgramEntry() {
   ScreenInit();

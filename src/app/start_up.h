@@ -1,7 +1,22 @@
 // From program start to the first screen, and the closing step.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace tome {
+
+// What the command line asks for instead of the reader: text for standard
+// output or standard error, and the exit code.
+struct CommandLineAnswer {
+  int exitCode = 0;
+  std::string out;
+  std::string err;
+};
+// --help, --version, or a lone parameter that names no colour scheme; nothing
+// when the reader is to run. Two or more parameters are ignored.
+std::optional<CommandLineAnswer> AnswerCommandLine(const std::vector<std::string>& args);
 
 // The layers started in order, the reader run, and the process ended with 0.
 [[noreturn]] void ProgramEntry();

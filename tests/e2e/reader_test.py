@@ -95,13 +95,51 @@ class Keys(unittest.TestCase):
         self.s.keys("y")
         self.assertEqual(self.s.exit_code(), 0)
 
-    def test_bad_colour_option_prints_the_message_and_draws_nothing(self):
+    def test_bad_colour_option_prints_one_line_and_draws_nothing(self):
         self.s.start_reader("19", reader=SAMPLE)
-        self.assertEqual(self.s.exit_code(), 0)
+        self.assertEqual(self.s.exit_code(), 2)
+        self.assertEqual(self.s.pane("#{alternate_on}"), "0")
         lines = self.s.lines()
         at = next(i for i, l in enumerate(lines) if "BEFORE-THE-READER" in l)
-        self.assertEqual(lines[at + 1].strip(), "")
-        self.assertEqual(lines[at + 2].strip(), "Valid colours 0..18")
+        self.assertEqual(lines[at + 1],
+                         'tome: "19" is not a colour scheme. Valid colours 0..18 '
+                         '(tome --help tells more)')
+
+
+class CommandLine(unittest.TestCase):
+    def run_reader(self, *args):
+        return subprocess.run([SAMPLE, *args], capture_output=True, timeout=10,
+                              stdin=subprocess.DEVNULL)
+
+    def test_each_command_line_answers_with_lf_line_ends(self):
+        tomec = subprocess.run([os.path.join(BUILD, "tomec"), "--version"], capture_output=True,
+                               check=True)
+        version = tomec.stdout.decode().split()[-1]
+        refused = ('tome: "{}" is not a colour scheme. Valid colours 0..18 '
+                   '(tome --help tells more)\n')
+        cases = [
+            (["--version"], 0, f"tome {version}\n", ""),
+            (["foo"], 2, "", refused.format("foo")),
+            (["19"], 2, "", refused.format("19")),
+            (["-1"], 2, "", refused.format("-1")),
+        ]
+        for args, code, out, err in cases:
+            with self.subTest(args=args):
+                got = self.run_reader(*args)
+                self.assertEqual(got.returncode, code)
+                self.assertEqual(got.stdout.decode(), out)
+                self.assertEqual(got.stderr.decode(), err)
+        help = self.run_reader("--help")
+        self.assertEqual(help.returncode, 0)
+        self.assertEqual(help.stderr, b"")
+        self.assertTrue(help.stdout.startswith(b"Usage: tome [SCHEME]\n"), help.stdout)
+        self.assertIn(b"TOME_TEXT", help.stdout)
+        self.assertIn(b"tome(1)", help.stdout)
+        self.assertNotIn(b"\r", help.stdout)
+        # The unbound reader answers too: the book is not needed for them.
+        unbound = subprocess.run([os.path.join(BUILD, "tome_unbound"), "--version"],
+                                 capture_output=True, timeout=10)
+        self.assertEqual(unbound.stdout.decode(), f"tome {version}\n")
 
 
 class BoundBook(unittest.TestCase):
