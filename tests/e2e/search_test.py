@@ -1,10 +1,13 @@
 """Searching the book in a real terminal: the prompts, the highlight as the
 terminal shows it, Enter repeating the search, Esc stopping a scan."""
 
+import os
+import shutil
+import tempfile
 import time
 import unittest
 
-from tmux_session import BoundReaderTest, styled_rows
+from tmux_session import BoundReaderTest, TmuxSession, styled_rows
 
 # The VGA colours of FoundAttr (black on cyan) as the 256-colour palette shows them.
 BLACK, CYAN = 16, 37
@@ -61,6 +64,53 @@ class Search(BoundReaderTest):
         s.keys("f", *"nowhere", "Enter", "Enter")
         s.wait_for_text("- Global search unsuccessful -")
         self.wait_row_starts(25, " L:  216", "the status row back after the message")
+
+        s.keys("q")
+        self.assertEqual(s.exit_code(), 0)
+
+
+class TypedFromUtf8(unittest.TestCase):
+    """The guide, which shows "é, ß" on one line, searched for in capitals as a
+    terminal types them, and a file sent under ~/."""
+
+    def test_accented_capitals_find_small_letters_and_tilde_means_home(self):
+        home = tempfile.mkdtemp(prefix="tome-home-", dir="/tmp")
+        self.addCleanup(shutil.rmtree, home, True)
+        s = TmuxSession(env={"HOME": home})
+        self.addCleanup(s.close)
+        s.start_reader()
+        s.wait_for_text("Select with arrow keys")
+        s.keys("Enter")
+        s.wait_for_row(25, lambda r: r.startswith(" L: "), what="the page")
+
+        s.keys("f")
+        s.wait_for_row(25, lambda r: r.startswith(" Text to find: "), what="the text prompt")
+        s.keys("-l", "€É, SS")
+        s.keys("BSpace", "BSpace")
+        s.keys("-l", "ß")
+        s.wait_for_row(25, lambda r: r.startswith(" Text to find: É, ß "), what="the typed text")
+        s.keys("Enter", "Enter")
+        screen = s.wait_for_text("é, ß")
+        row = next(i for i, r in enumerate(screen.split("\n")) if "é, ß" in r)
+        self.assertEqual(row + 1, 12, screen)
+        cells = styled_rows(s.screen(colours=True))[row]
+        text = "".join(ch for ch, _ in cells)
+        start = text.index("é, ß")
+        for ch, st in cells[start:start + 4]:
+            self.assertEqual((st.fg, st.bg), (BLACK, CYAN), ch)
+
+        s.keys("t", "c")
+        s.wait_for_row(25, lambda r: r.startswith(" Filename to send to: "), what="the name prompt")
+        s.keys("-l", "~/típ.txt")
+        s.wait_for_row(25, lambda r: r.startswith(" Filename to send to: ~/típ.txt "),
+                       what="the typed name")
+        s.keys("Enter")
+        path = os.path.join(home, "típ.txt")
+        deadline = time.time() + 5
+        while not os.path.exists(path) and time.time() < deadline:
+            time.sleep(0.05)
+        self.assertTrue(os.path.exists(path), os.listdir(home))
+        s.wait_for_row(25, lambda r: r.startswith(" L: "), what="the page after sending")
 
         s.keys("q")
         self.assertEqual(s.exit_code(), 0)
