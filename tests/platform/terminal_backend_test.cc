@@ -55,6 +55,19 @@ TEST_F(BeforeTheSession, ConsoleTextIsWrittenAsUtf8Glyphs) {
   EXPECT_EQ(pty_.ReadOutput(), "\a");
 }
 
+TEST_F(BeforeTheSession, ConsoleLinesEndInLf) {
+  Backend& backend = Make("xterm-256color");
+  // The bytes as written, without the terminal's own CR before each LF.
+  termios modes = pty_.Modes();
+  modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  ASSERT_EQ(tcsetattr(fileno(pty_.Output()), TCSANOW, &modes), 0);
+  backend.ConsoleText("\r\nExecuting X\r\n");
+  // A CR alone still takes the cursor back.
+  backend.ConsoleText("a\rb");
+  backend.ConsoleText("^C\r\n");
+  EXPECT_EQ(pty_.ReadOutput(), "\nExecuting X\na\rb^C\n");
+}
+
 TEST_F(BeforeTheSession, ColourCountComesFromTerminfo) {
   struct Case {
     const char* term;

@@ -36,10 +36,13 @@ namespace {
 
 // Console text on the terminal's own screen: each byte its glyph, except the
 // console's controls: CR, LF and backspace as themselves, the bell left to Bell().
+// A line ends in LF alone, as a Linux program's lines do.
 std::string ConsoleTextAsUtf8(std::string_view text) {
   std::string out;
-  for (char ch : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char ch = text[i];
     uint8_t byte = static_cast<uint8_t>(ch);
+    if (byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
     if (byte == '\r' || byte == '\n' || byte == '\b') {
       out += ch;
     } else if (byte != '\a') {
