@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 
 #include "book/bound_book.h"
 #include "support/fake_reader.h"
 #include "support/temp_folder.h"
+#include "tomec/binder.h"
 #include "tomec/compiled_book.h"
 
 namespace tome {
@@ -210,6 +212,134 @@ TEST_F(TomecCommand, StandardOutputTakesImagesAndSourcesAndAFullOneIsTold) {
   }
 }
 
+// The author's help text a written reader carries, as the reader reads it.
+std::optional<std::string> HelpIn(const std::string& reader) {
+  std::string bytes = ReadFile(reader);
+  CarriedText help = CarriedHelpText(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  if (help.kind != TrailerKind::Valid) return std::nullopt;
+  return help.text;
+}
+
+std::vector<uint8_t> ImageIn(const std::string& reader) {
+  std::string bytes = ReadFile(reader);
+  return CarriedImage(std::vector<uint8_t>(bytes.begin(), bytes.end())).value();
+}
+
+TEST_F(TomecCommand, AnAuthorsHelpTextTravelsInTheReader) {
+  fs::create_directories(dir_ / "src" / "docs");
+  const std::string help = "Keys: caf\xC3\xA9 \xE2\x94\x80\r\n";
+  const std::string shown = "Keys: caf\x82 \xC4\r\n";
+  Write(Path("src/docs/keys.txt"), help);
+  Write(Path("other.txt"), "Other: text\n");
+  Write(Path("src/book.txt"), ReadFile(source_) + ".helpdoc docs/keys.txt\n");
+  Write(Path("src/book.md"), "---\ntitle: Command line\nhelp: docs/keys.txt\n---\n# One\n");
+  ASSERT_EQ(Run({source_, "--image-only", "-o", Path("book.img")}), 0) << err_;
+  const std::vector<uint8_t> image = MustCompile(ReadFile(source_));
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string carried;
+  } cases[] = {
+      {"--help-doc", {source_, "--help-doc", Path("src/docs/keys.txt")}, shown},
+      {".helpdoc, beside the source", {Path("src/book.txt")}, shown},
+      {"--help-doc over .helpdoc",
+       {Path("src/book.txt"), "--help-doc", Path("other.txt")},
+       "Other: text\n"},
+      {"the front matter's help:", {Path("src/book.md")}, shown},
+      {"--bind with --help-doc",
+       {"--bind", Path("book.img"), "--help-doc", Path("src/docs/keys.txt")},
+       shown},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-o", Path("book"), "--reader", reader_});
+    ASSERT_EQ(Run(args), 0) << c.what << ": " << err_;
+    EXPECT_EQ(HelpIn(Path("book")), c.carried) << c.what;
+    EXPECT_NE(out_.find("help text:  " + std::to_string(c.carried.size()) + " bytes"),
+              std::string::npos)
+        << c.what << ": " << out_;
+    // The book's image is what it is without help.
+    if (c.args[0] != Path("src/book.md")) {
+      EXPECT_EQ(ImageIn(Path("book")), image) << c.what;
+    }
+  }
+  // Without one the reader keeps its own, and binds as it always did.
+  ASSERT_EQ(Run({source_, "-o", Path("book"), "--reader", reader_}), 0) << err_;
+  EXPECT_EQ(HelpIn(Path("book")), std::nullopt);
+  EXPECT_EQ(ReadFile(Path("book")).size(), FakeReader().size() + ImageSize + TrailerSize);
+}
+
+TEST_F(TomecCommand, ExtractingGivesTheHelpTextBackBesideTheSource) {
+  Write(Path("keys.txt"), "Keys: caf\xC3\xA9\r\n\x01 smile\r\n");
+  ASSERT_EQ(Run({source_, "--help-doc", Path("keys.txt"), "-o", Path("book"), "--reader", reader_}),
+            0)
+      << err_;
+  ASSERT_EQ(Run({"--extract", Path("book"), "-o", Path("back.txt")}), 0) << err_;
+  EXPECT_NE(ReadFile(Path("back.txt")).find("\n.helpdoc back.txt.help\n"), std::string::npos);
+  EXPECT_EQ(ReadFile(Path("back.txt.help")), "Keys: caf\xC3\xA9\r\n\xE2\x98\xBA smile\r\n");
+  ASSERT_EQ(Run({Path("back.txt"), "-o", Path("again"), "--reader", reader_}), 0) << err_;
+  EXPECT_EQ(ReadFile(Path("again")), ReadFile(Path("book")));
+
+  // The same text there already is fine; another is not replaced, and nothing is written.
+  ASSERT_EQ(Run({"--extract", Path("book"), "-o", Path("back.txt")}), 0) << err_;
+  Write(Path("back.txt.help"), "edited by hand\n");
+  Write(Path("back.txt"), "kept\n");
+  const std::map<std::string, std::string> before = Snapshot(dir_);
+  EXPECT_EQ(Run({"--extract", Path("book"), "-o", Path("back.txt")}), 1);
+  EXPECT_NE(err_.find(Path("back.txt.help") + " is there already"), std::string::npos) << err_;
+  EXPECT_EQ(Snapshot(dir_), before);
+
+  // Standard output takes the source alone, and says so.
+  ASSERT_EQ(Run({"--extract", Path("book"), "-o", "-"}), 0) << err_;
+  EXPECT_EQ(out_.find(".helpdoc"), std::string::npos) << out_;
+  EXPECT_NE(err_.find("warning: the reader's help text is left out"), std::string::npos) << err_;
+  EXPECT_EQ(MustCompile(out_), MustCompile(ReadFile(source_)));
+
+  // A damaged one is told and left out.
+  std::string damaged = ReadFile(Path("book"));
+  damaged[damaged.size() - TrailerSize - ImageSize - 4] ^= 2;
+  Write(Path("damaged"), damaged);
+  ASSERT_EQ(Run({"--extract", Path("damaged"), "-o", Path("plain.txt")}), 0) << err_;
+  EXPECT_NE(err_.find("help text is damaged"), std::string::npos) << err_;
+  EXPECT_EQ(ReadFile(Path("plain.txt")).find(".helpdoc"), std::string::npos);
+  EXPECT_FALSE(fs::exists(Path("plain.txt.help")));
+}
+
+TEST_F(TomecCommand, AHelpTextThatCannotBeReadWritesNothing) {
+  fs::create_directory(Path("folder"));
+  Write(Path("euro.txt"), "Keys: \xE2\x82\xAC\n");
+  Write(Path("huge.txt"), "");
+  fs::resize_file(Path("huge.txt"), (1u << 20) + 1);
+  Write(Path("names-missing.txt"), ".helpdoc missing.txt\nline\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{source_, "--help-doc", Path("missing.txt")}, "the help text: cannot open"},
+      {{source_, "--help-doc", Path("folder")}, "is a folder"},
+      {{source_, "--help-doc", Path("huge.txt")}, "larger than a help text may be (1 MiB)"},
+      {{source_, "--help-doc", Path("euro.txt")}, Path("euro.txt") + ":1:7: error:"},
+      {{Path("names-missing.txt")}, "cannot open " + Path("missing.txt")},
+      {{"--bind", Path("book.img"), "--help-doc", Path("euro.txt")}, "cannot stand in the help"},
+  };
+  ASSERT_EQ(Run({source_, "--image-only", "-o", Path("book.img")}), 0) << err_;
+  const std::map<std::string, std::string> before = Snapshot(dir_);
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-o", Path("book"), "--reader", reader_});
+    EXPECT_EQ(Run(args), 1) << c.says;
+    EXPECT_NE(err_.find(c.says), std::string::npos) << err_;
+    EXPECT_EQ(Snapshot(dir_), before) << c.says;
+  }
+  ASSERT_EQ(Run({source_, "--help-doc", Path("euro.txt"), "--substitute", "-o", Path("book"),
+                 "--reader", reader_}),
+            0)
+      << err_;
+  EXPECT_EQ(HelpIn(Path("book")), "Keys: EUR\n");
+  // An image has no room for one: the source's .helpdoc is not read for it.
+  EXPECT_EQ(Run({Path("names-missing.txt"), "--image-only", "-o", Path("x.img")}), 0) << err_;
+}
+
 TEST_F(TomecCommand, AWrongCommandLineIsTold) {
   const std::vector<std::vector<std::string>> wrong = {
       {},
@@ -220,13 +350,16 @@ TEST_F(TomecCommand, AWrongCommandLineIsTold) {
       {"--extract", Path("y"), "--reader", reader_, "-o", Path("x")},
       {"--frobnicate", source_, "-o", Path("x")},
       {"-o"},
+      {source_, "-o", Path("x"), "--help-doc"},
+      {source_, "--image-only", "--help-doc", Path("h"), "-o", Path("x")},
+      {"--extract", Path("y"), "--help-doc", Path("h"), "-o", Path("x")},
   };
   for (const std::vector<std::string>& args : wrong) {
     EXPECT_EQ(Run(args), 2) << (args.empty() ? "" : args[0]);
     EXPECT_NE(err_.find("usage:"), std::string::npos);
   }
   ASSERT_EQ(Run({"--help"}), 0);
-  for (const char* mode : {"--image-only", "--extract", "--bind", "--reader"}) {
+  for (const char* mode : {"--image-only", "--extract", "--bind", "--reader", "--help-doc"}) {
     EXPECT_NE(out_.find(mode), std::string::npos) << mode;
   }
 }

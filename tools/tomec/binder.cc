@@ -184,6 +184,16 @@ std::optional<std::vector<uint8_t>> CarriedImage(const std::vector<uint8_t>& rea
   return std::vector<uint8_t>(begin, begin + static_cast<long>(ImageSize));
 }
 
+CarriedText CarriedHelpText(const std::vector<uint8_t>& reader) {
+  Trailer t = ParseTrailer(reader, reader.size());
+  if (t.kind != TrailerKind::Valid) return {};
+  std::span<const uint8_t> before(reader.data(), static_cast<std::size_t>(t.imageOffset));
+  HelpBlock help = ParseHelpBlock(before, t.imageOffset);
+  if (help.kind != TrailerKind::Valid) return {help.kind, {}};
+  auto begin = reader.begin() + static_cast<long>(help.offset);
+  return {TrailerKind::Valid, std::string(begin, begin + help.size)};
+}
+
 std::optional<std::vector<uint8_t>> ReaderProgram(const std::vector<uint8_t>& reader,
                                                   const std::string& path, std::string& error) {
   ProgramFacts facts = ReadProgramFacts(reader);
@@ -269,7 +279,8 @@ bool WriteOutput(const std::string& path, std::string_view bytes, OutputKind kin
 }
 
 bool MakeBoundReader(const std::string& readerPath, const std::vector<uint8_t>& image,
-                     std::string& bound, std::string& error) {
+                     std::string& bound, std::string& error,
+                     const std::optional<std::string>& help) {
   if (image.size() != ImageSize) {
     error = "a book image is exactly " + std::to_string(ImageSize) + " bytes; this one is " +
             std::to_string(image.size());
@@ -279,16 +290,23 @@ bool MakeBoundReader(const std::string& readerPath, const std::vector<uint8_t>& 
   if (!ReadWholeFile(readerPath, reader, error)) return false;
   std::optional<std::vector<uint8_t>> program = ReaderProgram(reader, readerPath, error);
   if (!program) return false;
+  if (help && help->size() > MaxHelpSize) {
+    error = "a help text holds at most " + std::to_string(MaxHelpSize) + " bytes; this one has " +
+            std::to_string(help->size());
+    return false;
+  }
   bound.assign(program->begin(), program->end());
+  if (help) bound += MakeHelpBlock(*help);
   bound.append(image.begin(), image.end());
   bound += MakeTrailer(static_cast<uint32_t>(ImageSize));
   return true;
 }
 
 bool BindReader(const std::string& readerPath, const std::vector<uint8_t>& image,
-                const std::string& outPath, std::string& error) {
+                const std::string& outPath, std::string& error,
+                const std::optional<std::string>& help) {
   std::string bound;
-  return MakeBoundReader(readerPath, image, bound, error) &&
+  return MakeBoundReader(readerPath, image, bound, error, help) &&
          WriteOutput(outPath, bound, OutputKind::Program, nullptr, error);
 }
 

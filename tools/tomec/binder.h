@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "format/trailer.h"
+
 namespace tome {
 
 // The most tomec reads of a file it is given, and what it says of a larger one.
@@ -31,6 +33,13 @@ std::optional<std::vector<uint8_t>> ReaderProgram(const std::vector<uint8_t>& re
                                                   const std::string& path, std::string& error);
 // The image a reader carries, if it carries one.
 std::optional<std::vector<uint8_t>> CarriedImage(const std::vector<uint8_t>& reader);
+// The author's help text a reader carries beside its book: Valid with the
+// text, Absent, or Damaged (a help trailer that does not fit the file).
+struct CarriedText {
+  TrailerKind kind = TrailerKind::Absent;
+  std::string text;
+};
+CarriedText CarriedHelpText(const std::vector<uint8_t>& reader);
 
 enum class OutputKind { Program, Data };
 
@@ -51,11 +60,14 @@ bool WriteOutput(const std::string& path, std::string_view bytes, OutputKind kin
 // Writes all of bytes to fd, as far as the system lets it.
 bool WriteAll(int fd, std::string_view bytes);
 
-// The reader at readerPath with the image as its book in place of any it carried.
+// The reader at readerPath with the image as its book in place of any it
+// carried, and with help, when given, as its help text in place of its own.
 bool MakeBoundReader(const std::string& readerPath, const std::vector<uint8_t>& image,
-                     std::string& bound, std::string& error);
+                     std::string& bound, std::string& error,
+                     const std::optional<std::string>& help = std::nullopt);
 // Writes that reader to outPath.
 bool BindReader(const std::string& readerPath, const std::vector<uint8_t>& image,
-                const std::string& outPath, std::string& error);
+                const std::string& outPath, std::string& error,
+                const std::optional<std::string>& help = std::nullopt);
 
 }  // namespace tome

@@ -1,14 +1,20 @@
 #include "tomec/command_line.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <new>
 
 #include "format/layout.h"
+#include "format/trailer.h"
 #include "tomec/binder.h"
 #include "tomec/compiler.h"
 #include "tomec/extractor.h"
+#include "tomec/help_text.h"
 #include "tomec/markdown.h"
 #include "tomec/preview.h"
 
@@ -17,11 +23,12 @@ namespace tome {
 namespace {
 
 constexpr const char* Usage =
-    "usage: tomec SOURCE -o READER [--reader PROGRAM] [--substitute]\n"
+    "usage: tomec SOURCE -o READER [--reader PROGRAM] [--help-doc FILE]\n"
+    "                    [--substitute]\n"
     "       tomec SOURCE --image-only -o IMAGE [--substitute]\n"
-    "       tomec SOURCE --run [--reader PROGRAM] [--substitute]\n"
+    "       tomec SOURCE --run [--reader PROGRAM] [--help-doc FILE] [--substitute]\n"
     "       tomec --extract READER-or-IMAGE -o SOURCE\n"
-    "       tomec --bind IMAGE -o READER [--reader PROGRAM]\n"
+    "       tomec --bind IMAGE -o READER [--reader PROGRAM] [--help-doc FILE]\n"
     "\n"
     "Compiles a book source into a standalone reader that carries the book. A\n"
     "source is UTF-8 text, one book line per source line, with a few directives\n"
@@ -37,8 +44,12 @@ constexpr const char* Usage =
     "                    nearest equivalent (\xE2\x80\x9C \xE2\x80\x94 \xE2\x80\xA6 as \" -- ..., "
     "\xC4\x8D as c, others as ?)\n"
     "                    and tell how many were replaced\n"
+    "  --help-doc FILE   the reader's help text (H): FILE in place of the guide's,\n"
+    "                    which every reader carries; in a source, .helpdoc FILE\n"
     "  --extract FILE    write a source that compiles back to the same image, from\n"
-    "                    a reader that carries a book or from a raw image\n"
+    "                    a reader that carries a book or from a raw image; the\n"
+    "                    help text given with the book goes beside it, as\n"
+    "                    SOURCE.help\n"
     "  --bind IMAGE      write a reader that carries the raw image IMAGE\n"
     "  -o OUT            the file to write; when anything fails, nothing is written;\n"
     "                    - is standard output (for an image or a source); a\n"
@@ -58,9 +69,10 @@ constexpr const char* Usage =
 // packing, markup and UTF-8 can grow some twentyfold in a source.
 constexpr ReadLimit AnySource{8u << 20, "larger than any book source can be (8 MiB)"};
 constexpr ReadLimit AnImage{ImageSize, "larger than a book image (166880 bytes)"};
+constexpr ReadLimit AnyHelpText{MaxHelpSize, "larger than a help text may be (1 MiB)"};
 
 struct Options {
-  std::string source, bind, extract, out, reader;
+  std::string source, bind, extract, out, reader, helpDoc;
   bool imageOnly = false;
   bool run = false;
   CompileOptions compile;
@@ -106,6 +118,54 @@ void ReportReaderSize(const std::string& reader, std::FILE* out) {
   if (!ec) std::fprintf(out, "  reader:     %ju bytes\n", size);
 }
 
+// An author's help text: the file's text as the reader shows it, or nothing
+// with what is wrong told on err.
+struct HelpFile {
+  std::string path;  // empty for none: the reader keeps its own
+  std::optional<std::string> text;
+};
+
+bool ReadHelpFile(HelpFile& help, const Options& o, std::FILE* report, std::FILE* err) {
+  if (help.path.empty()) return true;
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!ReadWholeFile(help.path, bytes, error, AnyHelpText)) {
+    Fail(err, "the help text: " + error);
+    return false;
+  }
+  // As the book's own text: a Markdown book's is always fitted to code page 437.
+  bool substitute =
+      o.compile.substitute || (!o.source.empty() && (o.markdown || IsMarkdownName(o.source)));
+  Substitutions substitutions;
+  HelpTextOutcome h = ReadHelpText(Text(bytes), substitute ? &substitutions : nullptr);
+  for (const std::string& line : ReportLines(help.path, h.diagnostics)) {
+    std::fprintf(err, "%s\n", line.c_str());
+  }
+  if (!h.text) {
+    Fail(err, "no reader written");
+    return false;
+  }
+  if (std::string said = SubstitutionReport(substitutions); !said.empty()) {
+    std::fprintf(report, "%s: %s\n", help.path.c_str(), said.c_str());
+  }
+  help.text = std::move(h.text);
+  return true;
+}
+
+void ReportHelp(const HelpFile& help, std::FILE* out) {
+  if (help.text)
+    std::fprintf(out, "  help text:  %zu bytes, from %s\n", help.text->size(), help.path.c_str());
+}
+
+// The help file the command line names, else the one the source names, which
+// lies beside the source unless its name is absolute.
+std::string HelpPathOf(const Options& o, const CompileOutcome& c) {
+  if (!o.helpDoc.empty()) return o.helpDoc;
+  if (c.helpDoc.empty()) return "";
+  std::filesystem::path folder = std::filesystem::path(o.source).parent_path();
+  return c.helpDoc.front() == '/' || folder.empty() ? c.helpDoc : (folder / c.helpDoc).string();
+}
+
 // The output is in place by now; a report that cannot be written still fails
 // the run, as a script that reads it would otherwise go on without it.
 int ReportWritten(const Options& o, std::FILE* out, std::FILE* err) {
@@ -132,17 +192,23 @@ int Compile(const Options& o, std::FILE* out, std::FILE* err) {
   if (std::string said = SubstitutionReport(c.substitutions); !said.empty()) {
     std::fprintf(report, "%s: %s\n", o.source.c_str(), said.c_str());
   }
+  // An image has no room for a help text.
+  HelpFile help{o.imageOnly ? "" : HelpPathOf(o, c), {}};
+  if (!ReadHelpFile(help, o, report, err)) return 1;
+  if (!help.path.empty() && !o.out.empty() && !CheckOutput(o.out, {help.path}, error))
+    return Fail(err, error);
   if (o.run) {
     std::fflush(err);
-    return RunReaderOn(ReaderOf(o), c.image, err);
+    return RunReaderOn(ReaderOf(o), c.image, err, help.text);
   }
   bool written = o.imageOnly ? WriteOutput(o.out, Text(c.image), OutputKind::Data, out, error)
-                             : BindReader(ReaderOf(o), c.image, o.out, error);
+                             : BindReader(ReaderOf(o), c.image, o.out, error, help.text);
   if (!written) return Fail(err, error);
   if (o.out == "-") return 0;
   const CompileStats& st = c.stats;
   std::fprintf(out, "%s: %d lines in %d sections\n", o.out.c_str(), st.lines, st.sections);
   if (!o.imageOnly) ReportReaderSize(o.out, out);
+  ReportHelp(help, out);
   std::fprintf(out, "  all lines:  %zu bytes as written, %zu packed (%s)\n", st.plainBytes,
                st.packedBytes, Percent(st.packedBytes, st.plainBytes).c_str());
   std::fprintf(out, "  text lines: %zu bytes as written, %zu packed (%s)\n", st.textPlainBytes,
@@ -150,19 +216,85 @@ int Compile(const Options& o, std::FILE* out, std::FILE* err) {
   return ReportWritten(o, out, err);
 }
 
+// Whether a file can stand beside out: not beside standard output, a device,
+// a pipe or a descriptor's link.
+bool WritesAFile(const std::string& out) {
+  struct stat st;
+  return out != "-" && (::lstat(out.c_str(), &st) != 0 || S_ISREG(st.st_mode));
+}
+
+// Where an extracted source's help text goes: beside it, named after it.
+struct HelpBeside {
+  std::string path, name;  // name: as the source's .helpdoc gives it
+  std::string text;        // as UTF-8
+  bool there = false;      // the file holds that text already
+};
+
+// Refuses (with error) a help file that would replace one that is not the
+// same text: tomec replaces only the file it is told to write.
+bool PlanHelpBeside(const Options& o, const std::string& help, HelpBeside& beside,
+                    std::string& error) {
+  beside.path = o.out + ".help";
+  beside.name = std::filesystem::path(beside.path).filename().string();
+  beside.text = HelpTextAsUtf8(help);
+  std::u32string name;
+  std::size_t badAt = 0;
+  if (!DecodeUtf8(beside.name, name, badAt) ||
+      std::any_of(name.begin(), name.end(), [](char32_t c) { return c < 0x20 || c == 0x7F; })) {
+    error = o.out + " is no name a source can give for its help text (it is not UTF-8 text); " +
+            "extract to another name";
+    return false;
+  }
+  if (!CheckOutput(beside.path, {o.extract}, error)) return false;
+  struct stat st;
+  if (::lstat(beside.path.c_str(), &st) != 0) return true;
+  std::vector<uint8_t> there;
+  std::string ignored;
+  beside.there = S_ISREG(st.st_mode) && ReadWholeFile(beside.path, there, ignored, AnyHelpText) &&
+                 Text(there) == beside.text;
+  if (beside.there) return true;
+  error = beside.path +
+          " is there already, with other text than the reader's help; tomec replaces only "
+          "the file -o names, so remove it or extract to another name";
+  return false;
+}
+
 int Extract(const Options& o, std::FILE* out, std::FILE* err) {
   std::vector<uint8_t> bytes;
   std::string error;
   if (!ReadWholeFile(o.extract, bytes, error)) return Fail(err, error);
+  CarriedText help;
   if (bytes.size() != ImageSize) {
     std::optional<std::vector<uint8_t>> image = CarriedImage(bytes);
     if (!image)
       return Fail(err, o.extract + " is neither a book image nor a reader that carries one");
+    help = CarriedHelpText(bytes);
     bytes = std::move(*image);
   }
-  ExtractOutcome x = ExtractSource(bytes);
+  if (help.kind == TrailerKind::Damaged) {
+    std::fprintf(err,
+                 "%s: warning: the reader's help text is damaged (its trailer does not fit the "
+                 "file), so the source names none\n",
+                 o.extract.c_str());
+  }
+  bool beside = help.kind == TrailerKind::Valid && WritesAFile(o.out);
+  if (help.kind == TrailerKind::Valid && !beside) {
+    std::fprintf(err,
+                 "%s: warning: the reader's help text is left out: it goes beside a source "
+                 "written to a file, as SOURCE.help\n",
+                 o.extract.c_str());
+  }
+  HelpBeside helpFile;
+  if (beside && !PlanHelpBeside(o, help.text, helpFile, error)) return Fail(err, error);
+  ExtractOutcome x = ExtractSource(bytes, helpFile.name);
   if (!x.error.empty()) return Fail(err, o.extract + ": " + x.error);
-  if (!WriteOutput(o.out, x.source, OutputKind::Data, out, error)) return Fail(err, error);
+  bool helpWritten = beside && !helpFile.there;
+  if (helpWritten && !WriteOutput(helpFile.path, helpFile.text, OutputKind::Data, out, error))
+    return Fail(err, error);
+  if (!WriteOutput(o.out, x.source, OutputKind::Data, out, error)) {
+    if (helpWritten) ::unlink(helpFile.path.c_str());
+    return Fail(err, error);
+  }
   return 0;
 }
 
@@ -170,9 +302,12 @@ int Bind(const Options& o, std::FILE* out, std::FILE* err) {
   std::vector<uint8_t> bytes;
   std::string error;
   if (!ReadWholeFile(o.bind, bytes, error, AnImage)) return Fail(err, error);
-  if (!BindReader(ReaderOf(o), bytes, o.out, error)) return Fail(err, error);
+  HelpFile help{o.helpDoc, {}};
+  if (!ReadHelpFile(help, o, out, err)) return 1;
+  if (!BindReader(ReaderOf(o), bytes, o.out, error, help.text)) return Fail(err, error);
   std::fprintf(out, "%s:\n", o.out.c_str());
   ReportReaderSize(o.out, out);
+  ReportHelp(help, out);
   return ReportWritten(o, out, err);
 }
 
@@ -199,6 +334,9 @@ int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
       if (!value(o.out)) return Misused(err, "-o needs an output file");
     } else if (arg == "--reader") {
       if (!value(o.reader)) return Misused(err, "--reader needs a reader program");
+    } else if (arg == "--help-doc") {
+      if (!value(o.helpDoc) || o.helpDoc.empty())
+        return Misused(err, "--help-doc needs the file of the reader's help text");
     } else if (arg == "--markdown") {
       o.markdown = true;
     } else if (arg == "--width") {
@@ -231,6 +369,8 @@ int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     return Misused(err, "--image-only, --run and --substitute go with a source");
   if (!o.reader.empty() && (!o.extract.empty() || o.imageOnly))
     return Misused(err, "--reader goes with a reader to write");
+  if (!o.helpDoc.empty() && (!o.extract.empty() || o.imageOnly))
+    return Misused(err, "--help-doc goes with a reader to write or to run");
   if ((o.markdown || !o.width.empty()) && o.source.empty())
     return Misused(err, "--markdown and --width go with a source");
   if (!o.width.empty() && !o.markdown && !IsMarkdownName(o.source))
@@ -240,7 +380,7 @@ int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     return Misused(err,
                    "a reader is a program and goes to a file; -o - is for an image or a source");
 
-  std::vector<std::string> inputs = {o.source, o.bind, o.extract};
+  std::vector<std::string> inputs = {o.source, o.bind, o.extract, o.helpDoc};
   if (writesReader) inputs.push_back(ReaderOf(o));
   std::string error;
   if (!o.out.empty() && !CheckOutput(o.out, inputs, error)) return Fail(err, error);

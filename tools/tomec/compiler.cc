@@ -15,9 +15,9 @@ namespace tome {
 
 namespace {
 
-constexpr std::array<std::u32string_view, 14> Keywords = {
-    U"title", U"margin",  U"scheme", U"colour", U"menu-style", U"menu-colour", U"heading",
-    U"info",  U"section", U"pack",   U"entry",  U"text",       U"cells",       U"comment"};
+constexpr std::array<std::u32string_view, 15> Keywords = {
+    U"title",   U"margin", U"scheme", U"colour", U"menu-style", U"menu-colour", U"heading", U"info",
+    U"section", U"pack",   U"entry",  U"text",   U"cells",      U"comment",     U"helpdoc"};
 
 // Which byte of the book's own colours (scheme 1) each name sets.
 constexpr std::array<std::u32string_view, 5> BookColourNames = {U"status", U"text", U"bold",
@@ -221,6 +221,12 @@ void Compiler::Directive(std::u32string_view keyword, std::u32string_view args, 
     } else if (std::optional<std::string> t =
                    Text(args, header::InfoLineCapacity, "an info line", number, column)) {
       book_.infoLines.push_back(*t);
+    }
+  } else if (keyword == U"helpdoc") {
+    if (args.empty()) {
+      AddError(diags_, number, column, "expected the name of the help text's file");
+    } else if (Once(keyword, number)) {
+      out_.helpDoc = Utf8(args);
     }
   } else if (keyword == U"pack") {
     if (args != U"on" && args != U"off") {

@@ -35,6 +35,9 @@ struct CompileOutcome {
   Diagnostics diagnostics;
   CompileStats stats;
   Substitutions substitutions;
+  // The file of the reader's help text that the source names (.helpdoc), as
+  // written: relative to the source's folder unless absolute; empty for none.
+  std::string helpDoc;
 };
 
 CompileOutcome CompileSource(std::string_view source, const CompileOptions& options = {});

@@ -128,7 +128,7 @@ std::string FirstDifference(const std::vector<uint8_t>& a, const std::vector<uin
 
 }  // namespace
 
-ExtractOutcome ExtractSource(const std::vector<uint8_t>& image) {
+ExtractOutcome ExtractSource(const std::vector<uint8_t>& image, const std::string& helpDoc) {
   BookLayout book;
   std::string error;
   if (!ReadImage(image, book, error)) return {{}, "not a consistent book image: " + error};
@@ -155,11 +155,13 @@ ExtractOutcome ExtractSource(const std::vector<uint8_t>& image) {
         {},
         "the section table does not follow the lines in order; the image was not made by tomec"};
   }
+  const std::string header =
+      HeaderSource(book) + (helpDoc.empty() ? "" : ".helpdoc " + helpDoc + "\n");
   // The dictionary is written out only when the compiler would not choose it by itself.
-  std::string source = HeaderSource(book) + body;
+  std::string source = header + body;
   CompileOutcome again = CompileSource(source);
   if (again.image != image && book.packed) {
-    source = HeaderSource(book) + EntriesSource(book) + body;
+    source = header + EntriesSource(book) + body;
     again = CompileSource(source);
   }
   if (again.image != image) {

@@ -14,6 +14,7 @@ struct ExtractOutcome {
   std::string error;
 };
 
-ExtractOutcome ExtractSource(const std::vector<uint8_t>& image);
+// With helpDoc, the source names that file (.helpdoc) for the reader's help text.
+ExtractOutcome ExtractSource(const std::vector<uint8_t>& image, const std::string& helpDoc = "");
 
 }  // namespace tome

@@ -721,6 +721,8 @@ void Layout::Settings(const FrontMatter& fm) {
         if (!v.empty() && v.size() <= 2 && v.find_first_not_of("0123456789") == std::string::npos)
           margin_ = std::stoi(v);
       }
+    } else if (e.key == "help" && !e.values.empty()) {
+      EmitDirective(".helpdoc " + Utf8(e.values[0].text), e.line);
     } else if (e.key == "info" || e.key == "headings") {
       headingsGiven_ = headingsGiven_ || e.key == "headings";
       infoGiven_ = infoGiven_ || e.key == "info";

@@ -25,9 +25,10 @@ int Fail(std::FILE* err, const std::string& message) {
 
 }  // namespace
 
-int RunReaderOn(const std::string& readerPath, const std::vector<uint8_t>& image, std::FILE* err) {
+int RunReaderOn(const std::string& readerPath, const std::vector<uint8_t>& image, std::FILE* err,
+                const std::optional<std::string>& help) {
   std::string bound, error;
-  if (!MakeBoundReader(readerPath, image, bound, error)) return Fail(err, error);
+  if (!MakeBoundReader(readerPath, image, bound, error, help)) return Fail(err, error);
 
   const char* tmp = std::getenv("TMPDIR");
   std::optional<TemporaryFile> file;

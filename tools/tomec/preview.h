@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@ namespace tome {
 // this terminal and removes the file as soon as the reader has started. The
 // reader's exit code (128 + the signal when one ended it), or 1 with a message
 // on err when it could not start.
-int RunReaderOn(const std::string& readerPath, const std::vector<uint8_t>& image, std::FILE* err);
+// With help, the reader carries it as its help text.
+int RunReaderOn(const std::string& readerPath, const std::vector<uint8_t>& image, std::FILE* err,
+                const std::optional<std::string>& help = std::nullopt);
 
 }  // namespace tome
