@@ -144,12 +144,12 @@ class Install(unittest.TestCase):
             self.assertEqual(version.stdout, f"tomec {project_version()}\n")
             with tempfile.TemporaryDirectory() as work:
                 compile_and_read(self, tomec, work)
-                # The installed guide finds its help beside its bin folder (the
-                # status row offers F1); the one in the build folder has none there.
+                # The installed guide finds its help beside its bin folder, the one
+                # in the build folder the help it carries: the status row offers F1.
                 installed = top_row_of_the_guide(self, os.path.join(prefix, "bin/tome"), work)
                 self.assertIn(" F1, <M>enu", installed)
                 built = top_row_of_the_guide(self, os.path.join(BUILD, "tome"), work)
-                self.assertNotIn("F1", built)
+                self.assertIn(" F1, <M>enu", built)
 
             subprocess.run(make + ["uninstall"], check=True, capture_output=True)
             left = [os.path.join(d, f) for d, _, files in os.walk(destdir) for f in files]
