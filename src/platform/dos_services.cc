@@ -73,7 +73,10 @@ std::string ProgramFolder() {
   struct stat running, named;
   if (::stat("/proc/self/exe", &running) != 0 || ::stat(path.c_str(), &named) != 0 ||
       running.st_dev != named.st_dev || running.st_ino != named.st_ino) {
-    return "";
+    // tomec --run's reader, whose file goes as it starts, stands for the book
+    // source's folder, which tomec names.
+    std::string run = GetEnv("TOME_RUN_FOLDER");
+    return !run.empty() && run[0] == '/' ? run : "";
   }
   return path.substr(0, path.rfind('/'));
 }

@@ -22,7 +22,8 @@ std::string FullPath(const std::string& path);
 // The folder a path names its file in: "." for a bare name, "/" for one in the root.
 std::string DirectoryOf(std::string_view path);
 // The folder that holds the running program; empty when it cannot be told or
-// the program's file is no longer there (a reader that tomec --run started).
+// the program's file is no longer there, but for a reader that tomec --run
+// started: the folder its TOME_RUN_FOLDER names.
 std::string ProgramFolder();
 // When set, the folder ProgramFolder gives: a test stands a folder of its own
 // in for the one that holds the test program.

@@ -199,7 +199,8 @@ int Compile(const Options& o, std::FILE* out, std::FILE* err) {
     return Fail(err, error);
   if (o.run) {
     std::fflush(err);
-    return RunReaderOn(ReaderOf(o), c.image, err, help.text);
+    return RunReaderOn(ReaderOf(o), c.image, err,
+                       std::filesystem::path(o.source).parent_path().string(), help.text);
   }
   bool written = o.imageOnly ? WriteOutput(o.out, Text(c.image), OutputKind::Data, out, error)
                              : BindReader(ReaderOf(o), c.image, o.out, error, help.text);

@@ -26,7 +26,7 @@ int Fail(std::FILE* err, const std::string& message) {
 }  // namespace
 
 int RunReaderOn(const std::string& readerPath, const std::vector<uint8_t>& image, std::FILE* err,
-                const std::optional<std::string>& help) {
+                const std::string& programFolder, const std::optional<std::string>& help) {
   std::string bound, error;
   if (!MakeBoundReader(readerPath, image, bound, error, help)) return Fail(err, error);
 
@@ -50,6 +50,9 @@ int RunReaderOn(const std::string& readerPath, const std::vector<uint8_t>& image
     ::close(started[0]);
     std::string name = path;
     char* argv[] = {name.data(), nullptr};
+    if (char* folder = ::realpath(programFolder.empty() ? "." : programFolder.c_str(), nullptr)) {
+      ::setenv("TOME_RUN_FOLDER", folder, 1);
+    }
     ::execv(name.c_str(), argv);
     int why = errno;
     (void)!::write(started[1], &why, sizeof why);

@@ -13,8 +13,11 @@ namespace tome {
 // this terminal and removes the file as soon as the reader has started. The
 // reader's exit code (128 + the signal when one ended it), or 1 with a message
 // on err when it could not start.
-// With help, the reader carries it as its help text.
+// With help, the reader carries it as its help text. The reader's file is
+// gone while it runs, so the folder it looks in first for a book's programs is
+// programFolder, the one the book source lies in.
 int RunReaderOn(const std::string& readerPath, const std::vector<uint8_t>& image, std::FILE* err,
+                const std::string& programFolder,
                 const std::optional<std::string>& help = std::nullopt);
 
 }  // namespace tome
