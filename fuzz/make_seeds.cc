@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "format/layout.h"
+#include "format/trailer.h"
 #include "fuzz_input.h"
 #include "input/keys.h"
 #include "startup_input.h"
@@ -275,6 +276,13 @@ std::vector<std::pair<std::string, std::string>> StartupSeeds() {
       s[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
     return s;
   };
+  // The seeds need the trailer's layout only, not the format library's code,
+  // which the fuzz build instruments.
+  auto helpBlock = [&](const std::string& text, uint32_t length, uint32_t format) {
+    std::string block = text + std::string(HelpTrailerMagic) + std::string(8, '\0');
+    block = put(block, text.size() + HelpTrailerMagic.size(), length, 4);
+    return put(block, text.size() + HelpTrailerMagic.size() + 4, format, 4);
+  };
   const std::string reader = FakeReader();
   const std::vector<std::pair<std::string, std::string>> programs = {
       {"reader", reader},
@@ -285,6 +293,11 @@ std::vector<std::pair<std::string, std::string>> StartupSeeds() {
       {"section-table-past", put(reader, 0x28, 1u << 20, 8)},
       {"program-headers", put(put(reader, 0x38, 2, 2), 0x36, 56, 2)},
       {"header-only", reader.substr(0, 64)},
+      // A help text between the program and the book, sound and damaged.
+      {"help", reader + helpBlock("Keys: what they do\r\n", 20, HelpTrailerFormat)},
+      {"help-past-the-programs-start", reader + helpBlock("x", 4096, HelpTrailerFormat)},
+      {"help-past-the-largest", reader + helpBlock("x", MaxHelpSize + 1, HelpTrailerFormat)},
+      {"help-other-format", reader + helpBlock("x", 1, HelpTrailerFormat + 1)},
   };
   std::vector<std::pair<std::string, std::string>> seeds;
   for (const auto& [name, program] : programs) {

@@ -1,12 +1,13 @@
 // Runs the reader's start-up on its own file, and tomec's reading of a reader,
-// over arbitrary programs and damaged books: whatever the ELF headers and the
-// trailer say, nothing may read outside the file, and what is found must lie
-// inside it.
+// over arbitrary programs and damaged books: whatever the ELF headers, the
+// trailer and a help text's trailer at the program's end say, nothing may read
+// outside the file, and what is found must lie inside it.
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -85,9 +86,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (trailer.kind == TrailerKind::Valid &&
       trailer.imageOffset + ImageSize + TrailerSize != file.size())
     Fail("the trailer puts the image outside the file");
+  HelpBlock help;
+  if (trailer.kind == TrailerKind::Valid) {
+    help = ParseHelpBlock(std::span(file.data(), trailer.imageOffset), trailer.imageOffset);
+  }
+  if (help.kind == TrailerKind::Valid &&
+      help.offset + help.size + HelpTrailerSize != trailer.imageOffset)
+    Fail("the help trailer puts its text outside the file");
   BoundBook loaded = LoadFromMemory(file);
   if ((loaded == BoundBook::Loaded) != (trailer.kind == TrailerKind::Valid))
     Fail("the reader loaded a book the trailer does not promise");
+  // This program carries no help of its own: only a sound help block gives one.
+  if (CarriedHelp.has_value() != (help.kind == TrailerKind::Valid))
+    Fail("the reader took a help text the help trailer does not promise");
 
   std::string error;
   std::optional<std::vector<uint8_t>> reader = ReaderProgram(file, "reader", error);
@@ -95,5 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::optional<std::vector<uint8_t>> image = CarriedImage(file);
   if (image.has_value() != (trailer.kind == TrailerKind::Valid))
     Fail("tomec found a book the trailer does not promise");
+  CarriedText text = CarriedHelpText(file);
+  if (text.kind != help.kind || (CarriedHelp && text.text != *CarriedHelp))
+    Fail("tomec and the reader read the help text differently");
   return 0;
 }

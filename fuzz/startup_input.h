@@ -3,7 +3,9 @@
 //   tail  cut  program...
 //
 // The reader's file is the program, then what `tail` names (nothing, or a book
-// image and a trailer, sound or not), with `cut` bytes taken off its end.
+// image and a trailer, sound or not), with `cut` bytes taken off its end. An
+// author's help text lies between the program and the book, so the program's
+// bytes end with one when they end with a help trailer.
 #pragma once
 
 #include <cstddef>
