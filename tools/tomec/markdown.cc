@@ -281,11 +281,8 @@ void Layout::Flat(cmark_node* parent, Style style, StyledText& out) {
                "Markdown nested deeper than " + std::to_string(MaxNesting) +
                    " levels is shown as plain text from here on");
   }
-  cmark_iter* it = cmark_iter_new(parent);
-  for (cmark_event_type e; (e = cmark_iter_next(it)) != CMARK_EVENT_DONE;) {
-    cmark_node* n = cmark_iter_get_node(it);
+  for (cmark_node* n = NextNode(parent, parent); n; n = NextNode(parent, n)) {
     cmark_node_type type = cmark_node_get_type(n);
-    if (e != CMARK_EVENT_ENTER || n == parent) continue;
     if (type == CMARK_NODE_FOOTNOTE_REFERENCE) {
       NoteMark(n, out);
     } else if (type == CMARK_NODE_TEXT || type == CMARK_NODE_CODE ||
@@ -299,7 +296,6 @@ void Layout::Flat(cmark_node* parent, Style style, StyledText& out) {
       Append(out, U" ", style);
     }
   }
-  cmark_iter_free(it);
 }
 
 void Layout::Inlines(cmark_node* parent, Style style, StyledText& out) {
@@ -365,18 +361,15 @@ void Layout::FlushNotes(int origin) {
   for (std::size_t i = 0; i < all.size(); ++i) {
     cmark_node* first = cmark_node_first_child(noteTexts_[all[i]]);
     loose = loose || (first && cmark_node_next(first));
-    cmark_iter* it = cmark_iter_new(noteTexts_[all[i]]);
-    for (cmark_event_type e; (e = cmark_iter_next(it)) != CMARK_EVENT_DONE;) {
-      cmark_node* n = cmark_iter_get_node(it);
-      if (e != CMARK_EVENT_ENTER || cmark_node_get_type(n) != CMARK_NODE_FOOTNOTE_REFERENCE)
-        continue;
+    cmark_node* root = noteTexts_[all[i]];
+    for (cmark_node* n = root; n; n = NextNode(root, n)) {
+      if (cmark_node_get_type(n) != CMARK_NODE_FOOTNOTE_REFERENCE) continue;
       std::size_t note = NoteIndex(n, noteTexts_.size());
       if (note < noteTexts_.size() && !seen[note]) {
         seen[note] = true;
         all.push_back(note);
       }
     }
-    cmark_iter_free(it);
   }
   Separate(origin);
   std::size_t widest = std::to_string(all.size()).size();
@@ -799,13 +792,13 @@ MarkdownSource Layout::Run(std::string_view markdown) {
     }
   }
 
-  cmark_gfm_core_extensions_ensure_registered();
-  cmark_parser* parser = cmark_parser_new(CMARK_OPT_VALIDATE_UTF8 | CMARK_OPT_FOOTNOTES);
-  for (const char* name : {"table", "strikethrough", "tasklist", "autolink"}) {
-    cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+  if (!WithinMarkdownLimits(text, options_.limits, out_.diagnostics)) return std::move(out_);
+  ParsedMarkdown parsed(text, options_.limits.parserBytes);
+  cmark_node* doc = parsed.Document();
+  if (!doc) {
+    AddError(out_.diagnostics, parsed.FailureLine(), 0, parsed.Failure());
+    return std::move(out_);
   }
-  cmark_parser_feed(parser, text.data(), text.size());
-  cmark_node* doc = cmark_parser_finish(parser);
 
   for (cmark_node* n = cmark_node_first_child(doc); n; n = cmark_node_next(n)) {
     if (cmark_node_get_type(n) == CMARK_NODE_FOOTNOTE_DEFINITION) noteTexts_.push_back(n);
@@ -825,8 +818,6 @@ MarkdownSource Layout::Run(std::string_view markdown) {
   DefaultInfo();
   Blocks(doc, false);
   FlushSection(0);
-  cmark_node_free(doc);
-  cmark_parser_free(parser);
 
   if (htmlDropped_ > 0) {
     AddWarning(out_.diagnostics, htmlLine_, 0,

@@ -10,12 +10,14 @@
 
 #include "tomec/compiler.h"
 #include "tomec/diagnostics.h"
+#include "tomec/markdown_limits.h"
 
 namespace tome {
 
 struct MarkdownOptions {
   int width = 78;    // columns text may reach, the left margin included
   std::string name;  // the source's file name: the title when the document names none
+  MarkdownLimits limits;
 };
 inline constexpr int MinMarkdownWidth = 20;
 inline constexpr int MaxMarkdownWidth = 255;
