@@ -76,7 +76,7 @@ TEST_F(TomecCommand, WritesTheBareImageOnRequest) {
   std::string image = Path("book.img");
   ASSERT_EQ(Run({source_, "--image-only", "-o", image}), 0) << err_;
   std::string bytes = ReadFile(image);
-  EXPECT_EQ(bytes, std::string(reinterpret_cast<const char*>(MustCompile(ReadFile(source_)).data()),
+  EXPECT_EQ(bytes, std::string(reinterpret_cast<const char*>(MustCompile(ReadFile(source_), source_).data()),
                                ImageSize));
 }
 
@@ -86,7 +86,7 @@ TEST_F(TomecCommand, ExtractsTheSameSourceFromAReaderAndFromItsImage) {
   ASSERT_EQ(Run({"--extract", Path("book"), "-o", Path("back.txt")}), 0) << err_;
   ASSERT_EQ(Run({"--extract", Path("book.img"), "-o", "-"}), 0) << err_;
   EXPECT_EQ(out_, ReadFile(Path("back.txt")));
-  EXPECT_EQ(MustCompile(out_), MustCompile(ReadFile(source_)));
+  EXPECT_EQ(MustCompile(out_), MustCompile(ReadFile(source_), source_));
 
   EXPECT_EQ(Run({"--extract", reader_, "-o", Path("none.txt")}), 1);
   EXPECT_NE(err_.find("neither"), std::string::npos) << err_;
@@ -124,7 +124,7 @@ TEST_F(TomecCommand, WritesIntoAPipeWithoutReplacingIt) {
   ::close(reading);
   ASSERT_GT(n, 0);
   received.resize(static_cast<std::size_t>(n));
-  EXPECT_EQ(MustCompile(received), MustCompile(ReadFile(source_)));
+  EXPECT_EQ(MustCompile(received), MustCompile(ReadFile(source_), source_));
   EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
@@ -234,7 +234,7 @@ TEST_F(TomecCommand, AnAuthorsHelpTextTravelsInTheReader) {
   Write(Path("src/book.txt"), ReadFile(source_) + ".helpdoc docs/keys.txt\n");
   Write(Path("src/book.md"), "---\ntitle: Command line\nhelp: docs/keys.txt\n---\n# One\n");
   ASSERT_EQ(Run({source_, "--image-only", "-o", Path("book.img")}), 0) << err_;
-  const std::vector<uint8_t> image = MustCompile(ReadFile(source_));
+  const std::vector<uint8_t> image = MustCompile(ReadFile(source_), source_);
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -293,7 +293,7 @@ TEST_F(TomecCommand, ExtractingGivesTheHelpTextBackBesideTheSource) {
   ASSERT_EQ(Run({"--extract", Path("book"), "-o", "-"}), 0) << err_;
   EXPECT_EQ(out_.find(".helpdoc"), std::string::npos) << out_;
   EXPECT_NE(err_.find("warning: the reader's help text is left out"), std::string::npos) << err_;
-  EXPECT_EQ(MustCompile(out_), MustCompile(ReadFile(source_)));
+  EXPECT_EQ(MustCompile(out_), MustCompile(ReadFile(source_), source_));
 
   // A damaged one is told and left out.
   std::string damaged = ReadFile(Path("book"));

@@ -15,9 +15,10 @@
 
 namespace tome {
 
-// The image of a source that must compile.
-inline std::vector<uint8_t> MustCompile(const std::string& source) {
-  CompileOutcome c = CompileSource(source);
+// The image of a source that must compile; with the name tomec would read it
+// under, as tomec compiles it.
+inline std::vector<uint8_t> MustCompile(const std::string& source, const std::string& name = "") {
+  CompileOutcome c = CompileSource(source, {}, name);
   if (c.image.empty()) {
     std::string why;
     for (const Diagnostic& d : c.diagnostics) why += FormatDiagnostic("source", d) + "\n";

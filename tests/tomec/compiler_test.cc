@@ -85,6 +85,30 @@ TEST(CompileSource, APlainTextFileIsABook) {
   }
 }
 
+// A plain book's I shows what a Markdown book's does when the source gives none.
+TEST(CompileSource, ABookWithoutInfoLinesGetsTheDefaultOnes) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    std::string source, name;
+    Lines info;
+  } cases[] = {
+      {".title Notes\ntext\n", "dir/notes.txt", {"Notes", "", "notes.txt", "made by tomec"}},
+      {"text\n", "notes.txt", {"notes.txt", "made by tomec"}},
+      {"text\n", "/tmp/caf\xc3\xa9 \xe2\x82\xac.txt", {"caf\x82 ?.txt", "made by tomec"}},
+      {".info Mine\ntext\n", "notes.txt", {"Mine"}},
+      // An extracted source compiles back to the image it came from.
+      {"text\n", "", {}},
+  };
+  for (const Case& c : cases) {
+    CompileOutcome out = CompileSource(c.source, {}, c.name);
+    ASSERT_FALSE(out.image.empty()) << c.name;
+    BookLayout book;
+    std::string error;
+    ASSERT_TRUE(ReadImage(out.image, book, error)) << error;
+    EXPECT_EQ(book.infoLines, c.info) << c.name;
+  }
+}
+
 // Each source line, and the 80 cells the reader's page shows for it.
 struct ShownCase {
   std::string source;

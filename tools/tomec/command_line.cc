@@ -182,7 +182,7 @@ int Compile(const Options& o, std::FILE* out, std::FILE* err) {
   if (!o.width.empty()) markdown.width = std::stoi(o.width);
   markdown.name = o.source;
   CompileOutcome c = o.markdown || IsMarkdownName(o.source) ? CompileMarkdown(Text(bytes), markdown)
-                                                            : CompileSource(Text(bytes), o.compile);
+                                                            : CompileSource(Text(bytes), o.compile, o.source);
   for (const std::string& line : ReportLines(o.source, c.diagnostics)) {
     std::fprintf(err, "%s\n", line.c_str());
   }

@@ -43,7 +43,8 @@ bool ReadBookLine(std::u32string_view text, int number, SourceLine& out, Diagnos
 
 class Compiler {
  public:
-  explicit Compiler(const CompileOptions& options) : options_(options) {}
+  explicit Compiler(const CompileOptions& options, std::string_view name = {})
+      : options_(options), name_(name) {}
   CompileOutcome Run(std::string_view source);
 
  private:
@@ -51,6 +52,7 @@ class Compiler {
   void Directive(std::u32string_view keyword, std::u32string_view args, int number, int column);
   void Section(std::u32string_view args, int number, int column);
   void Finish();
+  void DefaultInfo();
 
   bool Once(std::u32string_view what, int number);
   std::optional<int> Number(std::u32string_view args, int low, int high, int number, int column);
@@ -61,6 +63,7 @@ class Compiler {
   Substitutions* Substituting() { return options_.substitute ? &out_.substitutions : nullptr; }
 
   CompileOptions options_;
+  std::string_view name_;
   BookLayout book_;
   LineSettings settings_;
   // The fewest bytes the lines so far can take in the stores.
@@ -309,7 +312,27 @@ void Compiler::Line(std::u32string_view text, int number) {
   lineNumbers_.push_back(number);
 }
 
+// The last part of a path in code page 437, "?" for what it lacks.
+std::string InfoFileName(std::string_view path) {
+  if (std::size_t slash = path.rfind('/'); slash != std::string_view::npos)
+    path.remove_prefix(slash + 1);
+  std::string out;
+  for (char32_t c : Utf32(path)) {
+    std::optional<uint8_t> b = c >= 32 ? UnicodeToCp437(c) : std::nullopt;
+    out.push_back(b ? static_cast<char>(*b) : '?');
+  }
+  return out.substr(0, header::InfoLineCapacity);
+}
+
+void Compiler::DefaultInfo() {
+  if (!book_.infoLines.empty() || name_.empty()) return;
+  if (!book_.title.empty()) book_.infoLines = {book_.title, ""};
+  book_.infoLines.push_back(InfoFileName(name_));
+  book_.infoLines.push_back("made by tomec");
+}
+
 void Compiler::Finish() {
+  DefaultInfo();
   if (pending_ && !full_)
     AddError(diags_, pending_->number, 0, "a section needs at least one line after it");
   if (entriesGiven_ && !settings_.packed) {
@@ -414,8 +437,9 @@ CompileOutcome Compiler::Run(std::string_view source) {
 
 }  // namespace
 
-CompileOutcome CompileSource(std::string_view source, const CompileOptions& options) {
-  return Compiler(options).Run(source);
+CompileOutcome CompileSource(std::string_view source, const CompileOptions& options,
+                             std::string_view name) {
+  return Compiler(options, name).Run(source);
 }
 
 bool CompileBookLine(std::u32string_view line, const LineSettings& settings,

@@ -40,7 +40,11 @@ struct CompileOutcome {
   std::string helpDoc;
 };
 
-CompileOutcome CompileSource(std::string_view source, const CompileOptions& options = {});
+// With the source's file name, a book that gives no info lines gets the ones a
+// Markdown book gets: its title, the file's name and who made it; without one
+// (an extracted source compiled again) it gets none.
+CompileOutcome CompileSource(std::string_view source, const CompileOptions& options = {},
+                             std::string_view name = {});
 
 // The stored bytes the compiler makes of one source line when it is a book
 // line (plain text, ".text" or ".cells"); false when it is not one or does not
