@@ -3,21 +3,28 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/start_up.h"
 #include "book/bound_book.h"
 #include "platform/dos_services.h"
 #include "platform/machine.h"
+#include "platform/own_executable.h"
 #include "platform/terminal/terminal_backend.h"
 
 int main(int argc, char** argv) {
-  tome::CommandLine.assign(argv + 1, argv + argc);
+  if (argc > 0) tome::CommandLine.assign(argv + 1, argv + argc);
   if (std::optional<tome::CommandLineAnswer> answer = tome::AnswerCommandLine(tome::CommandLine)) {
     std::fputs(answer->out.c_str(), stdout);
     std::fputs(answer->err.c_str(), stderr);
     return answer->exitCode;
   }
-  tome::BoundBook loaded = tome::LoadBoundBook("/proc/self/exe");
+  std::string problem;
+  if (!tome::FindOwnExecutable(argc > 0 ? argv[0] : nullptr, problem)) {
+    std::fprintf(stderr, "tome: %s\n", problem.c_str());
+    return 1;
+  }
+  tome::BoundBook loaded = tome::LoadBoundBook(tome::OwnExecutable->path);
   if (loaded != tome::BoundBook::Loaded) {
     std::fprintf(stderr, "tome: %s\n", tome::BoundBookProblem(loaded).data());
     return 1;

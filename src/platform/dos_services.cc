@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/own_executable.h"
+
 namespace tome {
 
 int ParamCount() {
@@ -64,21 +66,11 @@ std::string DirectoryOf(std::string_view path) {
 
 std::string ProgramFolder() {
   if (ProgramFolderStandIn) return *ProgramFolderStandIn;
-  char self[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self);
-  if (n <= 0 || n == static_cast<ssize_t>(sizeof self)) return "";
-  std::string path(self, static_cast<std::size_t>(n));
-  // The file of a program that was removed is named "PATH (deleted)": a file
-  // at PATH now is not ours, and its folder is nothing we were shipped in.
-  struct stat running, named;
-  if (::stat("/proc/self/exe", &running) != 0 || ::stat(path.c_str(), &named) != 0 ||
-      running.st_dev != named.st_dev || running.st_ino != named.st_ino) {
-    // tomec --run's reader, whose file goes as it starts, stands for the book
-    // source's folder, which tomec names.
-    std::string run = GetEnv("TOME_RUN_FOLDER");
-    return !run.empty() && run[0] == '/' ? run : "";
-  }
-  return path.substr(0, path.rfind('/'));
+  if (std::optional<std::string> self = OwnExecutableName()) return DirectoryOf(*self);
+  // tomec --run's reader, whose file goes as it starts, stands for the book
+  // source's folder, which tomec names.
+  std::string run = GetEnv("TOME_RUN_FOLDER");
+  return !run.empty() && run[0] == '/' ? run : "";
 }
 
 }  // namespace tome
