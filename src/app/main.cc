@@ -1,6 +1,7 @@
 // The reader's entry: answer what the command line asks instead of reading, find
 // the book in our own executable, then run on the terminal.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,14 @@
 #include "platform/machine.h"
 #include "platform/own_executable.h"
 #include "platform/terminal/terminal_backend.h"
+
+// The reader throws nothing; the C++ library's own handler for an exception
+// nobody catches would bring its name demangler, 50 KB, into every reader.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() {
+  std::abort();
+}
+}  // namespace __gnu_cxx
 
 int main(int argc, char** argv) {
   if (argc > 0) tome::CommandLine.assign(argv + 1, argv + argc);

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -71,20 +70,16 @@ bool DeleteFile(const std::string& path) {
 std::optional<EntryFacts> LookAtEntry(const std::string& path) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
-  return EntryFacts{st.st_uid == ::geteuid(), LocalDayNumber(st.st_mtime)};
+  return EntryFacts{st.st_uid == ::geteuid(), DayNumber(st.st_mtime)};
 }
 
-int LocalDayNumber(std::time_t t) {
-  std::tm local{};
-  ::localtime_r(&t, &local);
-  using namespace std::chrono;
-  year_month_day date{year{local.tm_year + 1900}, month{static_cast<unsigned>(local.tm_mon + 1)},
-                      day{static_cast<unsigned>(local.tm_mday)}};
-  return static_cast<int>(sys_days(date).time_since_epoch().count());
+int DayNumber(std::time_t t) {
+  constexpr std::time_t Day = 24 * 60 * 60;
+  return static_cast<int>(t >= 0 ? t / Day : (t - Day + 1) / Day);
 }
 
 int TodayDayNumber() {
-  return LocalDayNumber(std::time(nullptr));
+  return DayNumber(std::time(nullptr));
 }
 
 void DiscardMemory(void* data, std::size_t n) {

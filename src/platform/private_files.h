@@ -29,11 +29,13 @@ bool DeleteFile(const std::string& path);
 // What a directory entry is, without following a link.
 struct EntryFacts {
   bool ownedByUser = false;
-  int localDay = 0;  // the day of its last change, as a day number
+  int day = 0;  // the day of its last change, as a day number
 };
 std::optional<EntryFacts> LookAtEntry(const std::string& path);
-// Days since 1970-01-01 of the local date at t.
-int LocalDayNumber(std::time_t t);
+// Days since 1970-01-01 at t, counted in UTC: the local calendar would bring
+// the C library's time zones (130 KB) into a static reader, for the age of
+// left-over swap files, which a shift of some hours hardly changes.
+int DayNumber(std::time_t t);
 int TodayDayNumber();
 
 // Gives the memory's pages back to the system; what it held is gone.

@@ -68,7 +68,7 @@ void ChooseSwapPath() {
     std::optional<EntryFacts> entry = LookAtEntry(dir + std::string(SwapName.View()));
     if (!entry) break;
     // Only our own files are ever deleted; another user's counts as taken.
-    bool removed = entry->ownedByUser && SwapFileIsStale(entry->localDay, today) &&
+    bool removed = entry->ownedByUser && SwapFileIsStale(entry->day, today) &&
                    DeleteFile(dir + std::string(SwapName.View()));
     if (removed) break;
     if (SwapName.At(SwapDigit) >= '9') break;

@@ -1,9 +1,11 @@
-"""tome as it ships: a reader that needs only the C library and runs on any
-terminal, its manual pages, make install and the Debian package."""
+"""tome as it ships: a reader that needs nothing, not even the C library or
+/proc, and runs on any terminal, its manual pages, make install and the Debian
+package."""
 
 import os
 import re
 import shutil
+import stat
 import subprocess
 import tempfile
 import unittest
@@ -64,18 +66,87 @@ def top_row_of_the_guide(test, reader, folder):
     return row
 
 
+def readelf(option, program):
+    return subprocess.run(["readelf", option, "-W", os.path.join(BUILD, program)],
+                          capture_output=True, text=True, check=True).stdout
+
+
+def needed_libraries(program):
+    return set(re.findall(r"\(NEEDED\)\s+Shared library: \[(.*)\]", readelf("-d", program)))
+
+
+def empty_root(test, reader, mode=0o755):
+    """A root folder that holds the reader as /tome and nothing else: no /proc,
+    no C library, no terminfo, no /tmp."""
+    root = tempfile.mkdtemp(prefix="tome-root-")
+    test.addCleanup(shutil.rmtree, root)
+    shutil.copyfile(reader, os.path.join(root, "tome"))
+    os.chmod(os.path.join(root, "tome"), mode)
+    os.chmod(root, 0o755)
+    return root
+
+
+def entries(root):
+    return sorted(os.path.relpath(os.path.join(d, name), root)
+                  for d, folders, files in os.walk(root) for name in folders + files)
+
+
+STATIC = cache_value("TOME_STATIC") == "ON"
+AS_ROOT = os.geteuid() == 0 and shutil.which("chroot") is not None
+
+
 class PortableReader(unittest.TestCase):
     C_LIBRARY = {"libc.so.6", "libm.so.6", "ld-linux-x86-64.so.2"}
 
-    @unittest.skipUnless(cache_value("TOME_STATIC") == "ON", "built with TOME_STATIC off")
-    def test_the_reader_and_tomec_need_nothing_but_the_c_library(self):
-        for program in ("tome_unbound", "tome", "tomec"):
+    @unittest.skipUnless(STATIC, "built with TOME_STATIC off")
+    def test_the_reader_has_no_loader_and_no_shared_library(self):
+        for program in ("tome_unbound", "tome"):
             with self.subTest(program=program):
-                dynamic = subprocess.run(["readelf", "-d", os.path.join(BUILD, program)],
-                                         capture_output=True, text=True, check=True).stdout
-                needed = set(re.findall(r"\(NEEDED\)\s+Shared library: \[(.*)\]", dynamic))
-                self.assertIn("libc.so.6", needed)
-                self.assertLessEqual(needed, self.C_LIBRARY)
+                self.assertNotIn("INTERP", readelf("-l", program))
+                self.assertEqual(needed_libraries(program), set())
+
+    @unittest.skipUnless(STATIC, "built with TOME_STATIC off")
+    def test_tomec_needs_nothing_but_the_c_library(self):
+        needed = needed_libraries("tomec")
+        self.assertIn("libc.so.6", needed)
+        self.assertLessEqual(needed, self.C_LIBRARY)
+
+    @unittest.skipUnless(STATIC, "built with TOME_STATIC off")
+    @unittest.skipUnless(AS_ROOT, "chroot needs root")
+    def test_the_guide_shows_its_first_page_in_an_empty_root(self):
+        root = empty_root(self, os.path.join(BUILD, "tome"))
+        s = TmuxSession()
+        self.addCleanup(s.close)
+        # /dev holds the pane's terminal alone, which the reader has as its
+        # standard input and output.
+        tty = s.pane("#{pane_tty}")
+        os.makedirs(os.path.join(root, os.path.dirname(tty).lstrip("/")))
+        os.mknod(os.path.join(root, tty.lstrip("/")), stat.S_IFCHR | 0o620,
+                 os.stat(tty).st_rdev)
+        before = entries(root)
+        # No TERM: the built-in description, whose private copy needs a folder
+        # the reader may write in; the root is one.
+        s.start_reader("-i", "TMPDIR=/", shutil.which("chroot"), root, "/tome",
+                       reader="/usr/bin/env")
+        s.wait_for_text("Choose a section and press Enter")
+        s.keys("Enter")
+        s.wait_for(lambda t: "<M>enu" in t, what="the first section")
+        self.assertIn("Welcome", s.lines()[0])
+        s.keys("q")
+        self.assertEqual(s.exit_code(), 0)
+        self.assertEqual(entries(root), before)
+
+    @unittest.skipUnless(STATIC, "built with TOME_STATIC off")
+    @unittest.skipUnless(AS_ROOT, "chroot needs root")
+    def test_a_reader_that_cannot_read_its_own_file_says_what_it_tried(self):
+        # Executable but not readable by the user that runs it, with no /proc.
+        root = empty_root(self, os.path.join(BUILD, "tome"), mode=0o711)
+        out = subprocess.run([shutil.which("chroot"), "--userspec=65534:65534", root, "/tome"],
+                             env={"PATH": "/bin"}, capture_output=True, text=True,
+                             stdin=subprocess.DEVNULL)
+        self.assertEqual(out.returncode, 1)
+        self.assertEqual(out.stderr, "tome: cannot open the reader's own file to find its book; "
+                         "tried /proc/self/exe (/proc is not mounted), /tome\n")
 
     def test_a_terminal_without_a_description_gets_the_built_in_one(self):
         with tempfile.TemporaryDirectory() as folder:
