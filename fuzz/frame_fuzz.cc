@@ -1,8 +1,9 @@
 // Drives the frame as the terminal backend does: the reader writes cells, moves
 // rows with the console's insert and delete of a row (which the backend passes
 // on), the terminal changes size, another program borrows it, and a present
-// paints. After every paint, a model of the terminal fed with the bytes sent
-// must show exactly the text screen and put the cursor where the BIOS has it.
+// paints. After every paint, models of the terminal fed with the bytes sent
+// (as xterm and as xterm.js, where they part ways) must each show exactly the
+// text screen and put the cursor where the BIOS has it.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -75,31 +76,48 @@ struct Reader {
 };
 
 // The terminal's side: its size, whether the backend shows the size notice,
-// and the model of what it shows.
+// and a model of what it shows for each emulator.
 struct Terminal {
+  static constexpr Emulator Emulators[] = {Emulator::Xterm, Emulator::XtermJs};
+  static constexpr const char* Names[] = {"xterm", "xterm.js"};
+
   int columns = 80, lines = 25;
   bool noticeShown = false;
-  VtScreen shown;
+  std::vector<VtScreen> shown;
+
+  explicit Terminal(bool backColourErase) {
+    for (Emulator e : Emulators) shown.emplace_back(columns, lines, backColourErase, e);
+  }
+  void Feed(const std::string& bytes) {
+    for (VtScreen& s : shown) s.Feed(bytes);
+  }
+  void Resize() {
+    for (VtScreen& s : shown) s.Resize(columns, lines);
+  }
 };
 
 void CheckShowsTheScreen(const Reader& r, const Terminal& t, Palette palette) {
-  for (int row = 0; row < t.lines; ++row) {
-    for (int col = 0; col < t.columns; ++col) {
-      bool onScreen = row < r.rows && col < ScreenColumns;
-      Cell cell = onScreen ? r.screen[static_cast<std::size_t>(row) * ScreenColumns + col]
-                           : Cell{' ', 0x00};
-      Seen seen = SeenOf(t.shown.Cell(row, col));
-      Seen expected = ExpectedSeen(cell, palette, r.blinking);
-      if (!(seen == expected)) {
-        Fail("row " + std::to_string(row) + " column " + std::to_string(col) + " shows " +
-             Describe(seen) + " instead of " + Describe(expected));
+  for (std::size_t e = 0; e < t.shown.size(); ++e) {
+    const VtScreen& shown = t.shown[e];
+    std::string on = std::string(" on ") + Terminal::Names[e];
+    for (int row = 0; row < t.lines; ++row) {
+      for (int col = 0; col < t.columns; ++col) {
+        bool onScreen = row < r.rows && col < ScreenColumns;
+        Cell cell = onScreen ? r.screen[static_cast<std::size_t>(row) * ScreenColumns + col]
+                             : Cell{' ', 0x00};
+        Seen seen = SeenOf(shown.Cell(row, col));
+        Seen expected = ExpectedSeen(cell, palette, r.blinking);
+        if (!(seen == expected)) {
+          Fail("row " + std::to_string(row) + " column " + std::to_string(col) + " shows " +
+               Describe(seen) + " instead of " + Describe(expected) + on);
+        }
       }
     }
-  }
-  bool cursorShown = !r.cursorHidden && r.cursorRow < r.rows && r.cursorRow < t.lines &&
-                     r.cursorCol < ScreenColumns;
-  if (cursorShown && (t.shown.CursorRow() != r.cursorRow || t.shown.CursorCol() != r.cursorCol)) {
-    Fail("the cursor is not where the BIOS has it");
+    bool cursorShown = !r.cursorHidden && r.cursorRow < r.rows && r.cursorRow < t.lines &&
+                       r.cursorCol < ScreenColumns;
+    if (cursorShown && (shown.CursorRow() != r.cursorRow || shown.CursorCol() != r.cursorCol)) {
+      Fail("the cursor is not where the BIOS has it" + on);
+    }
   }
 }
 
@@ -133,11 +151,11 @@ void Run(FuzzedDataProvider& in) {
   Palette palette = TerminalTypes[type].palette;
   Frame& frame = FrameFor(type);
   Reader r;
-  Terminal t{80, 25, false, VtScreen(80, 25, frame.strings().backColourErase)};
+  Terminal t(frame.strings().backColourErase);
   // Whatever the previous input left, this one starts on an unknown terminal.
   frame.Forget(t.columns, t.lines);
   frame.Resume();
-  t.shown.Feed(frame.TakeOutput());
+  t.Feed(frame.TakeOutput());
 
   auto present = [&] {
     t.noticeShown = t.columns < ScreenColumns || t.lines < MinScreenRows;
@@ -147,7 +165,7 @@ void Run(FuzzedDataProvider& in) {
       frame.Paint({r.screen, r.rows, r.blinking},
                   {r.cursorRow, r.cursorCol, r.cursorHidden, r.blockCursor}, palette);
     }
-    t.shown.Feed(frame.TakeOutput());
+    t.Feed(frame.TakeOutput());
     if (!t.noticeShown) CheckShowsTheScreen(r, t, palette);
   };
 
@@ -202,7 +220,7 @@ void Run(FuzzedDataProvider& in) {
       case Operation::Resize:
         t.columns = in.ConsumeIntegralInRange(ScreenColumns - 2, MaxColumns);
         t.lines = in.ConsumeIntegralInRange(MinScreenRows - 2, MaxLines);
-        t.shown.Resize(t.columns, t.lines);
+        t.Resize();
         r.rows = RowsMinusOneFor(t.lines) + 1;
         frame.Forget(t.columns, t.lines);
         t.noticeShown = false;
@@ -216,11 +234,11 @@ void Run(FuzzedDataProvider& in) {
         break;
       case Operation::AnotherProgram:
         frame.RestoreDefaults();
-        t.shown.Feed(frame.TakeOutput());
+        t.Feed(frame.TakeOutput());
         // It leaves a scrolling region, a pen and text of its own.
-        t.shown.Feed("\x1b[3;7r\x1b[1;4;7;31;45mother program\r\n");
+        t.Feed("\x1b[3;7r\x1b[1;4;7;31;45mother program\r\n");
         frame.Resume();
-        t.shown.Feed(frame.TakeOutput());
+        t.Feed(frame.TakeOutput());
         break;
     }
   }

@@ -2,7 +2,9 @@
 // tested on: which character each cell of the screen ends up showing, in which
 // colours and attributes. A sequence it does not know fails the test rather
 // than being guessed at. Cells that a terminal may fill as it likes (erased
-// without bce, or in reverse video) get a colour that matches nothing.
+// without bce, or in reverse video) get a colour that matches nothing. Where
+// the emulators that claim to be xterm part ways, the model follows the one
+// it is told to.
 #pragma once
 
 #include <algorithm>
@@ -28,10 +30,20 @@ struct VtCell {
   bool reverse = false;
 };
 
+// The emulators whose ways the model knows.
+enum class Emulator {
+  Xterm,
+  // xterm.js (VS Code's terminal): the lines that SD brings in are blank in its
+  // default colours, whatever the pen, although its other scrolls and its
+  // erases leave the pen's background as xterm's do.
+  XtermJs,
+};
+
 class VtScreen {
  public:
   // backColourErase: erasing leaves the current background, as xterm does.
-  VtScreen(int columns, int rows, bool backColourErase = true) : bce_(backColourErase) {
+  VtScreen(int columns, int rows, bool backColourErase = true, Emulator emulator = Emulator::Xterm)
+      : bce_(backColourErase), emulator_(emulator) {
     Resize(columns, rows);
   }
 
@@ -148,7 +160,7 @@ class VtScreen {
         return;
       case 'M':  // reverse index
         wrapPending_ = false;
-        if (row_ == top_) return ScrollDown(top_, 1);
+        if (row_ == top_) return ScrollDown(top_, 1, Erased());
         return MoveTo(row_ - 1, col_);
       case '=':
       case '>':
@@ -219,7 +231,7 @@ class VtScreen {
       case 'M':
         if (row_ < top_ || row_ > bottom_) return;
         if (final == 'L') {
-          ScrollDown(row_, n);
+          ScrollDown(row_, n, Erased());
         } else {
           ScrollUp(row_, n);
         }
@@ -227,7 +239,7 @@ class VtScreen {
       case 'S':
         return ScrollUp(top_, n);
       case 'T':
-        return ScrollDown(top_, n);
+        return ScrollDown(top_, n, emulator_ == Emulator::XtermJs ? VtCell{} : Erased());
       case 'r':
         top_ = Param(params, 0, 1) - 1;
         bottom_ = Param(params, 1, rows_) - 1;
@@ -339,12 +351,12 @@ class VtScreen {
     }
   }
 
-  // Rows from..bottom_ move down by n; blank rows come in at `from`.
-  void ScrollDown(int from, int n) {
+  // Rows from..bottom_ move down by n; rows of `blank` come in at `from`.
+  void ScrollDown(int from, int n, const VtCell& blank) {
     for (int i = 0; i < n; ++i) {
       cells_.erase(cells_.begin() + bottom_);
       cells_.insert(cells_.begin() + from,
-                    std::vector<VtCell>(static_cast<std::size_t>(columns_), Erased()));
+                    std::vector<VtCell>(static_cast<std::size_t>(columns_), blank));
     }
   }
 
@@ -363,6 +375,7 @@ class VtScreen {
   }
 
   bool bce_;
+  Emulator emulator_;
   int columns_ = 0;
   int rows_ = 0;
   std::vector<std::vector<VtCell>> cells_;
