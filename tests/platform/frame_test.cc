@@ -1,5 +1,6 @@
-// The frame on its own: the bytes a present sends for what changed, fed to a
-// model of the terminal that must end up showing exactly the text screen.
+// The frame on its own: the bytes a present sends for what changed, fed to
+// models of the terminal (as xterm and as xterm.js) that must each end up
+// showing exactly the text screen.
 #include "platform/terminal/frame.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ class FrameOn {
   FrameOn(const char* term, Palette palette, int columns = 80, int rows = 25, int screenRows = 0)
       : frame_(*TerminfoStringsFor(term)),
         shown_(columns, rows, frame_.strings().backColourErase),
+        shownByXtermJs_(columns, rows, frame_.strings().backColourErase, Emulator::XtermJs),
         palette_(palette),
         rows_(rows),
         screenRows_(screenRows > 0 ? screenRows : rows) {
@@ -31,7 +33,7 @@ class FrameOn {
   std::string Paint() {
     frame_.Paint({TextScreen, screenRows_, false}, TextCursor{.hidden = true}, palette_);
     std::string out = frame_.TakeOutput();
-    shown_.Feed(out);
+    Feed(out);
     return out;
   }
 
@@ -39,7 +41,7 @@ class FrameOn {
   std::string Restore() {
     frame_.RestoreDefaults();
     std::string out = frame_.TakeOutput();
-    shown_.Feed(out);
+    Feed(out);
     return out;
   }
 
@@ -49,20 +51,24 @@ class FrameOn {
 
   const TerminfoStrings& strings() const { return frame_.strings(); }
 
-  // Every row of the text screen, glyphs and looks, at the terminal's left.
+  // Every row of the text screen, glyphs and looks, at the terminal's left,
+  // on both emulators.
   ::testing::AssertionResult ShowsTheTextScreen() const {
-    for (int row = 0; row < std::min(rows_, screenRows_); ++row) {
-      if (Utf8(shown_.Row(row).substr(0, ScreenColumns)) != ExpectedRow(row, palette_)) {
-        return ::testing::AssertionFailure()
-               << "row " << row << " shows \"" << Utf8(shown_.Row(row)) << "\"";
-      }
-      for (int col = 0; col < ScreenColumns; ++col) {
-        Seen expected = ExpectedSeen(TextScreen[row * ScreenColumns + col], palette_);
-        Seen seen = SeenOf(shown_.Cell(row, col));
-        if (!(seen == expected)) {
+    for (const VtScreen* shown : {&shown_, &shownByXtermJs_}) {
+      const char* on = shown == &shown_ ? " on xterm" : " on xterm.js";
+      for (int row = 0; row < std::min(rows_, screenRows_); ++row) {
+        if (Utf8(shown->Row(row).substr(0, ScreenColumns)) != ExpectedRow(row, palette_)) {
           return ::testing::AssertionFailure()
-                 << "row " << row << " column " << col << ": " << Describe(seen) << " instead of "
-                 << Describe(expected);
+                 << "row " << row << " shows \"" << Utf8(shown->Row(row)) << "\"" << on;
+        }
+        for (int col = 0; col < ScreenColumns; ++col) {
+          Seen expected = ExpectedSeen(TextScreen[row * ScreenColumns + col], palette_);
+          Seen seen = SeenOf(shown->Cell(row, col));
+          if (!(seen == expected)) {
+            return ::testing::AssertionFailure()
+                   << "row " << row << " column " << col << ": " << Describe(seen) << " instead of "
+                   << Describe(expected) << on;
+          }
         }
       }
     }
@@ -72,8 +78,14 @@ class FrameOn {
   const VtScreen& shown() const { return shown_; }
 
  private:
+  void Feed(const std::string& out) {
+    shown_.Feed(out);
+    shownByXtermJs_.Feed(out);
+  }
+
   Frame frame_;
   VtScreen shown_;
+  VtScreen shownByXtermJs_;
   Palette palette_;
   int rows_;
   int screenRows_;
@@ -204,24 +216,28 @@ TEST(Frame, ScrollsByTheShorterOfLineOperationsAndARegion) {
   }
 }
 
+// Lines of words as different as a book's, so that painting one over another
+// saves little.
+std::string BookLine(int n) {
+  const char* words[] = {"it", "was", "the", "best", "of", "times", "worst", "age", "wisdom"};
+  std::string text = "Line " + std::to_string(n);
+  for (int i = 0; text.size() < 60; ++i) text += std::string(" ") + words[(n * 7 + i * i) % 9];
+  return text;
+}
+
+// Rows 2 to 24 from the book's line `first` on, in the attribute.
+void PutPage(int first, uint8_t attr) {
+  for (int row = 2; row <= 24; ++row) {
+    PutText(row, 1, std::string(80, ' '), attr);
+    PutText(row, 1, BookLine(first + row - 2), attr);
+  }
+}
+
 // A new page that keeps the last line of the one before moves that line up and
 // writes the rest into blank rows.
 TEST(Frame, RowsTheTerminalShowsElsewhereMoveThere) {
   FrameOn f("xterm-256color", Palette::Vga256);
-  // Lines of words as different as a book's, so that painting one over another
-  // saves little.
-  auto line = [](int n) {
-    const char* words[] = {"it", "was", "the", "best", "of", "times", "worst", "age", "wisdom"};
-    std::string text = "Line " + std::to_string(n);
-    for (int i = 0; text.size() < 60; ++i) text += std::string(" ") + words[(n * 7 + i * i) % 9];
-    return text;
-  };
-  auto page = [&line](int first) {
-    for (int row = 2; row <= 24; ++row) {
-      PutText(row, 1, std::string(80, ' '), 0x07);
-      PutText(row, 1, line(first + row - 2), 0x07);
-    }
-  };
+  auto page = [](int first) { PutPage(first, 0x07); };
   PutText(1, 1, std::string(80, ' '), 0x70);
   PutText(25, 1, std::string(80, ' '), 0x70);
   page(1);
@@ -238,6 +254,29 @@ TEST(Frame, RowsTheTerminalShowsElsewhereMoveThere) {
   out = f.Paint();
   EXPECT_FALSE(Contains(out, "Line 23 ")) << out;
   EXPECT_TRUE(f.ShowsTheTextScreen());
+}
+
+// A page moved down a few rows on a coloured page: xterm.js leaves the rows
+// that SD brings in in its default colours, so on a terminal that claims bce
+// they come in another way, and show the page's background on both emulators.
+TEST(Frame, RowsMovedDownComeInInThePagesBackground) {
+  for (const char* term : {"xterm-256color", "tmux-256color"}) {
+    for (int count : {1, 3, 7}) {
+      FrameOn f(term, Palette::Vga256);
+      PutText(1, 1, std::string(80, ' '), 0x70);
+      PutText(25, 1, std::string(80, ' '), 0x70);
+      PutPage(30, 0x1E);
+      f.Paint();
+      // Up first, so that the rows' region is set for the way back.
+      PutPage(30 + count, 0x1E);
+      f.Paint();
+      PutPage(30, 0x1E);
+      std::string out = f.Paint();
+      // The rows still shown moved rather than being written again.
+      EXPECT_FALSE(Contains(out, BookLine(30 + count))) << term << " by " << count << ": " << out;
+      EXPECT_TRUE(f.ShowsTheTextScreen()) << term << " by " << count << ": " << out;
+    }
+  }
 }
 
 // A status row outside the scrolled rows is drawn first when the pen is

@@ -183,7 +183,11 @@ std::optional<ScreenWriter::Scrolling> ScreenWriter::WorkOutScroll(int top, int 
     }
     best = s;
   }
-  std::string index = insertAtTop ? Times(t_.scrollReverse, t_.scrollReverseBy, count)
+  // xterm.js fills the lines that SD (rin) brings in with its default colours,
+  // where its other scrolls and its erases leave the pen's background as bce
+  // says; so where the terminal claims bce, rows come in at the top by ri or il.
+  std::string reverseBy = t_.backColourErase ? std::string() : t_.scrollReverseBy;
+  std::string index = insertAtTop ? Times(t_.scrollReverse, reverseBy, count)
                                   : Times(t_.scrollForward, t_.scrollForwardBy, count);
   if (t_.scrollRegion.empty()) return best;
   if (!KeepsRegions()) {
