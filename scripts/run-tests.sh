@@ -36,6 +36,10 @@ run_ctest() {
   failed=$((failed + failed_here))
 }
 
+# The xterm.js that an end-to-end test replays the reader's output in, at the
+# version its package-lock.json pins; the test installs it itself when missing.
+"$root/tests/xterm/install.sh" "$build" || echo "installing xterm.js into $build/xterm failed"
+
 run_ctest "$build" "$build/ctest.log"
 
 # The other compiler, in Release: the unit tests (the end-to-end ones drive the
