@@ -46,7 +46,7 @@ struct TerminfoStrings {
   std::string insertLines;      // il
   std::string deleteLines;      // dl
   std::string scrollForwardBy;  // indn
-  std::string scrollReverseBy;  // rin
+  std::string scrollReverseBy;  // rin: SD, whose lines xterm.js fills in its own colours
   std::string scrollRegion;     // csr: top row, bottom row
   std::string foreground;       // setaf
   std::string background;       // setab
