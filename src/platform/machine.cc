@@ -45,7 +45,7 @@ void StartMachine(Backend& backend) {
   }
   VideoBios = bios;
   RowsNeeded = MinScreenRows;
-  TextScreen.fill(Cell{});
+  BlankTextScreen();
   ConsoleInit();
   NoteDisplayRows();
 }

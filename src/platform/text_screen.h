@@ -32,4 +32,7 @@ inline Cell LoadCell(int index) {
   return index >= 0 && index < ScreenCellCount ? TextScreen[index] : Cell{};
 }
 
+// Every cell of the screen blank.
+void BlankTextScreen();
+
 }  // namespace tome
