@@ -19,7 +19,8 @@ SECONDS = 2.0
 MEGABYTES = 256
 # What tomec says when it refuses a source for the bounds themselves.
 BOUNDS = re.compile(r"source has at most|pieces for the parser|nested [0-9]+ deep|table row of|links to "
-                    r"references|web addresses|e-mail addresses|image brackets|more memory than")
+                    r"references|web addresses|e-mail addresses|image brackets|more memory than|"
+                    r"rows of dashes")
 
 MB = 1 << 20
 CAP = 2 * MB  # tomec's Markdown size cap
@@ -66,6 +67,9 @@ CASES = [
     ("table 128 cells, empty rows", None, lambda n: table(128, 2000) + rep(b"a\n", n - 2000)),
     ("table 2 cells", None, lambda n: table(2, n)),
     ("tables with CR", None, lambda n: rep(b"aaa\rbbb\n-\v\n", n)),
+    ("delimiter rows and lines in turn", None, lambda n: rep(b"a|b|c\n-|-\n", n)),
+    ("a long paragraph, then a delimiter row", None, lambda n: rep(b"a\n", n - 4) + b"-|-\n"),
+    ("table with separator rows", None, lambda n: rep(b"|a|b|\n|-|-|\n", n)),
     ("w", None, lambda n: rep(b"w", n)),
     ("words", None, lambda n: rep(b"word ", n)),
     ("prose paragraphs", None, lambda n: rep(b"Some words of ordinary prose, as a book has them. " * 20

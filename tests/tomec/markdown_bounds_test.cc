@@ -67,6 +67,10 @@ TEST(MarkdownBounds, WhatWouldOverwhelmTheParserIsRefusedOnItsLine) {
        "links to references copy the reference's address and title each time, more than 16 MiB"},
       {"uses before the definition", Repeat("[big]\n", 300) + "\n" + reference, 256,
        "links to references copy"},
+      {"a row of dashes and pipes under a long paragraph", Repeat("a\n", 90000) + "-|-\n", 90001,
+       "rows of dashes and pipes that may underline a table's header"},
+      {"such rows and lines taking turns", Repeat("a|b|c\n-|-\n", 2000), 3570,
+       "rows of dashes and pipes"},
       {"quotes nested deep around much markup", Repeat("> ", 20000) + "a " + Repeat("[a]", 2000),
        1, "markup nested 20000 deep in quotes, lists and indents"},
       {"web addresses without blanks between", Repeat("<http://a", 4000), 1,
@@ -96,6 +100,9 @@ TEST(MarkdownBounds, DocumentsNearEachBoundAreTaken) {
   for (int i = 0; i < 20; ++i) addresses += Repeat("a@b.co ", 100) + "\n";
   const std::vector<std::pair<const char*, std::string>> cases = {
       {"a table of 128 columns", TableRow(128) + TableRow(128, "-") + TableRow(128, "x")},
+      {"tables under paragraphs, and a long paragraph with a heading's underline",
+       Repeat("Some text\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n", 1000) +
+           Repeat("a line of a long paragraph\n", 1500) + "---\n"},
       {"a long reference used nearly as often as it may be",
        reference + Repeat("[big] ", 250)},
       {"a list nested 40 deep", nested},
@@ -106,9 +113,8 @@ TEST(MarkdownBounds, DocumentsNearEachBoundAreTaken) {
        "# Kept\n\nText.\n\n<!--\n" + std::string((2u << 20) - 100, 'c') + "\n-->\n"},
   };
   for (const auto& [what, markdown] : cases) {
-    MarkdownSource md = MarkdownToSource(markdown, {});
-    EXPECT_FALSE(md.source.empty()) << what;
-    EXPECT_FALSE(HasErrors(md.diagnostics)) << what << "\n" << md.diagnostics[0].message;
+    EXPECT_EQ(Errors(markdown), std::vector<std::string>{}) << what;
+    EXPECT_FALSE(MarkdownToSource(markdown, {}).source.empty()) << what;
   }
 }
 

@@ -329,6 +329,8 @@ class Scan {
     depth_ = 0;
     images_ = 0;
     open_ = std::string_view::npos;
+    start_ = std::string_view::npos;
+    cellsAbove_ = walkedAbove_ = 0;
   }
   bool Refuse(int line, const std::string& message) {
     AddError(d_, line, 0, message);
@@ -345,11 +347,16 @@ class Scan {
   Diagnostics& d_;
   int line_ = 0;
   std::array<Count, Kinds> pieces_{};
-  Count total_ = 0, nested_ = 0, references_ = 0, scans_ = 0, mail_ = 0, walks_ = 0;
+  Count total_ = 0, nested_ = 0, references_ = 0, scans_ = 0, mail_ = 0, walks_ = 0, header_ = 0;
   // Within the paragraph being read.
   std::size_t depth_ = 0;
   Count images_ = 0;  // image brackets opened, closed or not
   std::size_t open_ = std::string_view::npos;  // the last "[", while no "]" follows
+  std::size_t start_ = std::string_view::npos;  // where it starts
+  std::size_t lastPipe_ = 0;
+  // What reading the paragraph as a table's header costs: its cells, and the
+  // bytes walked back from each line to the pipe before it.
+  Count cellsAbove_ = 0, walkedAbove_ = 0;
   bool inTable_ = false;
   std::size_t columns_ = 0;
   std::size_t lastCells_ = 0;
@@ -382,6 +389,8 @@ bool Scan::ReadLine(Line l, const References& refs) {
   }
   Prefix prefix = ReadPrefix(s_, l);
   if (prefix.startsBlock) EndParagraph();
+  bool firstLine = start_ == std::string_view::npos;
+  if (firstLine) start_ = lastPipe_ = l.start;
   depth_ = std::max(depth_, prefix.depth);
   Count pieces = 3 + prefix.pieces;
   pieces_[Lines] += pieces;
@@ -438,6 +447,16 @@ bool Scan::ReadLine(Line l, const References& refs) {
   if (cells > 1 && last > first + 1 && s_[last - 1] == '|' && !EscapedAt(s_, last - 1)) --cells;
 
   bool underline = MayBeTableDelimiterRow(s_, l);
+  if (underline && !firstLine) header_ = Plus(header_, cellsAbove_ + walkedAbove_ / 256);
+  walkedAbove_ += l.start - lastPipe_;
+  std::size_t pipes = 0;
+  for (std::size_t i = l.start; i < l.end; ++i) {
+    if (s_[i] == '|') {
+      ++pipes;
+      lastPipe_ = i;
+    }
+  }
+  cellsAbove_ += pipes + 1;
   if (underline && lastCells_ > limits_.tableCells) return TooManyCells(line_ - 1, lastCells_);
   if ((underline || inTable_) && cells > limits_.tableCells) return TooManyCells(line_, cells);
   if (underline) {
@@ -482,6 +501,13 @@ bool Scan::ReadLine(Line l, const References& refs) {
     return Refuse(line_, "e-mail addresses in long lines: the parser copies the rest of the line "
                          "behind each, more than " +
                              Bytes(limits_.mailCopies) + " up to here");
+  }
+  if (header_ > limits_.headerCells) {
+    return Refuse(line_, "rows of dashes and pipes that may underline a table's header: for "
+                         "each the parser reads the whole paragraph above again, more than " +
+                             std::to_string(limits_.headerCells) +
+                             " cells up to here (a blank line above such a row ends the "
+                             "paragraph)");
   }
   if (walks_ > limits_.imageWalks) {
     return Refuse(line_, "open image brackets ('![') pile up: the parser passes over all of them "

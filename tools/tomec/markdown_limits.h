@@ -26,6 +26,10 @@ struct MarkdownLimits {
   // parser passes all of them for each piece it adds.
   std::size_t nestedPieces = 100'000'000;
   std::size_t tableCells = 128;  // in one row; no page shows a quarter of them
+  // A row of dashes under a paragraph: the parser reads the whole paragraph
+  // again, cell by cell, looking for a table's header; counted in cells, and
+  // in 256 bytes walked back to an earlier pipe.
+  std::size_t headerCells = 8'000'000;
   // The address and title of a link reference, copied once for each use.
   std::size_t referenceBytes = 16u << 20;
   // Web addresses in running text: the parser reads on to the next blank (and
