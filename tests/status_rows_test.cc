@@ -99,6 +99,40 @@ TEST(StatusRows, ShowPositionFollowsTheView) {
   EXPECT_EQ(run.RowText(25).substr(3, 10), "   52  52%");
 }
 
+TEST(StatusRows, ASectionWithoutAnEntryIsNamedByItsHeading) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> heading;  // the section's first lines
+    std::string name;
+  };
+  const std::vector<Case> cases = {
+      {"its first line without codes and page marks, blanks trimmed",
+       {"~\x06Third\x04 part  "},
+       "Third part"},
+      {"blank lines before it passed over", {"", "   ", "  Fourth"}, "Fourth"},
+      {"what the page hides left out", {"-C-Screen only\f"}, "Screen only"},
+      {"a program line by its description", {"[X :date]Dates"}, "Dates"},
+      {"a row of cells by its characters, tilde and all",
+       {EncodeCellLine({{0x07, ' ', 2}, {0x07, '~', 1}, {0x07, '/', 1}, {0x07, 'x', 1}}, true)},
+       "~/x"},
+      {"cut at a word to 40 characters, as an entry",
+       {"A heading that goes on and on beyond forty characters"},
+       "A heading that goes on and on beyond..."},
+  };
+  for (const Case& c : cases) {
+    // Sections at 10 and 20 with entries, at 30 and 40 without; the page in the last.
+    BookLayout b = Book(50, {"One", "Two"});
+    b.sectionStarts.insert(b.sectionStarts.end(), {30, 40});
+    b.lines[29] = "Not this one";
+    for (std::size_t i = 0; i < c.heading.size(); ++i) b.lines[39 + i] = c.heading[i];
+    auto run = PageView(b, false, 45);
+    std::string row = run->RowText(1);
+    EXPECT_NE(row.find("\x15-" + c.name + " "), std::string::npos) << c.what << ": " << row;
+    EXPECT_EQ(row.find("Two"), std::string::npos) << c.what;
+    EXPECT_FALSE(IsCellLine) << c.what << ": line access is left as it was";
+  }
+}
+
 TEST(NumberText, RightAlignsAndGrows) {
   EXPECT_EQ(NumberText(23, 5), "   23");
   EXPECT_EQ(NumberText(123456, 5), "123456");

@@ -6,6 +6,7 @@
 #include "book/book_image.h"
 #include "book/line_access.h"
 #include "book/page.h"
+#include "book/sections.h"
 #include "book/view_state.h"
 #include "screen/adapter.h"
 #include "screen/attributes.h"
@@ -29,6 +30,23 @@ int NameRight() {
 std::string_view TrimTrailingBlanks(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
+}
+
+void ShowName(std::string_view name) {
+  int length = static_cast<int>(name.size());
+  int left = TitleLength() + 3;
+  int right = NameRight();
+  if (length + left >= right - 1 && TitleLength() >= 10) left = TitleLength() + 2;
+  int pos = left + (right - left) / 2 - length / 2;
+  if (pos - 1 > TitleLength()) {
+    PutString(TitleLength() + 1, 1, StatusAttr, std::string(pos - 1 - TitleLength(), ' '));
+  }
+  if (right - 1 >= pos + length) {
+    PutString(pos + length, 1, StatusAttr, std::string(right - pos - length, ' '));
+  }
+  std::string text{SectionSign, '-'};
+  text += name;
+  WriteCentred(left, right, 1, StatusAttr, text);
 }
 
 }  // namespace
@@ -80,25 +98,18 @@ void ShowPosition() {
       break;
     }
   }
+  // Past the sections that have entries, a section is named by its heading.
+  int sections = SectionCount();
+  if (shown == entries && sections > entries && SectionStarts(entries + 1) <= TopLine) {
+    int section = entries + 1;
+    while (section < sections && SectionStarts(section + 1) <= TopLine) ++section;
+    return ShowName(SectionHeading(section));
+  }
   ShowSectionName(shown);
 }
 
 void ShowSectionName(int entry) {
-  std::string_view name = TrimTrailingBlanks(MenuEntries(entry));
-  int length = static_cast<int>(name.size());
-  int left = TitleLength() + 3;
-  int right = NameRight();
-  if (length + left >= right - 1 && TitleLength() >= 10) left = TitleLength() + 2;
-  int pos = left + (right - left) / 2 - length / 2;
-  if (pos - 1 > TitleLength()) {
-    PutString(TitleLength() + 1, 1, StatusAttr, std::string(pos - 1 - TitleLength(), ' '));
-  }
-  if (right - 1 >= pos + length) {
-    PutString(pos + length, 1, StatusAttr, std::string(right - pos - length, ' '));
-  }
-  std::string text{SectionSign, '-'};
-  text += name;
-  WriteCentred(left, right, 1, StatusAttr, text);
+  ShowName(TrimTrailingBlanks(MenuEntries(entry)));
 }
 
 }  // namespace tome
