@@ -46,7 +46,9 @@ class MarkdownBook(unittest.TestCase):
         self.assertEqual([e for e in entries if e in SECTIONS], SECTIONS)
         self.assertIn("gizmo", s.lines()[1], "the title above the menu")
 
-        s.keys("Down", "Down", "Enter")
+        # The introduction under the title comes first, named after it.
+        self.assertEqual(entries[entries.index("Installation") - 1], "gizmo")
+        s.keys("Down", "Down", "Down", "Enter")
         s.wait_for(lambda t: t.split("\n")[1].rstrip() == "  Configuration", what="the third section's heading")
         self.assertIn("§-Configuration", s.lines()[0])
         self.assertTrue(s.lines()[2].startswith("  ─────────────"), s.lines()[2])
@@ -70,7 +72,8 @@ class MarkdownBook(unittest.TestCase):
         s.keys("i")
         s.wait_for_text("made by tomec from Markdown")
         # The window's inside, between its frame's sides, over the page.
-        shown = [line[line.find("│") + 1:line.rfind("│")].strip() for line in s.lines()]
+        shown = [line[line.find("│") + 1:line.rfind("│")].strip() for line in s.lines()
+                 if line.count("│") >= 2]
         self.assertEqual([line for line in shown if line in ("gizmo", "README.md")],
                          ["gizmo", "README.md"])
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "book/view_state.h"
+#include "support/reader_run.h"
 #include "tomec/command_line.h"
 #include "tomec/compiled_book.h"
 #include "tomec/image_reader.h"
@@ -113,16 +115,25 @@ TEST(Markdown, EachConstructMakesTheseBookLines) {
       {"HTML left out, its text kept",
        "<div align=\"center\">\n<b>Hi</b> there\n</div>\n\nx <kbd>Y</kbd>",
        {"Hi there", "", "x Y"}},
+      {"a <pre> block keeps its lines as code does, tags left out and entities decoded",
+       "<pre># nsswitch.conf\n\nhosts:  files <b>mdns4</b> &lt;dns&gt; &amp;  \n\tx</pre>\n\nafter",
+       {"    {u}# nsswitch.conf", "", "    {u}hosts:  files mdns4 <dns> &", "    {u}\tx", "",
+        "after"}},
+      {"text around a <pre> in one HTML block runs as a paragraph; a \"<\" that starts no tag "
+       "is text in it",
+       "<div>\nsee\n<pre>\n  a < b\n</pre>\nthen\n</div>",
+       {"see", "", "    {u}  a < b", "", "then"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Body(c.markdown, c.width), c.lines) << c.what;
 }
 
 TEST(Markdown, HeadingsStartSectionsWhoseEntriesAreTheHeadings) {
   std::string md = "intro\n\n## First\n\ntext\n\n### Deeper\n\n## Second [x](http://x.example)\n";
-  EXPECT_EQ(Body(md), (std::vector<std::string>{
-                          "intro", "", ".section First", "{~}{b}First", Rule(5), "", "text", "",
-                          ".section Deeper", "{~}{b}Deeper", "", ".section Second x",
-                          "{~}{b}Second x{/b}[1]", Rule(11), "", "[1] http://x.example"}));
+  EXPECT_EQ(Body(md),
+            (std::vector<std::string>{
+                ".section Introduction", "intro", "", ".section First", "{~}{b}First", Rule(5), "",
+                "text", "", ".section Deeper", "{~}{b}Deeper", "", ".section Second x",
+                "{~}{b}Second x{/b}[1]", Rule(11), "", "[1] http://x.example"}));
 }
 
 TEST(Markdown, LinksAreNumberedPerSection) {
@@ -208,6 +219,113 @@ TEST(Markdown, TheDeepestLevelThatFitsTheMenuMakesTheSections) {
   EXPECT_EQ(o.messages, "");
 }
 
+TEST(Markdown, TextBeforeTheFirstHeadingIsASectionOfItsOwn) {
+  const std::vector<Case> cases = {
+      {"its entry the title, or Introduction; its links and notes listed at its end",
+       "intro [i](http://i.example)[^n]\n\n## A\n\n[a](http://a.example)\n\n## B\n\nb\n\n"
+       "[^n]: N\n",
+       {".section Introduction",
+        "intro i[1][^1]",
+        "",
+        "[^1] N",
+        "",
+        "[1] http://i.example",
+        "",
+        ".section A",
+        "{~}{b}A",
+        Rule(1),
+        "",
+        "a[1]",
+        "",
+        "[1] http://a.example",
+        "",
+        ".section B",
+        "{~}{b}B",
+        Rule(1),
+        "",
+        "b"}},
+      {"none for a document that starts with a heading",
+       "## A\n\na\n\n## B\n\nb\n",
+       {".section A", "{~}{b}A", Rule(1), "", "a", "", ".section B", "{~}{b}B", Rule(1), "", "b"}},
+      {"none for what shows nothing: a comment, a note's text, front matter",
+       "---\nlayout: x\n---\n<!-- c -->\n\n[^n]: N\n\n## A\n\na[^n]\n\n## B\n\nb\n",
+       {".section A", "{~}{b}A", Rule(1), "", "a[^1]", "", "[^1] N", "", ".section B", "{~}{b}B",
+        Rule(1), "", "b"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Body(c.markdown, c.width), c.lines) << c.what;
+
+  struct IntroCase {
+    const char* what;
+    std::string markdown;
+    std::vector<std::string> entries;
+  };
+  const std::vector<IntroCase> outlines = {
+      {"under the only # heading: named after it, the title's lines in it",
+       "# Manual\n\nintro\n\n## A\n\na\n\n## B\n\nb\n",
+       {"Manual", "A", "B"}},
+      {"named after the front matter's title",
+       "---\ntitle: Garden notes\n---\nintro\n\n## A\n\na\n\n## B\n\nb\n",
+       {"Garden notes", "A", "B"}},
+      {"named Introduction when the title is only the file's name",
+       "intro\n\n## A\n\na\n\n## B\n\nb\n",
+       {"Introduction", "A", "B"}},
+      {"with one heading after it, a menu of two",
+       "intro\n\n## Only\n\nx\n",
+       {"Introduction", "Only"}},
+      {"without a heading after it, no sections", "# Manual\n\nintro\n", {}},
+  };
+  for (const IntroCase& c : outlines) {
+    CompileOutcome out = CompileMarkdown(c.markdown, Options(78, "README.md"));
+    ASSERT_FALSE(out.image.empty()) << c.what << "\n" << Messages(out.diagnostics);
+    LoadIntoReader(out.image);
+    std::vector<std::string> entries;
+    for (int i = 1; i <= MenuEntryCount(); ++i) entries.emplace_back(MenuEntries(i));
+    EXPECT_EQ(entries, c.entries) << c.what;
+    EXPECT_EQ(SectionCount(), static_cast<int>(c.entries.size())) << c.what;
+    if (SectionCount() > 0) {
+      EXPECT_EQ(SectionStarts(1), 1) << c.what;
+    }
+  }
+
+  // Its entry counts among the 56, and is cut as the menu's columns need.
+  Outline o = OutlineOf("---\ntitle: A title much longer than twenty-two\n---\nintro\n\n" +
+                        Headings(56, "##", "H"));
+  ASSERT_EQ(o.entries.size(), 56u) << o.messages;
+  EXPECT_EQ(o.entries[0], "A title much longer...");
+  EXPECT_EQ(o.entries[55], "H55");
+  EXPECT_EQ(o.sections, 57);
+  EXPECT_NE(o.messages.find("doc.md:2: warning: the menu entry 'A title much longer than "
+                            "twenty-two' is cut to 22 characters, as a menu of 33 entries or "
+                            "more has three columns: 'A title much longer...'"),
+            std::string::npos)
+      << o.messages;
+  EXPECT_NE(o.messages.find("warning: the contents menu holds 56 entries and this document has "
+                            "56 headings of level 2"),
+            std::string::npos)
+      << o.messages;
+}
+
+TEST(Markdown, TheTopRowNamesTheSectionPastThe56thEntry) {
+  CompileOutcome c = CompileMarkdown(Headings(70, "##", "Part "), {});
+  ASSERT_FALSE(c.image.empty()) << Messages(c.diagnostics);
+  BookLayout book;
+  std::string error;
+  ASSERT_TRUE(ReadImage(c.image, book, error)) << error;
+  ASSERT_EQ(book.menuEntries.size(), 56u);
+  ReaderRun run(book);
+  // The menu opens at start: Enter reads its first section, each "+" the next.
+  std::vector<KeyEvent> keys = {Key(13)};
+  keys.insert(keys.end(), 55, Key('+'));
+  run.Keys(keys);
+  run.Then([&] { EXPECT_NE(run.RowText(1).find("\x15-Part 56 "), std::string::npos); });
+  run.Keys(std::vector<KeyEvent>(4, Key('+')));
+  run.Run();
+  EXPECT_EQ(TopLine, book.sectionStarts[59]);
+  std::string row = run.RowText(1);
+  EXPECT_NE(row.find("\x15-Part 60 "), std::string::npos) << row;
+  EXPECT_EQ(row.find("Part 56"), std::string::npos) << row;
+}
+
 TEST(Markdown, EntriesAreCutAtAWordWithAWarningEach) {
   Outline o =
       OutlineOf("## A heading that goes on and on beyond forty characters\n\nx\n\n## Short\n\ny\n");
@@ -243,14 +361,14 @@ TEST(Markdown, TitleComesFromFrontMatterOrTheOnlyTopHeading) {
   };
   const std::vector<TitleCase> cases = {
       {"the first heading, the only # one", "# Manual\n\nintro\n\n## A\n\na\n\n## B\n\nb\n",
-       "Manual", 2},
+       "Manual", 3},
       {"two # headings: no title, both sections", "# One\n\na\n\n# Two\n\nb\n", "", 2},
       {"a # heading after the first heading is no title",
        "## Zero\n\nz\n\n# One\n\na\n\n## Two\n\nb\n", "", 3},
       {"front matter wins; the # heading is then a section",
        "---\ntitle: \"From: front\"\n---\n# One\n\na\n\n## Two\n\nb\n", "From: front", 2},
       {"a # heading that repeats the front matter's title is no section either",
-       "---\ntitle: One\n---\n# One\n\na\n\n## Two\n\nb\n\n## Three\n\nc\n", "One", 2},
+       "---\ntitle: One\n---\n# One\n\na\n\n## Two\n\nb\n\n## Three\n\nc\n", "One", 3},
       {"cut to 30 characters", "# A title much longer than thirty characters\n\nx\n",
        "A title much longer than thirt", 0},
   };
@@ -260,10 +378,12 @@ TEST(Markdown, TitleComesFromFrontMatterOrTheOnlyTopHeading) {
     EXPECT_EQ(std::string(BookTitle()), c.title) << c.what;
     EXPECT_EQ(o.sections, c.sections) << c.what;
   }
-  // The title heading is not a section: the text under it opens the first section.
+  // The title heading starts no section of its own: the text under it is the
+  // introduction's, which the title names.
   Outline o = OutlineOf(cases[0].markdown);
-  EXPECT_EQ(o.entries, (std::vector<std::string>{"A", "B"}));
-  EXPECT_EQ(SectionStarts(1), 6) << "the title, its rule, a blank, intro, a blank";
+  EXPECT_EQ(o.entries, (std::vector<std::string>{"Manual", "A", "B"}));
+  EXPECT_EQ(SectionStarts(1), 1);
+  EXPECT_EQ(SectionStarts(2), 6) << "the title, its rule, a blank, intro, a blank";
   EXPECT_NE(OutlineOf(cases[5].markdown).messages.find("doc.md:1: warning: the title"),
             std::string::npos);
 }

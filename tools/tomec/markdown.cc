@@ -111,12 +111,17 @@ class Layout {
     std::u32string text;
   };
   void PlanSections(const std::vector<TopHeading>& all, const int (&counts)[HeadingLevels + 1]);
+  bool ShowsTextBefore(cmark_node* doc, cmark_node* heading);
+  void IntroductionEntry(bool titled);
+  // A heading's text cut to what the menu shows, with a warning when it is.
+  std::u32string MenuEntry(const std::u32string& text, int line);
 
   void Blocks(cmark_node* parent, bool tight);
   void Block(cmark_node* n, bool tight);
   void Heading(cmark_node* n);
   void Paragraph(const StyledText& text, int origin);
   void CodeBlock(cmark_node* n, bool tight);
+  void CodeLines(std::u32string_view code, int origin);
   void List(cmark_node* n, bool tight);
   void Quote(cmark_node* n, bool tight);
   void Table(cmark_node* n);
@@ -168,6 +173,12 @@ class Layout {
   int sectionLevel_ = 0;
   int topSectionLevel_ = 0;
   int sectionsStarted_ = 0;
+  std::size_t entryCapacity_ = header::MenuTextCapacity;
+  // Text before the first heading is a section of its own, started by its first line.
+  bool introduction_ = false;
+  bool introductionPending_ = false;
+  std::u32string introductionEntry_;
+  bool textShown_ = false;  // what the scan for that text found
   struct LinkTarget {
     std::u32string url;
     int line;
@@ -201,6 +212,16 @@ void Layout::EmitDirective(const std::string& line, int origin) {
 
 void Layout::Emit(const StyledText& text, int origin, bool pageMark) {
   if (stopped_) return;
+  if (planning_) {
+    // One line shown is all the scan needs; it stops there.
+    if (!text.empty()) stopped_ = textShown_ = true;
+    return;
+  }
+  if (introductionPending_) {
+    introductionPending_ = false;
+    ++sectionsStarted_;
+    EmitDirective(".section " + Utf8(introductionEntry_), origin);
+  }
   StyledText line;
   for (Margin& m : margins_) {
     const StyledText& prefix = m.used || text.empty() ? m.rest : m.first;
@@ -450,6 +471,10 @@ void Layout::CodeBlock(cmark_node* n, bool tight) {
   if (code.empty()) return;
   if (code.back() == '\n') code.pop_back();
   if (!tight) Separate(origin);
+  CodeLines(code, origin);
+}
+
+void Layout::CodeLines(std::u32string_view code, int origin) {
   std::size_t start = 0;
   while (start <= code.size() && !stopped_) {
     std::size_t end = std::min(code.find('\n', start), code.size());
@@ -459,7 +484,7 @@ void Layout::CodeBlock(cmark_node* n, bool tight) {
     StyledText line;
     if (end > start) {
       line = Styled(Blanks(CodeIndent));
-      Append(line, std::u32string_view(code).substr(start, end - start), Style::Code);
+      Append(line, code.substr(start, end - start), Style::Code);
     }
     Emit(line, origin++);
     start = next;
@@ -561,10 +586,16 @@ void Layout::Table(cmark_node* n) {
 void Layout::HtmlBlock(cmark_node* n) {
   int origin = cmark_node_get_start_line(n);
   DroppedHtml(origin);
-  std::u32string text = Fit(BlockHtmlText(Utf32(cmark_node_get_literal(n))));
-  if (text.empty()) return;
-  Separate(origin);
-  Paragraph(Styled(text), origin);
+  for (const HtmlText& part : BlockHtmlText(Utf32(cmark_node_get_literal(n)))) {
+    std::u32string text = Fit(part.text);
+    if (text.empty()) continue;
+    Separate(origin + part.line);
+    if (part.preformatted) {
+      CodeLines(text, origin + part.line);
+    } else {
+      Paragraph(Styled(text), origin + part.line);
+    }
+  }
 }
 
 void Layout::Block(cmark_node* n, bool tight) {
@@ -643,13 +674,28 @@ void Layout::PlanHeadings(cmark_node* doc) {
     all.erase(all.begin());
     counts[1] = 0;
   }
+  introduction_ = !all.empty() && ShowsTextBefore(doc, all[0].node);
   PlanSections(all, counts);
+}
+
+// Whether the blocks before the heading, the title aside, show a line: laid
+// out as the plan reads headings, counting nothing and writing nothing.
+bool Layout::ShowsTextBefore(cmark_node* doc, cmark_node* heading) {
+  textShown_ = false;
+  for (cmark_node* n = cmark_node_first_child(doc); n != heading && !stopped_;
+       n = cmark_node_next(n)) {
+    auto planned = headings_.find(n);
+    if (planned == headings_.end() || planned->second.kind != HeadingPlan::Title) Block(n, false);
+  }
+  stopped_ = false;
+  return textShown_;
 }
 
 void Layout::PlanSections(const std::vector<TopHeading>& all,
                           const int (&counts)[HeadingLevels + 1]) {
   // The deepest level whose headings, with those above, all fit the menu.
-  int total = 0, shallowest = 0;
+  int intro = introduction_ ? 1 : 0;
+  int total = intro, shallowest = 0;
   for (int level = 1; level <= HeadingLevels; ++level) {
     if (counts[level] == 0) continue;
     if (shallowest == 0) shallowest = level;
@@ -658,17 +704,18 @@ void Layout::PlanSections(const std::vector<TopHeading>& all,
   }
   if (sectionLevel_ == 0) sectionLevel_ = shallowest;
   topSectionLevel_ = shallowest;
-  int sections = 0;
+  int sections = intro;
   for (const TopHeading& h : all) sections += h.level <= sectionLevel_;
   if (sections < 2) {
     sectionLevel_ = 0;
+    introduction_ = false;
     return;
   }
   // The three-column menu that 33 entries or more get shows 22 characters of each.
-  std::size_t capacity = std::min(sections, MaxMenuEntries) >= ThreeColumnEntries
-                             ? ThreeColumnWidth
-                             : header::MenuTextCapacity;
-  int made = 0;
+  entryCapacity_ = std::min(sections, MaxMenuEntries) >= ThreeColumnEntries
+                       ? ThreeColumnWidth
+                       : header::MenuTextCapacity;
+  int made = intro;
   for (const TopHeading& h : all) {
     if (h.level > sectionLevel_) continue;
     int line = cmark_node_get_start_line(h.node);
@@ -676,24 +723,30 @@ void Layout::PlanSections(const std::vector<TopHeading>& all,
     if (made == MaxMenuEntries) {
       AddWarning(
           out_.diagnostics, line, 0,
-          "the contents menu holds 56 entries and this document has " + std::to_string(sections) +
-              " headings of level " + std::to_string(sectionLevel_) +
+          "the contents menu holds 56 entries and this document has " +
+              std::to_string(sections - intro) + " headings of level " +
+              std::to_string(sectionLevel_) +
               ": from here on they start sections without entries (+ and - reach them)" +
               (sections > MaxSections ? ", and after 140 sections they are only lines" : ""));
     }
     if (made >= MaxSections) continue;
     plan.kind = made++ < MaxMenuEntries ? HeadingPlan::Section : HeadingPlan::Unnamed;
     if (plan.kind == HeadingPlan::Unnamed) continue;
-    plan.entry = h.text;
-    if (!CutAtWord(plan.entry, capacity)) continue;
-    AddWarning(
-        out_.diagnostics, line, 0,
-        "the menu entry " + QuotedSource(h.text) + " is cut to " + std::to_string(capacity) +
-            " characters" +
-            (capacity == ThreeColumnWidth ? ", as a menu of 33 entries or more has three columns"
-                                          : "") +
-            ": " + QuotedSource(plan.entry));
+    plan.entry = MenuEntry(h.text, line);
   }
+}
+
+std::u32string Layout::MenuEntry(const std::u32string& text, int line) {
+  std::u32string entry = text;
+  if (!CutAtWord(entry, entryCapacity_)) return entry;
+  AddWarning(out_.diagnostics, line, 0,
+             "the menu entry " + QuotedSource(text) + " is cut to " +
+                 std::to_string(entryCapacity_) + " characters" +
+                 (entryCapacity_ == ThreeColumnWidth
+                      ? ", as a menu of 33 entries or more has three columns"
+                      : "") +
+                 ": " + QuotedSource(entry));
+  return entry;
 }
 
 void Layout::Settings(const FrontMatter& fm) {
@@ -754,6 +807,12 @@ void Layout::Title() {
   if (!headingsGiven_) EmitDirective(".heading " + Utf8(heading), titleLine_);
 }
 
+// Named after the title the document gives; a file's name is no title for it.
+void Layout::IntroductionEntry(bool titled) {
+  introductionPending_ = true;
+  introductionEntry_ = titled ? MenuEntry(fullTitle_, titleLine_) : U"Introduction";
+}
+
 // The last part of a path, with what is not UTF-8 as "?".
 std::u32string BaseName(std::string_view path) {
   if (std::size_t slash = path.rfind('/'); slash != std::string_view::npos)
@@ -806,6 +865,7 @@ MarkdownSource Layout::Run(std::string_view markdown) {
 
   Settings(fm);
   PlanHeadings(doc);
+  bool titled = !title_.empty();
   // Fitted only when shown, so that the summary counts no more than the book shows.
   if (title_.empty() || !infoGiven_) file_ = OneLine(Fit(BaseName(options_.name)));
   if (title_.empty()) {
@@ -816,6 +876,7 @@ MarkdownSource Layout::Run(std::string_view markdown) {
   }
   Title();
   DefaultInfo();
+  if (introduction_) IntroductionEntry(titled);
   Blocks(doc, false);
   FlushSection(0);
 

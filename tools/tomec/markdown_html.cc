@@ -1,5 +1,6 @@
 #include "tomec/markdown_html.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tome {
@@ -99,50 +100,12 @@ std::u32string InlineHtmlText(std::u32string_view html) {
   return {};
 }
 
-std::u32string BlockHtmlText(std::u32string_view html) {
-  std::u32string out;
-  std::u32string skipUntil;  // the end tag of a script or style
-  for (std::size_t i = 0; i < html.size();) {
-    char32_t c = html[i];
-    if (html.substr(i, 4) == U"<!--") {
-      std::size_t end = html.find(U"-->", i + 4);
-      i = end == std::u32string_view::npos ? html.size() : end + 3;
-      continue;
-    }
-    if (c == '<') {
-      std::size_t end = html.find('>', i);
-      if (end == std::u32string_view::npos) end = html.size() - 1;
-      std::u32string_view tag = html.substr(i, end - i + 1);
-      std::u32string name = TagName(tag);
-      i = end + 1;
-      if (!skipUntil.empty()) {
-        if (name == skipUntil) skipUntil.clear();
-        continue;
-      }
-      if (name == U"script" || name == U"style") {
-        skipUntil = U"/" + name;
-      } else if (name == U"img") {
-        out += InlineHtmlText(tag);
-      } else {
-        for (std::u32string_view b : BreakingTags) {
-          if (name == b) out.push_back('\n');
-        }
-      }
-      continue;
-    }
-    ++i;
-    if (!skipUntil.empty()) continue;
-    if (c == '&') {
-      auto [ch, length] = ReadEntity(html.substr(i - 1));
-      c = ch;
-      i += length - 1;
-    }
-    if (c == '\n' || c == '\t' || c == '\r') c = ' ';
-    out.push_back(c);
-  }
-  // Blanks collapsed, no empty lines, none at the ends of a line.
+namespace {
+
+// Blanks collapsed, no empty lines, none at the ends of a line.
+std::u32string Collapsed(std::u32string_view running) {
   std::u32string text;
-  for (char32_t c : out) {
+  for (char32_t c : running) {
     if (c == ' ' && (text.empty() || text.back() == ' ' || text.back() == '\n')) continue;
     if (c == '\n') {
       while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -152,6 +115,97 @@ std::u32string BlockHtmlText(std::u32string_view html) {
   }
   while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
   return text;
+}
+
+int LinesIn(std::u32string_view s) {
+  return static_cast<int>(std::count(s.begin(), s.end(), U'\n'));
+}
+
+// Whether a "<" starts a tag. Inside <pre>, where code has "a < b", one that
+// does not is text.
+bool StartsTag(std::u32string_view s) {
+  if (s.size() < 2) return false;
+  char32_t c = Lower(s[1]);
+  return (c >= 'a' && c <= 'z') || c == '/' || c == '!' || c == '?';
+}
+
+}  // namespace
+
+std::vector<HtmlText> BlockHtmlText(std::u32string_view html) {
+  std::vector<HtmlText> parts;
+  HtmlText part;
+  int line = 0;
+  int open = 0;  // <pre> elements around the text
+  auto finish = [&](bool preformatted) {
+    if (part.preformatted) {
+      // As in HTML, a line break right after <pre> is not part of the text.
+      if (part.text.starts_with(U"\n")) {
+        part.text.erase(0, 1);
+        ++part.line;
+      }
+      while (!part.text.empty() &&
+             (part.text.back() == ' ' || part.text.back() == '\n' || part.text.back() == '\t'))
+        part.text.pop_back();
+    } else {
+      part.text = Collapsed(part.text);
+    }
+    if (!part.text.empty()) parts.push_back(std::move(part));
+    part = {{}, preformatted, line};
+  };
+  std::u32string skipUntil;  // the end tag of a script or style
+  for (std::size_t i = 0; i < html.size();) {
+    char32_t c = html[i];
+    if (html.substr(i, 4) == U"<!--") {
+      std::size_t end = html.find(U"-->", i + 4);
+      end = end == std::u32string_view::npos ? html.size() : end + 3;
+      line += LinesIn(html.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    if (c == '<' && (open == 0 || StartsTag(html.substr(i)))) {
+      std::size_t end = html.find('>', i);
+      if (end == std::u32string_view::npos) end = html.size() - 1;
+      std::u32string_view tag = html.substr(i, end - i + 1);
+      std::u32string name = TagName(tag);
+      line += LinesIn(tag);
+      i = end + 1;
+      if (!skipUntil.empty()) {
+        if (name == skipUntil) skipUntil.clear();
+        continue;
+      }
+      if (name == U"pre") {
+        if (open++ == 0) finish(true);
+      } else if (name == U"/pre" && open > 0) {
+        if (--open == 0) finish(false);
+      } else if (name == U"script" || name == U"style") {
+        skipUntil = U"/" + name;
+      } else if (open > 0 || name == U"img") {
+        part.text += InlineHtmlText(tag);
+      } else {
+        for (std::u32string_view b : BreakingTags) {
+          if (name == b) part.text.push_back('\n');
+        }
+      }
+      continue;
+    }
+    ++i;
+    // A carriage return alone ends a line, as it does for the parser.
+    if (c == '\r') {
+      if (i < html.size() && html[i] == '\n') continue;
+      c = '\n';
+    }
+    if (c == '\n') ++line;
+    if (!skipUntil.empty()) continue;
+    if (c == '&') {
+      auto [ch, length] = ReadEntity(html.substr(i - 1));
+      c = ch;
+      i += length - 1;
+    }
+    if (open == 0 && (c == '\n' || c == '\t')) c = ' ';
+    part.text.push_back(c);
+  }
+  finish(false);
+  return parts;
 }
 
 }  // namespace tome
