@@ -38,7 +38,10 @@ class HelpScreen : public ::testing::Test {
  protected:
   // The help a reader carries is its own file's; the tests give it by hand.
   HelpScreen() { CarriedHelp.reset(); }
-  ~HelpScreen() override { CarriedHelp.reset(); }
+  ~HelpScreen() override {
+    CarriedHelp.reset();
+    ProgramFolderStandIn.reset();
+  }
 
   // A reader at its first page with HELP.DOC holding these bytes.
   void StartWith(ReaderRun& run, const std::string& bytes) {
@@ -61,19 +64,22 @@ class HelpScreen : public ::testing::Test {
   }
 
   // A reader at its first page that finds no HELP.DOC where it looks and
-  // carries this text, if any.
+  // carries this text, if any; where it looks stays so to the test's end, as
+  // a reader that carries help looks when asked for it.
   void StartCarrying(ReaderRun& run, const std::optional<std::string>& text) {
     CarriedHelp = text;
     fs::create_directories(dir_ / "empty");
-    ScopedEnv path("PATH", (dir_ / "empty").string());
-    ScopedCurrentPath cwd(dir_ / "empty");
+    cwd_.reset();
+    path_.emplace("PATH", (dir_ / "empty").string());
+    cwd_.emplace(dir_ / "empty");
     ProgramFolderStandIn = (dir_ / "empty").string();
     run.Start();
-    ProgramFolderStandIn.reset();
   }
 
   TempFolder folder_;
   const fs::path& dir_ = folder_.root;
+  std::optional<ScopedEnv> path_;
+  std::optional<ScopedCurrentPath> cwd_;
 };
 
 std::string NumberedLines(int n) {
@@ -252,6 +258,21 @@ TEST_F(HelpScreen, WhatCannotBeShownAsAFileIsMissing) {
   }
 }
 
+TEST_F(HelpScreen, AReaderCarryingHelpLooksForTheFileWhenAskedForHelp) {
+  ReaderRun run(Book());
+  StartCarrying(run, "carried help\r\n");
+  EXPECT_TRUE(HelpFound);
+  fs::create_directories(dir_ / "later");
+  std::ofstream(dir_ / "later" / "HELP.DOC") << "the file\r\n";
+  ScopedEnv path("PATH", (dir_ / "later").string());
+  ScopedCurrentPath cwd(dir_ / "empty");
+  ShowAndCheck(run, [&] { EXPECT_EQ(run.RowText(3).substr(1, 8), "the file"); });
+  // Found once, it stays the help.
+  fs::remove(dir_ / "later" / "HELP.DOC");
+  std::ofstream(dir_ / "empty" / "HELP.DOC") << "another\r\n";
+  ShowAndCheck(run, [&] { EXPECT_EQ(run.RowText(25).substr(0, 23), "  Cannot find HELP.DOC."); });
+}
+
 TEST_F(HelpScreen, ALinkOfTheUsersOwnInASharedFolderIsFollowed) {
   ReaderRun run(Book());
   StartWith(run, "");
@@ -323,8 +344,8 @@ TEST_F(HelpScreen, TheReadersOwnTextWhenNoFileIsFound) {
   ReaderRun found(Book());
   TempFolder::Write(dir_ / "empty" / "HELP.DOC", "From the file\r\n");
   StartCarrying(found, "Carried: text\r\n");
-  EXPECT_EQ(HelpPath.View(), (dir_ / "empty" / "HELP.DOC").string());
   ShowAndCheck(found, [&] { EXPECT_EQ(found.RowText(3).substr(1, 13), "From the file"); });
+  EXPECT_EQ(HelpPath.View(), (dir_ / "empty" / "HELP.DOC").string());
 }
 
 TEST_F(HelpScreen, NoFileAndNoTextIsNoHelp) {
@@ -472,10 +493,11 @@ TEST_F(HelpScreen, AnInstalledReaderFindsItsShareFolder) {
   ScopedEnv path("PATH", (dir_ / "empty").string());
   ScopedCurrentPath cwd(dir_ / "empty");
   ProgramFolderStandIn = (dir_ / "prefix" / "bin").string();
+  ReaderRun run(Book());
   CarriedHelp = "Carried: text\r\n";
-  FindHelpFile();
-  ProgramFolderStandIn.reset();
+  run.Start();
   EXPECT_TRUE(HelpFound);
+  ShowAndCheck(run, [&] { EXPECT_EQ(run.RowText(3).substr(1, 15), "Installed: help"); });
   EXPECT_EQ(fs::path(std::string(HelpPath.View())).filename(), "HELP.DOC");
   EXPECT_NE(HelpPath.View().find("share/tome"), std::string_view::npos) << HelpPath.View();
 }

@@ -65,9 +65,36 @@ int LastFirstShown() {
   return BoxLines() > 0 ? std::max(shown->Count() - BoxLines(), 0) : 0;
 }
 
-// HELP.DOC where the start-up found one, else the text the reader carries;
+bool searchPending = false;
+
+void SearchHelpFile() {
+  HelpFound = false;
+  HelpPath.Clear();
+  std::vector<std::string> dirs = CurrentThenPath();
+  // An installed reader finds its help in the share folder beside its bin folder.
+  std::string own = ProgramFolder();
+  if (!own.empty()) dirs.push_back(own + "/../share/tome");
+  for (const std::string& dir : dirs) {
+    std::string candidate = dir + "/HELP.DOC";
+    // What would not open when shown (a FIFO, a planted link) is passed over.
+    if (LineReader probe; !probe.Open(candidate)) continue;
+    std::string full = FullPath(candidate);
+    // A path longer than the field holds could not be opened again.
+    if (full.size() > String80::MaxLength()) continue;
+    HelpFound = true;
+    HelpPath = String80(full);
+    return;
+  }
+  HelpFound = CarriedHelp.has_value();
+}
+
+// HELP.DOC where the search found one, else the text the reader carries;
 // false when there is none to show.
 bool ReadHelp(HelpLines& lines) {
+  if (searchPending) {
+    searchPending = false;
+    SearchHelpFile();
+  }
   if (!HelpFound) return false;
   LineReader text;
   if (!HelpPath.Empty()) {
@@ -146,24 +173,15 @@ void ScrollUntilOtherKey() {
 }  // namespace
 
 void FindHelpFile() {
-  HelpFound = false;
-  HelpPath.Clear();
-  std::vector<std::string> dirs = CurrentThenPath();
-  // An installed reader finds its help in the share folder beside its bin folder.
-  std::string own = ProgramFolder();
-  if (!own.empty()) dirs.push_back(own + "/../share/tome");
-  for (const std::string& dir : dirs) {
-    std::string candidate = dir + "/HELP.DOC";
-    // What would not open when shown (a FIFO, a planted link) is passed over.
-    if (LineReader probe; !probe.Open(candidate)) continue;
-    std::string full = FullPath(candidate);
-    // A path longer than the field holds could not be opened again.
-    if (full.size() > String80::MaxLength()) continue;
+  // A reader with help of its own shows F1 whatever the folders hold: it looks
+  // for HELP.DOC when asked for help, not before its first frame.
+  searchPending = CarriedHelp.has_value();
+  if (searchPending) {
     HelpFound = true;
-    HelpPath = String80(full);
+    HelpPath.Clear();
     return;
   }
-  HelpFound = CarriedHelp.has_value();
+  SearchHelpFile();
 }
 
 bool BoxColours(uint8_t& fore, uint8_t& back) {
