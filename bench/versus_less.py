@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """tome side by side with less -R -S on the same text, in one run of interleaved
-rounds on pseudo-terminals: start-up to the first complete frame (and the floor,
-a static program that only writes tome's first frame), key-to-settled latency
-(and its floor, the same program answering each key with tome's bytes) and
-bytes per key, on a prose book with highlights and on the same prose without
+rounds on pseudo-terminals: start-up to the first complete frame (and two
+floors: a static program that only writes tome's first frame, and one that
+first reads the terminfo entry and maps the book), key-to-settled latency (and
+its floor, the same program answering each key with tome's bytes), the CPU time
+each key takes and bytes per key, on a prose book with highlights and on the same prose without
 colours; and the peak memory of a reader showing a layout-full book."""
 
 import argparse
@@ -26,8 +27,18 @@ def start_up_ms(argv, rows, cols, env):
     return (last - p.start) * 1000.0, data
 
 
+def cpu_us(pid):
+    """The CPU time the process has had, in microseconds: the scheduler's count,
+    finer than the clock ticks of /proc/PID/stat."""
+    try:
+        with open(f"/proc/{pid}/schedstat") as f:
+            return int(f.read().split()[0]) / 1000.0
+    except OSError:
+        return float("nan")
+
+
 def key_figures(argv, rows, cols, env, answers=None):
-    """Bytes and ms of each key, once, after a PgDn so that Up has somewhere to go;
+    """Bytes, ms and CPU µs of each key, once, after a PgDn so that Up has somewhere to go;
     with a list `answers`, the first frame and the bytes of the PgDn and of each
     key are added to it."""
     p = PtyProgram(argv, rows, cols, env)
@@ -37,8 +48,9 @@ def key_figures(argv, rows, cols, env, answers=None):
         answers += [first, data]
     figures = {}
     for k in KEYS:
+        before = cpu_us(p.proc.pid)
         n, ms, data = p.key(k)
-        figures[k] = (n, ms)
+        figures[k] = (n, ms, cpu_us(p.proc.pid) - before)
         if answers is not None:
             answers.append(data)
     p.close()
@@ -74,10 +86,13 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", default=os.path.join(os.path.dirname(__file__), "..", "build"))
     ap.add_argument("--rows", type=int, default=25)
+    ap.add_argument("--cols", type=int, default=80)
     ap.add_argument("--rounds", type=int, default=15)
+    ap.add_argument("--before", metavar="READER",
+                    help="an unbound reader to measure beside the build's, as 'before'")
     args = ap.parse_args()
     build = os.path.abspath(args.build)
-    rows, cols = args.rows, 80
+    rows, cols = args.rows, args.cols
     work = tempfile.mkdtemp(prefix="tome-versus-less-")
     image, text = os.path.join(work, "book.img"), os.path.join(work, "book.txt")
     subprocess.run([os.path.join(build, "make_bench_book"), image, text], check=True)
@@ -90,6 +105,12 @@ def main():
     with open(text) as f, open(plain_source, "w") as out:
         out.write(".pack off\n" + "".join(".text " + l if l.startswith(".") else l for l in f))
     subprocess.run([tomec, plain_source, "-o", plain], **quiet)
+    own = {"tome": {"highlighted": reader, "plain": plain}}
+    if args.before:
+        b_reader, b_plain = os.path.join(work, "before-reader"), os.path.join(work, "before-plain")
+        subprocess.run([tomec, "--bind", image, "--reader", args.before, "-o", b_reader], **quiet)
+        subprocess.run([tomec, plain_source, "--reader", args.before, "-o", b_plain], **quiet)
+        own["before"] = {"highlighted": b_reader, "plain": b_plain}
     env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
     env.pop("NO_COLOR", None)
     less_env = dict(env, LESS="", LESSHISTFILE="-")
@@ -98,15 +119,19 @@ def main():
     floors = {"highlighted": key_floor(build, work, "highlighted", reader, rows, cols, env),
               "plain": key_floor(build, work, "plain", plain, rows, cols, env)}
     # The start-up floor writes the highlighted reader's first frame alone.
-    programs = {"floor": (floors["highlighted"][:2], env), "tome": ([reader], env),
+    floor = floors["highlighted"]
+    programs = {"floor": (floor[:2], env),
+                "floor+map": ([floor[0], "--map", reader, floor[1]], env),
+                **{who: ([books["highlighted"]], env) for who, books in own.items()},
                 "less": (less, less_env)}
     starts = {name: [] for name in programs}
-    key_runs = [(who, book, argv, e) for book, own in (("highlighted", reader), ("plain", plain))
-                for who, argv, e in (("floor", floors[book], env), ("tome", [own], env),
-                                     ("less", less, less_env))]
+    key_runs = [(who, book, argv, e) for book in ("highlighted", "plain")
+                for who, argv, e in ([("floor", floors[book], env)] +
+                                     [(who, [books[book]], env) for who, books in own.items()] +
+                                     [("less", less, less_env)])]
     keys = {(who, book): [] for who, book, _, _ in key_runs}
     for r in range(args.rounds):
-        order = list(programs)[r % 3:] + list(programs)[:r % 3]
+        order = list(programs)[r % len(programs):] + list(programs)[:r % len(programs)]
         for name in order:
             argv, e = programs[name]
             starts[name].append(start_up_ms(argv, rows, cols, e)[0])
@@ -117,23 +142,25 @@ def main():
     print(f"terminal {cols} x {rows}, TERM=xterm-256color, {args.rounds} interleaved rounds, "
           "medians")
     first_frame = os.path.getsize(floors["highlighted"][1])
-    print(f"start-up to the first complete frame ({first_frame} bytes from tome):")
-    print(f"  floor {med['floor']:.2f} ms   tome {med['tome']:.2f} ms "
-          f"({med['tome'] - med['floor']:+.2f} above the floor)   less {med['less']:.2f} ms "
-          f"({med['less'] - med['floor']:+.2f} above the floor)")
-    print("\nkeys, with the floor: a program that answers each key with tome's own bytes")
-    print(f"{'book':12} {'key':5} {'floor ms':>8} {'tome bytes':>10} {'tome ms':>8} "
-          f"{'less bytes':>10} {'less ms':>8}")
+    print(f"start-up to the first complete frame ({first_frame} bytes from tome); floor+map "
+          "also reads terminfo and maps the book:")
+    for name in programs:
+        print(f"  {name:10} {med[name]:6.3f} ms  ({med[name] - med['floor+map']:+.3f} "
+              "above floor+map)")
+    print("\nkeys, with the floor: a program that answers each key with tome's own bytes; "
+          "CPU: the program's own µs per key")
+    who_all = ["floor"] + list(own) + ["less"]
+    print(f"{'book':12} {'key':5} " + " ".join(f"{w + ' bytes':>12} {w + ' ms':>9} {w + ' cpu':>10}"
+                                            for w in who_all))
     for book in ("highlighted", "plain"):
         for k in KEYS:
-            f_ = [run[k] for run in keys[("floor", book)]]
-            t = [run[k] for run in keys[("tome", book)]]
-            l_ = [run[k] for run in keys[("less", book)]]
-            print(f"{book:12} {k:5} {statistics.median(ms for _, ms in f_):8.2f} "
-                  f"{statistics.median(n for n, _ in t):10.0f} "
-                  f"{statistics.median(ms for _, ms in t):8.2f} "
-                  f"{statistics.median(n for n, _ in l_):10.0f} "
-                  f"{statistics.median(ms for _, ms in l_):8.2f}")
+            cells = []
+            for w in who_all:
+                runs = [run[k] for run in keys[(w, book)]]
+                cells.append(f"{statistics.median(n for n, _, _ in runs):12.0f} "
+                             f"{statistics.median(ms for _, ms, _ in runs):9.2f} "
+                             f"{statistics.median(c for _, _, c in runs):10.1f}")
+            print(f"{book:12} {k:5} " + " ".join(cells))
 
     full_source, full = os.path.join(work, "full.txt"), os.path.join(work, "full")
     layout_full_source(full_source)
