@@ -102,6 +102,7 @@ CASES = [
     ("reference definitions", None, lambda n: lines(lambda i: b"[%d]: /a\n" % i, n)),
     ("html comments", None, lambda n: b"a" + rep(b"<!--", n - 1)),
     ("html block", None, lambda n: b"<div>\n" + rep(b"a\n", n - 6)),
+    ("entity starts in an html block", None, lambda n: b"<div>\n" + rep(b"&#", n - 6)),
     ("code block", None, lambda n: b"```\n" + rep(b"a\n", n - 8) + b"```\n"),
     ("long line", None, lambda n: rep(b"a", n)),
 ]

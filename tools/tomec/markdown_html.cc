@@ -65,8 +65,10 @@ constexpr std::array<Entity, 8> Entities = {{{U"amp", '&'},
 
 // The character an entity at the start of s stands for, and its length.
 std::pair<char32_t, std::size_t> ReadEntity(std::u32string_view s) {
-  std::size_t end = s.find(';');
-  if (end == std::u32string_view::npos || end > 10) return {s[0], 1};
+  // An entity's name is short: looking further for its ";" would read the
+  // rest of the block again at each "&".
+  std::size_t end = s.substr(0, 11).find(';');
+  if (end == std::u32string_view::npos) return {s[0], 1};
   std::u32string_view body = s.substr(1, end - 1);
   if (body.size() > 1 && body[0] == '#') {
     bool hex = body[1] == 'x' || body[1] == 'X';
