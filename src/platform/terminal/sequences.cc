@@ -15,16 +15,45 @@ constexpr std::string_view Csi = "\x1b[";  // control sequence introducer, which
 // Further than this, a counted move is shorter than repeating a one-step move.
 constexpr int MaxRepeats = 8;
 
+// The expansions of one capability of one parameter, by the parameter, each
+// made when first asked for: a frame weighs thousands of moves, each made of
+// the same few column, row and counted moves.
+class Expansions {
+ public:
+  const std::string& Get(const std::string& capability, int n) {
+    if (capability != capability_) {
+      capability_ = capability;
+      answers_.clear();
+    }
+    if (n < 0 || n >= Kept) return scratch_ = Expand(capability, n);
+    std::size_t at = static_cast<std::size_t>(n);
+    if (answers_.size() <= at) answers_.resize(at + 1);
+    std::optional<std::string>& answer = answers_[at];
+    if (!answer) answer = Expand(capability, n);
+    return *answer;
+  }
+
+ private:
+  static constexpr int Kept = 1024;
+  std::string capability_;
+  std::vector<std::optional<std::string>> answers_;
+  std::string scratch_;
+};
+
+Expansions columnAddresses, rowAddresses, rightsBy, leftsBy, downsBy, upsBy;
+
 // The shortest way along one line or one column from `from` to `to`: `one`
 // repeated, `by` counted or `toPlace`, the absolute move there already
 // expanded; nullopt if the terminal has none.
 std::optional<std::string> ShortestMove(int from, int to, const std::string& forwardOne,
                                         const std::string& backOne, const std::string& forwardBy,
-                                        const std::string& backBy, const std::string& toPlace) {
+                                        const std::string& backBy, Expansions& forwards,
+                                        Expansions& backs, const std::string& toPlace) {
   if (from == to) return "";
   int n = std::abs(to - from);
   const std::string& one = to > from ? forwardOne : backOne;
-  std::string counted = Expand(to > from ? forwardBy : backBy, n);
+  const std::string& counted =
+      to > from ? forwards.Get(forwardBy, n) : backs.Get(backBy, n);
   // Sizes first: most candidates lose, and need not be made.
   std::size_t repeated = !one.empty() && n <= MaxRepeats ? one.size() * n : SIZE_MAX;
   std::size_t best = repeated;
@@ -42,12 +71,12 @@ std::optional<std::string> ShortestMove(int from, int to, const std::string& for
 
 std::optional<std::string> AlongRow(const TerminfoStrings& t, int from, int to,
                                     const std::string& toColumn) {
-  return ShortestMove(from, to, t.right, t.left, t.rightBy, t.leftBy, toColumn);
+  return ShortestMove(from, to, t.right, t.left, t.rightBy, t.leftBy, rightsBy, leftsBy, toColumn);
 }
 
 std::optional<std::string> AlongColumn(const TerminfoStrings& t, int from, int to,
                                        const std::string& toRow) {
-  return ShortestMove(from, to, t.down, t.up, t.downBy, t.upBy, toRow);
+  return ShortestMove(from, to, t.down, t.up, t.downBy, t.upBy, downsBy, upsBy, toRow);
 }
 
 bool IsSgrParameter(char c) {
@@ -141,8 +170,8 @@ std::string CursorMove(const TerminfoStrings& t, const CursorState& from, int ro
     return from >= margins->top && to < margins->top;
   };
   // Every way ends in the same column and row: their absolute moves are made once.
-  const std::string toColumn = Expand(t.columnAddress, col);
-  const std::string toRow = Expand(t.rowAddress, row);
+  const std::string& toColumn = columnAddresses.Get(t.columnAddress, col);
+  const std::string& toRow = rowAddresses.Get(t.rowAddress, row);
   auto alongColumn = [&](int from) -> std::optional<std::string> {
     if (!passesMargin(from, row)) return AlongColumn(t, from, row, toRow);
     if (toRow.empty()) return std::nullopt;
