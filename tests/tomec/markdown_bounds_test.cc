@@ -59,9 +59,8 @@ TEST(MarkdownBounds, WhatWouldOverwhelmTheParserIsRefusedOnItsLine) {
        tooMany + "table cells"},
       {"a header row of too many cells", "text\n\n" + TableRow(129) + TableRow(129, "-"), 3,
        "a table row of 129 cells; tomec takes at most 128 in a row"},
-      {"a body row of too many cells",
-       TableRow(2) + TableRow(2, "-") + TableRow(2) + TableRow(200), 4,
-       "a table row of 200 cells"},
+      {"a body row of too many cells", TableRow(2) + TableRow(2, "-") + TableRow(2) + TableRow(200),
+       4, "a table row of 200 cells"},
       {"a long reference used often, whatever the case of its label",
        reference + Repeat("[Big] [big][] [x][BIG] ", 86), 3,
        "links to references copy the reference's address and title each time, more than 16 MiB"},
@@ -71,8 +70,8 @@ TEST(MarkdownBounds, WhatWouldOverwhelmTheParserIsRefusedOnItsLine) {
        "rows of dashes and pipes that may underline a table's header"},
       {"such rows and lines taking turns", Repeat("a|b|c\n-|-\n", 2000), 3570,
        "rows of dashes and pipes"},
-      {"quotes nested deep around much markup", Repeat("> ", 20000) + "a " + Repeat("[a]", 2000),
-       1, "markup nested 20000 deep in quotes, lists and indents"},
+      {"quotes nested deep around much markup", Repeat("> ", 20000) + "a " + Repeat("[a]", 2000), 1,
+       "markup nested 20000 deep in quotes, lists and indents"},
       {"web addresses without blanks between", Repeat("<http://a", 4000), 1,
        "web addresses (http://, www.) in text without blanks"},
       {"a web address ending in parentheses", "www.a.b" + std::string(12000, ')'), 1,
@@ -93,7 +92,8 @@ TEST(MarkdownBounds, WhatWouldOverwhelmTheParserIsRefusedOnItsLine) {
 TEST(MarkdownBounds, DocumentsNearEachBoundAreTaken) {
   const std::string reference = "[big]: /" + std::string(64 << 10, 'a') + "\n\n";
   std::string nested;
-  for (int i = 0; i < 40; ++i) nested += std::string(2 * i, ' ') + "- item " + std::to_string(i) + "\n";
+  for (int i = 0; i < 40; ++i)
+    nested += std::string(2 * i, ' ') + "- item " + std::to_string(i) + "\n";
   std::string images;
   for (int i = 0; i < 300; ++i) images += "![badge](b.png) [link](https://example.com) ";
   std::string addresses;
@@ -103,8 +103,7 @@ TEST(MarkdownBounds, DocumentsNearEachBoundAreTaken) {
       {"tables under paragraphs, and a long paragraph with a heading's underline",
        Repeat("Some text\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n", 1000) +
            Repeat("a line of a long paragraph\n", 1500) + "---\n"},
-      {"a long reference used nearly as often as it may be",
-       reference + Repeat("[big] ", 250)},
+      {"a long reference used nearly as often as it may be", reference + Repeat("[big] ", 250)},
       {"a list nested 40 deep", nested},
       {"a paragraph of 300 images and links", images},
       {"long web addresses", Repeat("https://example.com/" + std::string(2000, 'p') + " ", 300)},

@@ -3,13 +3,13 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <array>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
-#include <malloc.h>
 #include <unordered_map>
 
 namespace tome {
@@ -46,7 +46,8 @@ Line LineAt(std::string_view s, std::size_t start) {
   std::size_t end = start;
   while (end < s.size() && s[end] != '\n' && s[end] != '\r') ++end;
   std::size_t next = end;
-  if (next < s.size()) next += s[next] == '\r' && next + 1 < s.size() && s[next + 1] == '\n' ? 2 : 1;
+  if (next < s.size())
+    next += s[next] == '\r' && next + 1 < s.size() && s[next + 1] == '\n' ? 2 : 1;
   return {start, end, next};
 }
 
@@ -228,7 +229,9 @@ References::References(std::string_view s) {
   Forward blankLine(s, [&](std::size_t i) { return lineStart(i) && IsBlankLine(s, LineAt(s, i)); });
   Forward blank(s, [s](std::size_t i) { return IsSpace(s[i]); });
   Forward angle(s, [s](std::size_t i) { return s[i] == '>' || s[i] == '\n' || s[i] == '\r'; });
-  auto closer = [s](char q) { return [s, q](std::size_t i) { return s[i] == q && !EscapedAt(s, i); }; };
+  auto closer = [s](char q) {
+    return [s, q](std::size_t i) { return s[i] == q && !EscapedAt(s, i); };
+  };
   Forward doubleQuote(s, closer('"')), singleQuote(s, closer('\'')), paren(s, closer(')'));
   // Definitions side by side without blanks share where their addresses end.
   std::size_t lastAddressEnd = std::string_view::npos, lastTitle = 0;
@@ -325,6 +328,12 @@ class Scan {
 
  private:
   bool ReadLine(Line l, const References& refs);
+  // The line's text after its containers: the pieces it makes and the cells
+  // it parts, with what its links, addresses and brackets cost.
+  Count ReadText(Line l, std::size_t from, const References& refs, std::size_t& cells);
+  // What the line costs as a row of a table or under a table's header.
+  bool ReadRow(Line l, bool firstLine, std::size_t cells, Count& pieces);
+  bool WithinBounds();
   void EndParagraph() {
     depth_ = 0;
     images_ = 0;
@@ -348,25 +357,26 @@ class Scan {
   int line_ = 0;
   std::array<Count, Kinds> pieces_{};
   Count total_ = 0, nested_ = 0, references_ = 0, scans_ = 0, mail_ = 0, walks_ = 0, header_ = 0;
+  std::size_t lastReference_ = 0;  // the bytes the last link to a reference copies
   // Within the paragraph being read.
-  std::size_t depth_ = 0;
-  Count images_ = 0;  // image brackets opened, closed or not
-  std::size_t open_ = std::string_view::npos;  // the last "[", while no "]" follows
   std::size_t start_ = std::string_view::npos;  // where it starts
-  std::size_t lastPipe_ = 0;
+  std::size_t depth_ = 0;
+  Count images_ = 0;                           // image brackets opened, closed or not
+  std::size_t open_ = std::string_view::npos;  // the last "[", while no "]" follows
   // What reading the paragraph as a table's header costs: its cells, and the
   // bytes walked back from each line to the pipe before it.
   Count cellsAbove_ = 0, walkedAbove_ = 0;
+  std::size_t lastPipe_ = 0;
+  // The table that a row of dashes may have begun, until a blank line.
   bool inTable_ = false;
   std::size_t columns_ = 0;
-  std::size_t lastCells_ = 0;
+  std::size_t lastCells_ = 0;  // of the line before
 };
 
 bool Scan::Run() {
   if (s_.size() > limits_.bytes) {
     int line = 1;
-    for (std::size_t at = 0; (at = LineAt(s_, at).next) <= limits_.bytes && at < s_.size();)
-      ++line;
+    for (std::size_t at = 0; (at = LineAt(s_, at).next) <= limits_.bytes && at < s_.size();) ++line;
     return Refuse(line, "a Markdown source has at most " + Bytes(limits_.bytes) +
                             ", more than a book can show of it, and this line goes past that");
   }
@@ -392,15 +402,24 @@ bool Scan::ReadLine(Line l, const References& refs) {
   bool firstLine = start_ == std::string_view::npos;
   if (firstLine) start_ = lastPipe_ = l.start;
   depth_ = std::max(depth_, prefix.depth);
-  Count pieces = 3 + prefix.pieces;
-  pieces_[Lines] += pieces;
+  pieces_[Lines] += 3 + prefix.pieces;
 
   std::size_t cells = 1;
-  // Web addresses in the word being read: how many, and where they start.
+  Count pieces = 3 + ReadText(l, prefix.end, refs, cells);
+  if (!ReadRow(l, firstLine, cells, pieces)) return false;
+  // Containers cost nothing for their depth: what is added inside them does.
+  nested_ = Plus(nested_, Times(pieces, depth_));
+  total_ = Plus(total_, pieces + prefix.pieces);
+  return WithinBounds();
+}
+
+Count Scan::ReadText(Line l, std::size_t from, const References& refs, std::size_t& cells) {
+  Count pieces = 0;
+  // Web addresses in the word being read: how many, where they start, and the
+  // closing parentheses that make the parser look again where each one ends.
   Count addresses = 0, starts = 0, parens = 0;
   bool bang = false;
-  std::size_t referenceUse = 0;
-  for (std::size_t i = prefix.end; i <= l.end; ++i) {
+  for (std::size_t i = from; i <= l.end; ++i) {
     char c = i < l.end ? s_[i] : ' ';
     if (IsSpace(c)) {
       scans_ = Plus(scans_, Times(addresses * i - starts, 1 + parens));
@@ -422,8 +441,8 @@ bool Scan::ReadLine(Line l, const References& refs) {
     } else if (c == ']') {
       walks_ = Plus(walks_, images_);
       if (open_ != std::string_view::npos && i - open_ - 1 <= LongestLabel) {
-        referenceUse = refs.Use(s_.substr(open_ + 1, i - open_ - 1));
-        references_ = Plus(references_, referenceUse);
+        lastReference_ = refs.Use(s_.substr(open_ + 1, i - open_ - 1));
+        references_ = Plus(references_, lastReference_);
       }
       open_ = std::string_view::npos;
     } else if (c == '|') {
@@ -438,27 +457,29 @@ bool Scan::ReadLine(Line l, const References& refs) {
     }
     bang = c == '!';
   }
-
   // Pipes at the ends of a row enclose its cells rather than part them.
-  std::size_t first = prefix.end, last = l.end;
+  std::size_t first = from, last = l.end;
   while (first < last && IsSpace(s_[first])) ++first;
   while (last > first && IsSpace(s_[last - 1])) --last;
   if (cells > 1 && s_[first] == '|') --cells;
   if (cells > 1 && last > first + 1 && s_[last - 1] == '|' && !EscapedAt(s_, last - 1)) --cells;
+  return pieces;
+}
 
+bool Scan::ReadRow(Line l, bool firstLine, std::size_t cells, Count& pieces) {
   bool underline = MayBeTableDelimiterRow(s_, l);
+  if (underline && lastCells_ > limits_.tableCells) return TooManyCells(line_ - 1, lastCells_);
+  if ((underline || inTable_) && cells > limits_.tableCells) return TooManyCells(line_, cells);
   if (underline && !firstLine) header_ = Plus(header_, cellsAbove_ + walkedAbove_ / 256);
+  // The parser walks back from a line's first cell to the pipe before it.
   walkedAbove_ += l.start - lastPipe_;
-  std::size_t pipes = 0;
   for (std::size_t i = l.start; i < l.end; ++i) {
     if (s_[i] == '|') {
-      ++pipes;
+      ++cellsAbove_;
       lastPipe_ = i;
     }
   }
-  cellsAbove_ += pipes + 1;
-  if (underline && lastCells_ > limits_.tableCells) return TooManyCells(line_ - 1, lastCells_);
-  if ((underline || inTable_) && cells > limits_.tableCells) return TooManyCells(line_, cells);
+  ++cellsAbove_;
   if (underline) {
     inTable_ = true;
     columns_ = std::max(cells, lastCells_);
@@ -468,13 +489,13 @@ bool Scan::ReadLine(Line l, const References& refs) {
     pieces_[Cells] += 2 * columns_;
   }
   lastCells_ = cells;
-  total_ = Plus(total_, pieces);
-  // Containers cost nothing for their depth: what is added inside them does.
-  nested_ = Plus(nested_, Times(pieces - prefix.pieces, depth_));
+  return true;
+}
 
+bool Scan::WithinBounds() {
   if (total_ > limits_.pieces) {
-    std::size_t most = static_cast<std::size_t>(
-        std::max_element(pieces_.begin(), pieces_.end()) - pieces_.begin());
+    std::size_t most = static_cast<std::size_t>(std::max_element(pieces_.begin(), pieces_.end()) -
+                                                pieces_.begin());
     return Refuse(line_, "the Markdown up to here makes more than " +
                              std::to_string(limits_.pieces) +
                              " pieces for the parser to hold, most of them from " +
@@ -487,32 +508,37 @@ bool Scan::ReadLine(Line l, const References& refs) {
                              std::to_string(limits_.nestedPieces) + " steps up to here");
   }
   if (references_ > limits_.referenceBytes) {
-    return Refuse(line_, "links to references copy the reference's address and title each "
-                         "time, more than " +
-                             Bytes(limits_.referenceBytes) + " up to here (the last of them " +
-                             Bytes(referenceUse) + ")");
+    return Refuse(line_,
+                  "links to references copy the reference's address and title each "
+                  "time, more than " +
+                      Bytes(limits_.referenceBytes) + " up to here (the last of them " +
+                      Bytes(lastReference_) + ")");
   }
   if (scans_ > limits_.addressScans) {
-    return Refuse(line_, "web addresses (http://, www.) in text without blanks: the parser reads "
-                         "on to the next blank for each, more than " +
-                             Bytes(limits_.addressScans) + " up to here");
+    return Refuse(line_,
+                  "web addresses (http://, www.) in text without blanks: the parser reads "
+                  "on to the next blank for each, more than " +
+                      Bytes(limits_.addressScans) + " up to here");
   }
   if (mail_ > limits_.mailCopies) {
-    return Refuse(line_, "e-mail addresses in long lines: the parser copies the rest of the line "
-                         "behind each, more than " +
-                             Bytes(limits_.mailCopies) + " up to here");
+    return Refuse(line_,
+                  "e-mail addresses in long lines: the parser copies the rest of the line "
+                  "behind each, more than " +
+                      Bytes(limits_.mailCopies) + " up to here");
   }
   if (header_ > limits_.headerCells) {
-    return Refuse(line_, "rows of dashes and pipes that may underline a table's header: for "
-                         "each the parser reads the whole paragraph above again, more than " +
-                             std::to_string(limits_.headerCells) +
-                             " cells up to here (a blank line above such a row ends the "
-                             "paragraph)");
+    return Refuse(line_,
+                  "rows of dashes and pipes that may underline a table's header: for "
+                  "each the parser reads the whole paragraph above again, more than " +
+                      std::to_string(limits_.headerCells) +
+                      " cells up to here (a blank line above such a row ends the "
+                      "paragraph)");
   }
   if (walks_ > limits_.imageWalks) {
-    return Refuse(line_, "open image brackets ('![') pile up: the parser passes over all of them "
-                         "at each ']', more than " +
-                             std::to_string(limits_.imageWalks) + " times up to here");
+    return Refuse(line_,
+                  "open image brackets ('![') pile up: the parser passes over all of them "
+                  "at each ']', more than " +
+                      std::to_string(limits_.imageWalks) + " times up to here");
   }
   return true;
 }
@@ -532,13 +558,13 @@ bool WithinMarkdownLimits(std::string_view markdown, const MarkdownLimits& limit
 // only cmark's C frames and this file's allocation functions, none of which
 // owns anything but memory from this arena; every block is on the arena's
 // list, so all of it goes back at once.
-struct Block {
-  Block* prev;
-  Block* next;
-};
-static_assert(sizeof(Block) % alignof(std::max_align_t) == 0);
-
 struct ParsedMarkdown::Arena {
+  struct Block {
+    Block* prev;
+    Block* next;
+  };
+  static_assert(sizeof(Block) % alignof(std::max_align_t) == 0);
+
   Block ring{&ring, &ring};
   std::size_t held = 0;
   std::size_t budget = 0;
@@ -573,6 +599,8 @@ struct ParsedMarkdown::Arena {
 };
 
 namespace {
+
+using Block = ParsedMarkdown::Arena::Block;
 
 // The arena of the parse on this thread (one at a time): cmark's allocator
 // takes no context.
@@ -660,28 +688,27 @@ cmark_node* NextNode(cmark_node* root, cmark_node* n) {
 }
 
 ParsedMarkdown::ParsedMarkdown(std::string_view markdown, std::size_t budget)
-    : arena_(new Arena) {
+    : arena_(std::make_unique<Arena>()) {
   arena_->budget = budget;
   arena_->enclosing = current;
-  current = arena_;
+  current = arena_.get();
   cmark_gfm_core_extensions_ensure_registered();
   document_ = ParseGuarded(*arena_, markdown.data(), markdown.size());
   if (document_) return;
-  if (arena_->parser && !arena_->reading) failureLine_ = cmark_parser_get_line_number(arena_->parser);
+  if (arena_->parser && !arena_->reading)
+    failureLine_ = cmark_parser_get_line_number(arena_->parser);
   arena_->parser = nullptr;
   arena_->guarded = false;
   arena_->FreeAll();
-  failure_ = arena_->exhausted
-                 ? "the system ran out of memory while the Markdown was parsed"
-                 : "the Markdown needs more memory than tomec gives its parser (" +
-                       Bytes(budget) + ")";
+  failure_ = arena_->exhausted ? "the system ran out of memory while the Markdown was parsed"
+                               : "the Markdown needs more memory than tomec gives its parser (" +
+                                     Bytes(budget) + ")";
 }
 
 ParsedMarkdown::~ParsedMarkdown() {
   if (document_) cmark_node_free(document_);
   arena_->FreeAll();
   current = arena_->enclosing;
-  delete arena_;
 }
 
 }  // namespace tome

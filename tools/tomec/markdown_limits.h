@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -75,7 +76,7 @@ class ParsedMarkdown {
   struct Arena;
 
  private:
-  Arena* arena_;
+  std::unique_ptr<Arena> arena_;
   cmark_node* document_ = nullptr;
   std::string failure_;
   int failureLine_ = 0;
