@@ -1,12 +1,19 @@
 #!/usr/bin/env python3
 """Hostile Markdown against tomec: each input must be accepted or refused
-within 2 s and 256 MB of peak memory. Generates each input, compiles it with
-the built tomec under /usr/bin/time, and prints one row per input: its size,
-the seconds and peak megabytes taken, tomec's exit code and the first error
-it gave. With --ulimit KB, each run also has that much address space at most
-(`ulimit -v`), and an exit code of 134 (cmark's abort) marks a failure.
+within 2 s and 256 MB of peak memory. Generates each input (at the size it was
+first measured at, and just below tomec's 2 MiB cap), compiles it with the
+built tomec under /usr/bin/time, and prints one row per input: its size, the
+seconds and peak megabytes taken, tomec's exit code and the first error it
+gave.
 
-Exits 1 when an input takes more than the time or memory it may, or dies."""
+  --edge       makes each input instead as large as tomec takes it without
+               refusing it for a bound (by bisection): the worst that gets
+               through to the parser
+  --ulimit KB  gives each run that much address space at most (ulimit -v);
+               an exit code of 134 (cmark's abort) is a failure
+  --tomec      the tomec to measure (default build/tomec)
+
+Exits 1 when an input takes more time or memory than it may, or kills tomec."""
 
 import argparse
 import os
@@ -18,9 +25,9 @@ import tempfile
 SECONDS = 2.0
 MEGABYTES = 256
 # What tomec says when it refuses a source for the bounds themselves.
-BOUNDS = re.compile(r"source has at most|pieces for the parser|nested [0-9]+ deep|table row of|links to "
-                    r"references|web addresses|e-mail addresses|image brackets|more memory than|"
-                    r"rows of dashes")
+BOUNDS = re.compile(r"source has at most|pieces for the parser|nested [0-9]+ deep|"
+                    r"table row of|links to references|web addresses|e-mail addresses|"
+                    r"image brackets|more memory than|rows of dashes")
 
 MB = 1 << 20
 CAP = 2 * MB  # tomec's Markdown size cap
@@ -166,8 +173,12 @@ def main():
             sizes = sorted({size or args.cap - 1, args.cap - 1})
             if args.edge:
                 sizes = [edge(args.tomec, path, make, args.cap - 1)]
+            made = set()
             for n in sizes:
                 data = make(n)
+                if len(data) in made:
+                    continue
+                made.add(len(data))
                 with open(path, "wb") as f:
                     f.write(data)
                 got = run(args.tomec, path, args.ulimit)
