@@ -83,16 +83,17 @@ class FileWaits(BoundReaderTest):
         self.assertIn("BEFORE-THE-READER", screen)
         self.assertIn("^C", screen)
 
-    def test_a_help_doc_that_has_become_a_fifo_is_missing(self):
+    def test_a_help_doc_that_has_become_a_fifo_is_passed_over(self):
         help_doc = os.path.join(self.tmp, "HELP.DOC")
         with open(help_doc, "wb") as f:
             f.write(b"Keys: what they do\r\n")
         self.open_first_section()
-        # Found at start; a FIFO when shown.
+        # There at start; a FIFO when help is asked for, which is looked for
+        # then: the reader's own help shows, and nothing waits for a writer.
         os.remove(help_doc)
         os.mkfifo(help_doc)
         self.s.keys("h")
-        self.bottom("  Cannot find HELP.DOC.  Press any key.  ", "the message")
+        self.s.wait_for_row(3, lambda r: "Up, Down, Space:" in r, what="the reader's own help")
         self.s.keys("x")
         self.bottom(" L:", "the status row")
         self.s.keys("q")
