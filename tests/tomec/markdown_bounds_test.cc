@@ -4,9 +4,12 @@
 #include <cmark-gfm.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+#include "tomec/command_line.h"
 #include "tomec/markdown.h"
 #include "tomec/markdown_limits.h"
 
@@ -25,14 +28,18 @@ std::string TableRow(std::size_t cells, std::string_view cell = "a") {
 }
 
 // Each error as "line: message".
-std::vector<std::string> Errors(const std::string& markdown, const MarkdownLimits& limits = {}) {
-  MarkdownOptions options;
-  options.limits = limits;
+std::vector<std::string> Errors(const Diagnostics& diagnostics) {
   std::vector<std::string> errors;
-  for (const Diagnostic& d : MarkdownToSource(markdown, options).diagnostics) {
+  for (const Diagnostic& d : diagnostics) {
     if (!d.warning) errors.push_back(std::to_string(d.line) + ": " + d.message);
   }
   return errors;
+}
+
+std::vector<std::string> Errors(const std::string& markdown, const MarkdownLimits& limits = {}) {
+  MarkdownOptions options;
+  options.limits = limits;
+  return Errors(MarkdownToSource(markdown, options).diagnostics);
 }
 
 struct Refused {
@@ -89,6 +96,23 @@ TEST(MarkdownBounds, WhatWouldOverwhelmTheParserIsRefusedOnItsLine) {
   }
 }
 
+TEST(MarkdownBounds, TomecNamesTheReasonAndTheLineAndWritesNothing) {
+  TempFolder folder;
+  std::string source = folder.Path("wide.md"), image = folder.Path("wide.img");
+  TempFolder::Write(source, "# Wide\n\n" + TableRow(200) + TableRow(200, "-"));
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  EXPECT_EQ(RunTomec({source, "--image-only", "-o", image}, out, err), 1);
+  std::rewind(err);
+  std::string said;
+  for (int c; (c = std::fgetc(err)) != EOF;) said.push_back(static_cast<char>(c));
+  std::fclose(out);
+  std::fclose(err);
+  EXPECT_EQ(said, source + ":3: error: a table row of 200 cells; tomec takes at most 128 in a " +
+                      "row, far more than a page can show\ntomec: no book written\n");
+  EXPECT_FALSE(std::filesystem::exists(image));
+}
+
 TEST(MarkdownBounds, DocumentsNearEachBoundAreTaken) {
   const std::string reference = "[big]: /" + std::string(64 << 10, 'a') + "\n\n";
   std::string nested;
@@ -112,8 +136,9 @@ TEST(MarkdownBounds, DocumentsNearEachBoundAreTaken) {
        "# Kept\n\nText.\n\n<!--\n" + std::string((2u << 20) - 100, 'c') + "\n-->\n"},
   };
   for (const auto& [what, markdown] : cases) {
-    EXPECT_EQ(Errors(markdown), std::vector<std::string>{}) << what;
-    EXPECT_FALSE(MarkdownToSource(markdown, {}).source.empty()) << what;
+    MarkdownSource md = MarkdownToSource(markdown, {});
+    EXPECT_EQ(Errors(md.diagnostics), std::vector<std::string>{}) << what;
+    EXPECT_FALSE(md.source.empty()) << what;
   }
 }
 
@@ -149,12 +174,13 @@ TEST(MarkdownBounds, AParserPastItsMemoryStopsWithTheLineItReached) {
   EXPECT_EQ(errors[0].substr(0, 3), "0: ") << errors[0];
 }
 
-TEST(MarkdownBounds, AParseThatRanOutGivesAllItsMemoryBackAndTheNextOneWorks) {
+TEST(MarkdownBounds, AParseThatRunsOutFailsAloneAndTheNextOneWorks) {
   std::string md = Repeat("- *item* [link](x) `code`\n", 500);
   for (std::size_t budget : {1u << 10, 8u << 10, 32u << 10}) {
     ParsedMarkdown failed(md, budget);
     EXPECT_EQ(failed.Document(), nullptr) << budget;
-    EXPECT_FALSE(failed.Failure().empty());
+    EXPECT_EQ(failed.Failure().find("the Markdown needs more memory than tomec gives its parser"),
+              0u);
   }
   ParsedMarkdown parsed(md, 16u << 20);
   ASSERT_NE(parsed.Document(), nullptr) << parsed.Failure();
