@@ -166,8 +166,7 @@ class Programs(unittest.TestCase):
             self.assertEqual(f.read(), "ran\n")
         self.quit()
 
-    def test_the_readers_own_folder_comes_first(self):
-        self.start("shipped")
+    def runs_the_shipped_program_and_not_the_planted_one(self):
         self.s.keys("x")
         screen = self.s.wait_for_text(PROMPT)
         self.assertIn("SHIPPED one", screen)
@@ -176,19 +175,17 @@ class Programs(unittest.TestCase):
         self.back_in_the_reader("shipped")
         self.quit()
 
+    def test_the_readers_own_folder_comes_first(self):
+        self.start("shipped")
+        self.runs_the_shipped_program_and_not_the_planted_one()
+
     def test_a_preview_looks_first_beside_its_book_source(self):
         # tomec --run's reader has no file of its own to be beside.
         self.s.start_reader(os.path.join(_dir.name, "shipped.txt"), "--run", "--reader",
                             os.path.join(BUILD, "tome_unbound"),
                             reader=os.path.join(BUILD, "tomec"))
         self.s.wait_for_text(BOOKS["shipped"].split("]", 1)[1])
-        self.s.keys("x")
-        screen = self.s.wait_for_text(PROMPT)
-        self.assertIn("SHIPPED one", screen)
-        self.assertNotIn("PLANTED", screen)
-        self.s.keys("Enter")
-        self.back_in_the_reader("shipped")
-        self.quit()
+        self.runs_the_shipped_program_and_not_the_planted_one()
 
     def test_quoted_words_reach_the_program_whole(self):
         self.start("quoted")
