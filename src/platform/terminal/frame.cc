@@ -568,12 +568,22 @@ Shown Frame::CommonestBlank() const {
   // What is not kept cell by cell is never drawn again: it must be cleared to
   // the blank of what lies past the screen.
   if (terminalColumns_ > columns_ || terminalLines_ > lines_) return ShownOf(Outside);
+  // Counted in runs of one background, as most of a screen is one.
   std::map<int16_t, int> counts;
+  int16_t runColour = DefaultColour;
+  int run = 0;
   for (const Row& r : rows_) {
     for (const Shown& cell : r.target) {
-      if (IsBlank(cell)) ++counts[cell.pen.background];
+      if (!IsBlank(cell)) continue;
+      if (run > 0 && cell.pen.background != runColour) {
+        counts[runColour] += run;
+        run = 0;
+      }
+      runColour = cell.pen.background;
+      ++run;
     }
   }
+  if (run > 0) counts[runColour] += run;
   int16_t background = DefaultColour;
   int most = 0;
   for (auto [colour, count] : counts) {
