@@ -4,10 +4,8 @@ file(SIZE "${SOURCE}" size)
 if(size GREATER 1048576)
   message(FATAL_ERROR "${SOURCE} is larger than a help text may be (1 MiB)")
 endif()
-file(READ "${SOURCE}" hex HEX)
-string(REGEX REPLACE "(..)" "0x\\1," bytes "${hex}")
-string(REPEAT "0x..," 16 row)
-string(REGEX REPLACE "(${row})" "\\1\n    " bytes "${bytes}")
+include("${CMAKE_CURRENT_LIST_DIR}/c_array.cmake")
+bytes_as_c_array("${SOURCE}" bytes)
 # The 0 at the end gives an empty file an array too; it is not part of the text.
 file(WRITE "${OUTPUT}.new"
      "// Made by scripts/embed_help.cmake from ${SOURCE}.\n"

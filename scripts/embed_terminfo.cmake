@@ -13,10 +13,8 @@ list(LENGTH entries count)
 if(NOT count EQUAL 1)
   message(FATAL_ERROR "${SOURCE} must describe one terminal, not ${count}")
 endif()
-file(READ "${WORK}/${entries}" hex HEX)
-string(REGEX REPLACE "(..)" "0x\\1," bytes "${hex}")
-string(REPEAT "0x..," 16 row)
-string(REGEX REPLACE "(${row})" "\\1\n    " bytes "${bytes}")
+include("${CMAKE_CURRENT_LIST_DIR}/c_array.cmake")
+bytes_as_c_array("${WORK}/${entries}" bytes)
 file(WRITE "${OUTPUT}.new"
      "// Made by scripts/embed_terminfo.cmake from ${SOURCE}.\n"
      "#include \"platform/terminal/builtin_terminfo.h\"\n\n"

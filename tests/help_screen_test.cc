@@ -63,6 +63,13 @@ class HelpScreen : public ::testing::Test {
     EXPECT_TRUE(checked);
   }
 
+  // H answers on the bottom row that there is no help.
+  void ShowAndCheckNotFound(ReaderRun& run) {
+    ShowAndCheck(run, [&] {
+      EXPECT_EQ(run.RowText(25).substr(0, 40), "  Cannot find HELP.DOC.  Press any key. ");
+    });
+  }
+
   // A reader at its first page that finds no HELP.DOC where it looks and
   // carries this text, if any; where it looks stays so to the test's end, as
   // a reader that carries help looks when asked for it.
@@ -203,14 +210,7 @@ TEST_F(HelpScreen, MissingFileIsReportedOnTheBottomRow) {
     StartWith(run, "gone soon\r\n");
     fs::remove(dir_ / "HELP.DOC");
     HelpFound = foundAtStart;
-    bool checked = false;
-    run.Then([&] {
-      EXPECT_EQ(run.RowText(25).substr(0, 40), "  Cannot find HELP.DOC.  Press any key. ");
-      checked = true;
-    });
-    run.Keys({Key(' ')});
-    ShowHelp();
-    EXPECT_TRUE(checked);
+    ShowAndCheckNotFound(run);
     EXPECT_EQ(run.RowText(2).substr(0, 11), "page line 1");
     EXPECT_EQ(run.RowText(25).substr(0, 4), " L: ");
   }
@@ -241,14 +241,7 @@ TEST_F(HelpScreen, WhatCannotBeShownAsAFileIsMissing) {
     MakeFolder((dir_ / "shared").string(), 01777);
     c.make(dir_ / "shared" / "HELP.DOC");
     HelpPath = String80((dir_ / "shared" / "HELP.DOC").string());
-    bool checked = false;
-    run.Then([&] {
-      EXPECT_EQ(run.RowText(25).substr(0, 40), "  Cannot find HELP.DOC.  Press any key. ");
-      checked = true;
-    });
-    run.Keys({Key(' ')});
-    ShowHelp();
-    EXPECT_TRUE(checked);
+    ShowAndCheckNotFound(run);
     // Nor is it found along PATH.
     ScopedEnv path("PATH", (dir_ / "shared").string());
     ScopedCurrentPath cwd(dir_ / "shared");
@@ -352,14 +345,7 @@ TEST_F(HelpScreen, NoFileAndNoTextIsNoHelp) {
   ReaderRun run(Book());
   StartCarrying(run, std::nullopt);
   EXPECT_FALSE(HelpFound);
-  bool checked = false;
-  run.Then([&] {
-    EXPECT_EQ(run.RowText(25).substr(0, 40), "  Cannot find HELP.DOC.  Press any key. ");
-    checked = true;
-  });
-  run.Keys({Key(' ')});
-  ShowHelp();
-  EXPECT_TRUE(checked);
+  ShowAndCheckNotFound(run);
 }
 
 TEST_F(HelpScreen, TheCarriedTextEndsItsLinesAsAFileDoes) {

@@ -1,6 +1,7 @@
 #include "format/trailer.h"
 
 #include <cstring>
+#include <optional>
 
 #include "format/layout.h"
 
@@ -16,22 +17,40 @@ void PutU32(std::string& s, uint32_t v) {
   for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
 }
 
-}  // namespace
+// Both trailers are 16 bytes: an 8-byte magic, then a length and a format.
+static_assert(TrailerSize == 16 && HelpTrailerSize == 16);
 
-std::string MakeTrailer(uint32_t imageLength) {
-  std::string t(TrailerMagic);
-  PutU32(t, imageLength);
-  PutU32(t, TrailerFormat);
+std::string TrailerBytes(std::string_view magic, uint32_t length, uint32_t format) {
+  std::string t(magic);
+  PutU32(t, length);
+  PutU32(t, format);
   return t;
 }
 
-Trailer ParseTrailer(std::span<const uint8_t> tail, std::uint64_t fileSize) {
-  if (tail.size() < TrailerSize || fileSize < TrailerSize) return {};
+struct TrailerFields {
+  uint32_t length, format;
+};
+
+// The trailer with this magic that ends `tail`; nothing when there is none.
+std::optional<TrailerFields> ReadTrailerAtEnd(std::span<const uint8_t> tail,
+                                              std::string_view magic) {
+  if (tail.size() < TrailerSize) return std::nullopt;
   const uint8_t* t = tail.data() + tail.size() - TrailerSize;
-  if (std::memcmp(t, TrailerMagic.data(), TrailerMagic.size()) != 0) return {};
-  uint32_t length = ReadU32(t + 8);
-  uint32_t format = ReadU32(t + 12);
-  if (format != TrailerFormat || length != ImageSize || fileSize < ImageSize + TrailerSize) {
+  if (std::memcmp(t, magic.data(), magic.size()) != 0) return std::nullopt;
+  return TrailerFields{ReadU32(t + 8), ReadU32(t + 12)};
+}
+
+}  // namespace
+
+std::string MakeTrailer(uint32_t imageLength) {
+  return TrailerBytes(TrailerMagic, imageLength, TrailerFormat);
+}
+
+Trailer ParseTrailer(std::span<const uint8_t> tail, std::uint64_t fileSize) {
+  if (fileSize < TrailerSize) return {};
+  std::optional<TrailerFields> t = ReadTrailerAtEnd(tail, TrailerMagic);
+  if (!t) return {};
+  if (t->format != TrailerFormat || t->length != ImageSize || fileSize < ImageSize + TrailerSize) {
     return {TrailerKind::Damaged};
   }
   return {TrailerKind::Valid, fileSize - TrailerSize - ImageSize};
@@ -39,22 +58,19 @@ Trailer ParseTrailer(std::span<const uint8_t> tail, std::uint64_t fileSize) {
 
 std::string MakeHelpBlock(std::string_view text) {
   std::string block(text.substr(0, MaxHelpSize));
-  block += HelpTrailerMagic;
-  PutU32(block, static_cast<uint32_t>(block.size() - HelpTrailerMagic.size()));
-  PutU32(block, HelpTrailerFormat);
-  return block;
+  return block +
+         TrailerBytes(HelpTrailerMagic, static_cast<uint32_t>(block.size()), HelpTrailerFormat);
 }
 
 HelpBlock ParseHelpBlock(std::span<const uint8_t> before, std::uint64_t end) {
-  if (before.size() < HelpTrailerSize || end < HelpTrailerSize) return {};
-  const uint8_t* t = before.data() + before.size() - HelpTrailerSize;
-  if (std::memcmp(t, HelpTrailerMagic.data(), HelpTrailerMagic.size()) != 0) return {};
-  uint32_t length = ReadU32(t + 8);
-  uint32_t format = ReadU32(t + 12);
-  if (format != HelpTrailerFormat || length > MaxHelpSize || length > end - HelpTrailerSize) {
+  if (end < HelpTrailerSize) return {};
+  std::optional<TrailerFields> t = ReadTrailerAtEnd(before, HelpTrailerMagic);
+  if (!t) return {};
+  if (t->format != HelpTrailerFormat || t->length > MaxHelpSize ||
+      t->length > end - HelpTrailerSize) {
     return {TrailerKind::Damaged};
   }
-  return {TrailerKind::Valid, end - HelpTrailerSize - length, length};
+  return {TrailerKind::Valid, end - HelpTrailerSize - t->length, t->length};
 }
 
 }  // namespace tome

@@ -190,6 +190,8 @@ void Frame::ClearFirst() {
 }
 
 void Frame::PaintMargins() {
+  // A terminal no larger than the cells kept has no margins.
+  if (terminalColumns_ <= columns_ && terminalLines_ <= lines_) return;
   const Shown blank = ShownOf(Outside);
   const bool erase = !strings().clearToEndOfLine.empty() && writer_.CanErase(blank.pen.background);
   std::vector<Shown> blanks;
