@@ -10,6 +10,7 @@
 #include "book/book_image.h"
 #include "platform/backend.h"
 #include "platform/expanded_memory.h"
+#include "platform/machine.h"
 #include "programs_fixture.h"
 #include "screen/windows.h"
 #include "support/reader_run.h"

@@ -14,6 +14,7 @@
 #include "output/send_to_file.h"
 #include "platform/backend.h"
 #include "platform/console.h"
+#include "platform/machine.h"
 #include "programs/help_screen.h"
 #include "programs/info_screen.h"
 #include "programs/program_lines.h"

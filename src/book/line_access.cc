@@ -103,4 +103,12 @@ void GetLineText(unsigned line, String255& s, bool keepCodes) {
   }
 }
 
+void LineAccessInit() {
+  LineCount = 0;
+  MarginString.Clear();
+  CurrentStore = nullptr;
+  EscCellLine = NulCellLine = IsCellLine = UnpackedLine = false;
+  RunAttr = RunChar = RunCount = RunBytes = 0;
+}
+
 }  // namespace tome

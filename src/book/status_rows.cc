@@ -112,4 +112,8 @@ void ShowSectionName(int entry) {
   ShowName(TrimTrailingBlanks(MenuEntries(entry)));
 }
 
+void StatusRowsInit() {
+  HelpFound = false;
+}
+
 }  // namespace tome

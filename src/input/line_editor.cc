@@ -250,4 +250,8 @@ String255 UpCaseStr(std::string_view s) {
   return out;
 }
 
+void LineEditorInit() {
+  InsertMode = true;
+}
+
 }  // namespace tome

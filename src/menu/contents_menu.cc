@@ -273,4 +273,8 @@ void RunMenu() {
   ShowPage();
 }
 
+void ContentsMenuInit() {
+  MenuEntry = 1;
+}
+
 }  // namespace tome

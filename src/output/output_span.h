@@ -10,4 +10,9 @@ namespace tome {
 inline uint16_t RangeFrom = 1;
 inline uint16_t RangeTo = 0;
 
+inline void OutputSpanInit() {
+  RangeFrom = 1;
+  RangeTo = 0;
+}
+
 }  // namespace tome

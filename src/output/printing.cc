@@ -283,9 +283,19 @@ void PrintSpan() {
 }  // namespace
 
 void InitOutput() {
-  LastFileName.Clear();
   AltLineDraw = false;
   ContinueAnswer = true;
+}
+
+void PrintingInit() {
+  InitOutput();
+  HPLaser = false;
+  PageLength = 66;
+  PageNo = 1;
+  PrinterCodes = {};
+  PausePerPage = false;
+  LinesOnPage = 0;
+  declined = failed = givenUp = false;
 }
 
 void PrinterSetup() {

@@ -159,4 +159,9 @@ void SendToFile() {
   ShowStatusLine();
 }
 
+void InitSendToFile() {
+  LastFileName.Clear();
+  IOFailed = false;
+}
+
 }  // namespace tome

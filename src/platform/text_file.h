@@ -16,6 +16,7 @@ namespace tome {
 
 // The result of the last file operation that failed (an errno), 0 when none.
 inline int InOutRes = 0;
+void TextFileInit();
 // Takes the pending result and clears it.
 int IOResult();
 

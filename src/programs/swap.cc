@@ -10,6 +10,7 @@
 #include "platform/backend.h"
 #include "platform/dos_services.h"
 #include "platform/expanded_memory.h"
+#include "platform/machine.h"
 #include "platform/private_files.h"
 #include "platform/program_files.h"
 #include "screen/windows.h"
@@ -233,6 +234,11 @@ void ReleaseSwap() {
 }
 
 void SwapInit() {
+  ReleaseSwap();
+  EmsAllowed = true;
+  SwapImageSize = 0;
+  EmsHandle = FrameSegment = 0;
+  SwapFileName.clear();
   if (ExitProc == SwapExitHandler) return;
   previousExitProc = ExitProc;
   ExitProc = SwapExitHandler;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/terminal/colours.h"
 #include "platform/terminal/recent_answers.h"
 #include "platform/terminal/screen_writer.h"
@@ -18,21 +19,6 @@
 #include "platform/text_screen.h"
 
 namespace tome {
-
-// The text screen as a paint takes it: `rows` rows of ScreenColumns cells.
-struct ScreenContents {
-  std::span<const Cell> cells;
-  int rows = 0;
-  bool blinking = true;  // bit 7 blinks rather than brightening the background
-};
-
-// The cursor as a paint places it, 0-based on the text screen.
-struct TextCursor {
-  int row = 0;
-  int col = 0;
-  bool hidden = true;
-  bool block = false;  // else the usual underline
-};
 
 class Frame {
  public:

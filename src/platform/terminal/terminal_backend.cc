@@ -16,7 +16,6 @@
 #include <utility>
 
 #include "format/cp437.h"
-#include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/private_files.h"
 #include "platform/program_files.h"
@@ -27,8 +26,6 @@
 #include "platform/terminal/sequences.h"
 #include "platform/terminal/signals.h"
 #include "platform/terminal/terminfo_strings.h"
-#include "platform/text_screen.h"
-#include "platform/video_bios.h"
 
 namespace tome {
 
@@ -50,19 +47,6 @@ std::string ConsoleTextAsUtf8(std::string_view text) {
     }
   }
   return out;
-}
-
-// The text screen down to the BIOS's last row.
-ScreenContents BiosScreen() {
-  return {TextScreen, VideoBios.rowsMinusOne + 1, VideoBios.blinking};
-}
-
-// The BIOS cursor; one that fills half its cell or more is a block.
-TextCursor BiosCursor() {
-  const VideoBiosState& bios = VideoBios;
-  int cellHeight = bios.adapter.videoMode == 7 ? 14 : 8;
-  int scanLines = bios.cursorBottom - bios.cursorTop + 1;
-  return {bios.cursorRow, bios.cursorCol, bios.cursorHidden, scanLines * 2 >= cellHeight};
 }
 
 std::optional<TerminalSize> QuerySize(int fd) {
@@ -106,21 +90,18 @@ class TerminalBackend final : public Backend {
     if (LiveBackend == this) LiveBackend = nullptr;
   }
 
-  void Present() override {
+  void Present(const ScreenContents& screen, const TextCursor& cursor) override {
+    shownScreen_ = screen;
+    shownCursor_ = cursor;
     EnsureSession();
-    if (TakeResize()) ApplyTerminalSize();
-    noticeShown_ = TooSmall();
-    if (noticeShown_) {
-      frame_->ShowNotice(SizeNotice(), palette_);
-    } else {
-      frame_->Paint(BiosScreen(), BiosCursor(), palette_);
-    }
-    Flush();
+    Repaint();
   }
 
-  void WaitForKeys(int timeoutMs) override { WaitForKeysOr(-1, timeoutMs); }
+  void WaitForKeys(KeyQueue& keys, int timeoutMs) override { WaitForKeysOr(keys, -1, timeoutMs); }
 
-  bool WaitForWritable(int fd, int timeoutMs) override { return WaitForKeysOr(fd, timeoutMs); }
+  bool WaitForWritable(KeyQueue& keys, int fd, int timeoutMs) override {
+    return WaitForKeysOr(keys, fd, timeoutMs);
+  }
 
   bool BreakRequested() override { return TakeBreak(); }
 
@@ -130,8 +111,11 @@ class TerminalBackend final : public Backend {
   }
 
   TerminalSize Size() override {
-    if (state_ == State::Running) return {columns_, lines_};
-    return QuerySize(fileno(output_)).value_or(TerminalSize{});
+    TerminalSize size = state_ == State::Running
+                            ? TerminalSize{columns_, lines_}
+                            : QuerySize(fileno(output_)).value_or(TerminalSize{});
+    rowsTold_ = size.rows;
+    return size;
   }
 
   int ColourCount() override { return colourCount_; }
@@ -180,6 +164,11 @@ class TerminalBackend final : public Backend {
     state_ = State::Left;
   }
 
+  void EndMessage(std::string_view text) override {
+    std::string line = "tome: " + std::string(text) + "\n";
+    WriteAll(STDERR_FILENO, line);
+  }
+
   [[noreturn]] void Exit(int code) override {
     std::fflush(nullptr);
     std::exit(code);
@@ -223,6 +212,22 @@ class TerminalBackend final : public Backend {
  private:
   enum class State { NotStarted, Running, Left };
 
+  // The screen last presented, at the rows the terminal has.
+  void Repaint() {
+    if (TakeResize()) ApplyTerminalSize();
+    palette_ = shownScreen_.monochrome ? Palette::Monochrome : terminalPalette_;
+    noticeShown_ = TooSmall();
+    if (noticeShown_) {
+      frame_->ShowNotice(SizeNotice(), palette_);
+    } else {
+      // A size the reader has not been told of yet: the rows it will lay out for.
+      ScreenContents screen = shownScreen_;
+      if (lines_ != rowsTold_) screen.rows = RowsMinusOneFor(lines_) + 1;
+      frame_->Paint(screen, shownCursor_, palette_);
+    }
+    Flush();
+  }
+
   void EnsureSession() {
     if (state_ == State::Running) return;
     bool resuming = state_ == State::Left;
@@ -261,13 +266,13 @@ class TerminalBackend final : public Backend {
 
   // Takes the terminal's suspend key out of the keys just read; what was typed
   // after it was meant for the shell.
-  bool TakeSuspendKey(std::size_t queuedBefore) {
+  static bool TakeSuspendKey(KeyQueue& keys, std::size_t queuedBefore) {
     int suspendCh = SuspendCharacter();
     if (suspendCh < 0) return false;
-    auto typed = std::find(KeyBuffer.begin() + static_cast<std::ptrdiff_t>(queuedBefore),
-                           KeyBuffer.end(), KeyEvent{static_cast<uint8_t>(suspendCh), 0});
-    if (typed == KeyBuffer.end()) return false;
-    KeyBuffer.erase(typed, KeyBuffer.end());
+    auto typed = std::find(keys.begin() + static_cast<std::ptrdiff_t>(queuedBefore), keys.end(),
+                           KeyEvent{static_cast<uint8_t>(suspendCh), 0});
+    if (typed == keys.end()) return false;
+    keys.erase(typed, keys.end());
     return true;
   }
 
@@ -277,7 +282,7 @@ class TerminalBackend final : public Backend {
     Leave();
     StopProcess();
     EnsureSession();
-    Present();
+    Repaint();
   }
 
   // Continued after a stop that was not ours (SIGSTOP): whatever the shell did
@@ -287,7 +292,7 @@ class TerminalBackend final : public Backend {
     SetRawModes();
     frame_->Resume();
     Flush(keypadOn_);
-    Present();
+    Repaint();
   }
 
   void StartSession() {
@@ -307,7 +312,7 @@ class TerminalBackend final : public Backend {
       std::fprintf(stderr, "tome: cannot run on a terminal of type \"%s\"\n", term ? term : "");
       std::exit(1);
     }
-    palette_ = ChoosePaletteFor(strings);
+    terminalPalette_ = ChoosePaletteFor(strings);
     // Keypad mode: cursor keys send their application forms, which the key table has.
     keypadOn_ = TerminfoString("smkx");
     keypadOff_ = TerminfoString("rmkx");
@@ -343,9 +348,8 @@ class TerminalBackend final : public Backend {
     std::exit(1);
   }
 
-  // The monochrome adapter shows attributes only, as does a terminal without colours.
+  // A terminal without colours shows attributes only.
   static Palette ChoosePaletteFor(const TerminfoStrings& strings) {
-    if (VideoBios.adapter.videoMode == 7) return Palette::Monochrome;
     if (strings.foreground.empty() || strings.background.empty()) return Palette::Monochrome;
     return ChoosePalette(tigetnum("colors"), tigetnum("pairs"));
   }
@@ -353,18 +357,16 @@ class TerminalBackend final : public Backend {
   void ApplyTerminalSize() {
     const int columnsBefore = columns_;
     const int linesBefore = lines_;
-    const uint8_t rowsBefore = VideoBios.rowsMinusOne;
     // A terminal that does not tell its size is as big as terminfo says.
     TerminalSize size = QuerySize(fileno(output_))
                             .value_or(columns_ > 0 ? TerminalSize{columns_, lines_} : defaultSize_);
     columns_ = size.columns;
     lines_ = size.rows;
-    VideoBios.rowsMinusOne = RowsMinusOneFor(lines_);
     // Any change of size is shown at once, though the reader's rows stay the
     // same below the smallest screen it lays out. The first size is no change:
     // the reader laid out for it before the session.
     bool sizeChanged = columnsBefore != 0 && (columns_ != columnsBefore || lines_ != linesBefore);
-    resized_ = resized_ || sizeChanged || VideoBios.rowsMinusOne != rowsBefore;
+    resized_ = resized_ || sizeChanged || RowsMinusOneFor(lines_) != RowsMinusOneFor(rowsTold_);
     frame_->Forget(columns_, lines_);
     noticeShown_ = false;
     UpdateTerminalRestore();
@@ -378,21 +380,21 @@ class TerminalBackend final : public Backend {
   }
 
   // The wait of WaitForKeys, ended also when outputFd (-1: none) is writable; whether it is.
-  bool WaitForKeysOr(int outputFd, int timeoutMs) {
+  bool WaitForKeysOr(KeyQueue& keys, int outputFd, int timeoutMs) {
     EnsureSession();
-    const std::size_t queuedBefore = KeyBuffer.size();
+    const std::size_t queuedBefore = keys.size();
     const uint64_t deadline = Milliseconds() + static_cast<uint64_t>(std::max(timeoutMs, 0));
     bool readable = false;
     // Keys already sent are taken before waiting for more; but a wait right
     // after a key test that found none is woken by the next at once.
     bool look = timeoutMs == 0 || !std::exchange(inputSeenEmpty_, false);
     for (;;) {
-      if (std::exchange(look, false) || readable) DrainKeys(std::exchange(readable, false));
-      if (TakeSuspendKey(queuedBefore) || TakeSuspend()) Suspend();
+      if (std::exchange(look, false) || readable) DrainKeys(keys, std::exchange(readable, false));
+      if (TakeSuspendKey(keys, queuedBefore) || TakeSuspend()) Suspend();
       if (TakeContinue()) TakeTerminalBack();
       // Keys typed while the notice hides the screen would act unseen.
-      if (TooSmall() && KeyBuffer.size() > queuedBefore) KeyBuffer.resize(queuedBefore);
-      if (KeyBuffer.size() > queuedBefore || BreakPending()) return false;
+      if (TooSmall() && keys.size() > queuedBefore) keys.resize(queuedBefore);
+      if (keys.size() > queuedBefore || BreakPending()) return false;
       if (TakeResize()) ApplyTerminalSize();
       // The reader lays its screen out for the new size before it waits again.
       if (std::exchange(resized_, false)) return false;
@@ -439,7 +441,7 @@ class TerminalBackend final : public Backend {
   bool TooSmall() const {
     return state_ == State::Running && (columns_ < ScreenColumns || lines_ < RowsRequired());
   }
-  static int RowsRequired() { return std::max(MinScreenRows, RowsNeeded); }
+  int RowsRequired() const { return std::max(MinScreenRows, shownScreen_.rowsNeeded); }
 
   std::string SizeNotice() const {
     return "tome needs at least " + std::to_string(ScreenColumns) + " x " +
@@ -460,7 +462,13 @@ class TerminalBackend final : public Backend {
   int columns_ = 0;
   int lines_ = 0;
   std::optional<Frame> frame_;
+  // What the terminal's colours allow, and what the screen last presented is shown in.
+  Palette terminalPalette_ = Palette::Monochrome;
   Palette palette_ = Palette::Monochrome;
+  ScreenContents shownScreen_;
+  TextCursor shownCursor_;
+  // The rows Size() last answered, which the reader has laid out for.
+  int rowsTold_ = 0;
   bool noticeShown_ = false;
   // The size changed since WaitForKeys last returned.
   bool resized_ = false;
