@@ -210,6 +210,14 @@ void Erase(const TextFile& f) {
   if (::unlink(f.name.c_str()) != 0) InOutRes = errno;
 }
 
+bool WriteBytes(TextFile& f, std::string_view bytes) {
+  for (char c : bytes) {
+    WriteByte(f, static_cast<uint8_t>(c));
+    if (InOutRes != 0) return false;
+  }
+  return InOutRes == 0;
+}
+
 void TextFileInit() {
   InOutRes = 0;
 }
