@@ -1,5 +1,7 @@
 // The one seam between the emulated PC and what shows it: a real terminal, or
 // the fake that tests drive. Everything above talks to the PC; only this knows.
+// A backend is handed what to show and the queue for the keys it reads; it
+// reads and writes no state of the PC.
 #pragma once
 
 #include <cstddef>
@@ -63,6 +65,7 @@ class Backend {
  public:
   virtual ~Backend() = default;
 
+  // Shows the screen with the cursor, or the notice when the display has too few rows.
   virtual void Present(const ScreenContents& screen, const TextCursor& cursor) = 0;
   // Waits up to timeoutMs (negative: as long as it takes) for keys and appends
   // them to keys; also ends early when Size() has changed.
