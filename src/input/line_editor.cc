@@ -252,6 +252,8 @@ String255 UpCaseStr(std::string_view s) {
 
 void LineEditorInit() {
   InsertMode = true;
+  field = {};
+  look = {};
 }
 
 }  // namespace tome

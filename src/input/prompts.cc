@@ -131,6 +131,9 @@ String255 AskLine(std::string_view prompt, std::string_view def, int capacity) {
 
 void PromptsInit() {
   PromptKey = ChoiceKey = 0;
+  shownText.Clear();
+  cursorBack = 0;
+  screenBelow = nullptr;
 }
 
 }  // namespace tome

@@ -275,6 +275,8 @@ void RunMenu() {
 
 void ContentsMenuInit() {
   MenuEntry = 1;
+  Colouring = {};
+  Layout = {};
 }
 
 }  // namespace tome
