@@ -114,6 +114,7 @@ class TerminalBackend final : public Backend {
     TerminalSize size = state_ == State::Running
                             ? TerminalSize{columns_, lines_}
                             : QuerySize(fileno(output_)).value_or(TerminalSize{});
+    // The reader lays its screen out for what it is told here.
     rowsTold_ = size.rows;
     return size;
   }
