@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "format/cp437.h"
-#include "platform/terminal/colours.h"
+#include "platform/terminal/palette.h"
 #include "platform/text_screen.h"
 #include "platform/video_bios.h"
 #include "pty_terminal.h"

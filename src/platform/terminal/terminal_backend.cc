@@ -20,9 +20,9 @@
 #include "platform/private_files.h"
 #include "platform/program_files.h"
 #include "platform/terminal/builtin_terminfo.h"
-#include "platform/terminal/colours.h"
-#include "platform/terminal/frame.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/painter.h"
+#include "platform/terminal/palette.h"
 #include "platform/terminal/sequences.h"
 #include "platform/terminal/signals.h"
 #include "platform/terminal/terminfo_strings.h"
@@ -107,7 +107,7 @@ class TerminalBackend final : public Backend {
 
   void ScrollRows(int firstRow, int lastRow, bool insertAtTop) override {
     if (state_ != State::Running || noticeShown_) return;
-    frame_->Scroll(firstRow, lastRow, insertAtTop);
+    painter_->Scroll(firstRow, lastRow, insertAtTop);
   }
 
   TerminalSize Size() override {
@@ -131,7 +131,7 @@ class TerminalBackend final : public Backend {
 
   void Bell() override {
     if (state_ == State::Running) {
-      frame_->Bell();
+      painter_->Bell();
       Flush();
       return;
     }
@@ -157,10 +157,10 @@ class TerminalBackend final : public Backend {
   void Leave() override {
     if (state_ != State::Running) return;
     SetTerminalRestore(fileno(output_), "");
-    frame_->RestoreDefaults();
+    painter_->RestoreDefaults();
     // Without an alternate screen the last frame would stay: the shell gets a
     // cleared screen instead.
-    Flush(keypadOff_ + (HasAlternateScreen() ? leaveScreen_ : frame_->strings().clearScreen));
+    Flush(keypadOff_ + (HasAlternateScreen() ? leaveScreen_ : painter_->strings().clearScreen));
     tcsetattr(fileno(input_), TCSADRAIN, &modesFound_);
     state_ = State::Left;
   }
@@ -177,7 +177,7 @@ class TerminalBackend final : public Backend {
 
   void HandOverTerminal() override {
     Leave();
-    if (frame_) WriteAll(fileno(output_), frame_->strings().clearScreen);
+    if (painter_) WriteAll(fileno(output_), painter_->strings().clearScreen);
   }
 
   int RunProgram(const std::string& path, const std::vector<std::string>& argv) override {
@@ -189,8 +189,8 @@ class TerminalBackend final : public Backend {
 
   void KeyOnOwnScreen(int col, int row, uint8_t attr, std::string_view text) override {
     Leave();
-    if (!frame_) return;
-    const TerminfoStrings& t = frame_->strings();
+    if (!painter_) return;
+    const TerminfoStrings& t = painter_->strings();
     const TerminalSize size = QuerySize(fileno(output_)).value_or(TerminalSize{});
     ScreenWriter writer(t);
     writer.SetSize(size.columns, size.rows);
@@ -219,12 +219,12 @@ class TerminalBackend final : public Backend {
     palette_ = shownScreen_.monochrome ? Palette::Monochrome : terminalPalette_;
     noticeShown_ = TooSmall();
     if (noticeShown_) {
-      frame_->ShowNotice(SizeNotice(), palette_);
+      painter_->ShowNotice(SizeNotice(), palette_);
     } else {
       // A size the reader has not been told of yet: the rows it will lay out for.
       ScreenContents screen = shownScreen_;
       if (lines_ != rowsTold_) screen.rows = RowsMinusOneFor(lines_) + 1;
-      frame_->Paint(screen, shownCursor_, palette_);
+      painter_->Paint(screen, shownCursor_, palette_);
     }
     Flush();
   }
@@ -240,7 +240,7 @@ class TerminalBackend final : public Backend {
       // A stop asked for while the terminal was another program's was not ours.
       TakeSuspend();
       SetRawModes();
-      frame_->Resume();
+      painter_->Resume();
       Flush(keypadOn_);
     }
   }
@@ -249,7 +249,7 @@ class TerminalBackend final : public Backend {
   // must undo it without curses: the pen, the scrolling region and the cursor
   // as they were, keypad mode off, the terminal's own screen back.
   void UpdateTerminalRestore() {
-    const TerminfoStrings& t = frame_->strings();
+    const TerminfoStrings& t = painter_->strings();
     std::string bytes = t.resetPen;
     bytes += Expand(t.scrollRegion, 0, lines_ - 1);
     bytes += t.showCursor;
@@ -263,7 +263,7 @@ class TerminalBackend final : public Backend {
     SetTerminalRestore(fileno(output_), bytes);
   }
 
-  bool HasAlternateScreen() const { return !frame_->strings().enterScreen.empty(); }
+  bool HasAlternateScreen() const { return !painter_->strings().enterScreen.empty(); }
 
   // Takes the terminal's suspend key out of the keys just read; what was typed
   // after it was meant for the shell.
@@ -291,7 +291,7 @@ class TerminalBackend final : public Backend {
   void TakeTerminalBack() {
     if (state_ != State::Running) return;
     SetRawModes();
-    frame_->Resume();
+    painter_->Resume();
     Flush(keypadOn_);
     Repaint();
   }
@@ -320,7 +320,7 @@ class TerminalBackend final : public Backend {
     leaveScreen_ = TerminfoString("rmcup");
     startOfSession_ = strings.enterScreen + keypadOn_;
     defaultSize_ = {std::max(tigetnum("cols"), 1), std::max(tigetnum("lines"), 1)};
-    frame_.emplace(std::move(strings));
+    painter_.emplace(std::move(strings));
     SetRawModes();
     SetUpKeys(fileno(input_));
   }
@@ -368,7 +368,7 @@ class TerminalBackend final : public Backend {
     // the reader laid out for it before the session.
     bool sizeChanged = columnsBefore != 0 && (columns_ != columnsBefore || lines_ != linesBefore);
     resized_ = resized_ || sizeChanged || RowsMinusOneFor(lines_) != RowsMinusOneFor(rowsTold_);
-    frame_->Forget(columns_, lines_);
+    painter_->Forget(columns_, lines_);
     noticeShown_ = false;
     UpdateTerminalRestore();
   }
@@ -377,7 +377,7 @@ class TerminalBackend final : public Backend {
   // `after`. Nothing waits in output_'s buffer: what goes through it is
   // flushed at once.
   void Flush(const std::string& after = {}) {
-    WriteAll(fileno(output_), std::exchange(startOfSession_, {}) + frame_->TakeOutput() + after);
+    WriteAll(fileno(output_), std::exchange(startOfSession_, {}) + painter_->TakeOutput() + after);
   }
 
   // The wait of WaitForKeys, ended also when outputFd (-1: none) is writable; whether it is.
@@ -462,7 +462,7 @@ class TerminalBackend final : public Backend {
   TerminalSize defaultSize_;
   int columns_ = 0;
   int lines_ = 0;
-  std::optional<Frame> frame_;
+  std::optional<Painter> painter_;
   // What the terminal's colours allow, and what the screen last presented is shown in.
   Palette terminalPalette_ = Palette::Monochrome;
   Palette palette_ = Palette::Monochrome;

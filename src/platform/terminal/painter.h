@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/terminal/colours.h"
+#include "platform/terminal/palette.h"
 #include "platform/terminal/recent_answers.h"
 #include "platform/terminal/screen_writer.h"
 #include "platform/terminal/sequences.h"
@@ -20,9 +20,9 @@
 
 namespace tome {
 
-class Frame {
+class Painter {
  public:
-  explicit Frame(TerminfoStrings strings);
+  explicit Painter(TerminfoStrings strings);
 
   const TerminfoStrings& strings() const { return writer_.strings(); }
 
