@@ -4,6 +4,7 @@
 
 #include "app/colours.h"
 #include "book/book_image.h"
+#include "book/links.h"
 #include "book/moves.h"
 #include "book/page.h"
 #include "book/status_rows.h"
@@ -69,6 +70,7 @@ constexpr CommandKey CommandKeys[] = {
     {true, scan::ShiftTab, ShiftLeft},
     {true, scan::Del, ShiftLeft},                 // also Ctrl+Left
     {true, UpCase(scan::CtrlRight), ShiftRight},  // also Shift+F1
+    {true, scan::AltLeft, GoBack},
     {true, scan::AltC, NextColourScheme},
     {true, scan::F1, ShowHelp},
     {false, ' ', LineDown},
@@ -78,6 +80,9 @@ constexpr CommandKey CommandKeys[] = {
     {false, 'B', ToggleMark},
     {false, 'S', SavePosition},
     {false, CtrlS, ReturnToSavedPosition},
+    {false, 'L', NextLinkOnPage},
+    {false, Enter, FollowSelectedLink},
+    {false, Backspace, GoBack},
     {false, 'M', MenuWhenThereIsOne},
     {false, 'F', NewSearch},
     {false, 'R', RepeatSearch},
@@ -156,6 +161,8 @@ void CommandLoop() {
       if (RepeatOnEnter) key = 'R';
     }
     RunCommandKey(extended, key);
+    KeepLinkHighlight();
+    EndNoteAfterKey();
     ShowPosition();
     if (!extended && key == 'Q') return;
   }

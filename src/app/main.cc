@@ -11,6 +11,7 @@
 #include "app/fresh_machine.h"
 #include "app/start_up.h"
 #include "book/bound_book.h"
+#include "book/kept_place.h"
 #include "platform/dos_services.h"
 #include "platform/own_executable.h"
 #include "platform/terminal/terminal_backend.h"
@@ -44,5 +45,6 @@ int main(int argc, char** argv) {
   std::unique_ptr<tome::Backend> backend = tome::MakeTerminalBackend();
   tome::StartFreshMachine(*backend);
   tome::CommandLine = std::move(args);
+  tome::KeepPlaceBetweenRuns = true;
   tome::ProgramEntry();
 }

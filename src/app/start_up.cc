@@ -5,7 +5,9 @@
 #include "app/colours.h"
 #include "app/command_loop.h"
 #include "book/book_image.h"
+#include "book/kept_place.h"
 #include "book/line_access.h"
+#include "book/links.h"
 #include "book/page.h"
 #include "book/status_rows.h"
 #include "book/view_state.h"
@@ -50,6 +52,9 @@ constexpr std::string_view Usage =
     "  PATH          searched for the book's programs and for HELP.DOC\n"
     "  TMPDIR        the swap file's folder while a program runs (default /tmp)\n"
     "  HOME          what ~/ at the start of a file name stands for\n"
+    "  XDG_STATE_HOME  where the reading place is kept (default ~/.local/state)\n"
+    "  TOME_STATE    off: keep no reading place between runs\n"
+    "  TOME_HYPERLINKS  auto, always or never: outside links as terminal hyperlinks\n"
     "\n"
     "The keys are on the help screen (H); the manual is tome(1).\n";
 
@@ -116,8 +121,10 @@ void StartReader() {
   InitSearch();
   InitOutput();
   InitSendToFile();
+  InitLinks();
   InsertMode = true;
   SavedTopLine = 0;
+  TakeKeptPlace();
   SelectFirstStore();
   InitColours();
   LineCount = HeaderLineCount();

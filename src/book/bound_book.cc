@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "book/book_image.h"
+#include "book/link_table.h"
 #include "format/executable.h"
+#include "format/link_block.h"
 #include "format/trailer.h"
 #include "platform/mapped_file.h"
 
@@ -33,16 +35,21 @@ BoundBook NoBookIn(std::FILE* f, long size) {
   return facts.elf && !facts.symbols ? BoundBook::Stripped : BoundBook::NoBook;
 }
 
-// The author's help text, when one lies before the image and fits where it
-// says it lies; a damaged one is passed over for the reader's own.
-std::optional<std::string> HelpBefore(std::FILE* f, uint64_t imageOffset) {
+// The block that ends at `end` of the file, as parse judges its trailer.
+HelpBlock BlockBefore(std::FILE* f, uint64_t end,
+                      HelpBlock (*parse)(std::span<const uint8_t>, std::uint64_t)) {
   uint8_t tail[HelpTrailerSize];
-  if (imageOffset < HelpTrailerSize ||
-      std::fseek(f, static_cast<long>(imageOffset - HelpTrailerSize), SEEK_SET) != 0 ||
+  static_assert(HelpTrailerSize == LinkTrailerSize);
+  if (end < HelpTrailerSize || std::fseek(f, static_cast<long>(end - HelpTrailerSize), SEEK_SET) != 0 ||
       std::fread(tail, 1, HelpTrailerSize, f) != HelpTrailerSize) {
-    return std::nullopt;
+    return {};
   }
-  HelpBlock block = ParseHelpBlock(tail, imageOffset);
+  return parse(std::span<const uint8_t>(tail, HelpTrailerSize), end);
+}
+
+// The author's help text, when it fits where its trailer says it lies; a
+// damaged one is passed over for the reader's own.
+std::optional<std::string> HelpText(std::FILE* f, const HelpBlock& block) {
   if (block.kind != TrailerKind::Valid) return std::nullopt;
   std::string text(block.size, '\0');
   if (std::fseek(f, static_cast<long>(block.offset), SEEK_SET) != 0 ||
@@ -50,6 +57,24 @@ std::optional<std::string> HelpBefore(std::FILE* f, uint64_t imageOffset) {
     return std::nullopt;
   }
   return text;
+}
+
+// The links that lie before the help text, or before the image where there
+// is no help text, viewed where they lie as the image is; a damaged block is
+// passed over, and so is one behind a damaged help text, whose end is unknown.
+std::span<const uint8_t> LinksBefore(std::FILE* f, const HelpBlock& help, uint64_t imageOffset) {
+  if (help.kind == TrailerKind::Damaged) return {};
+  uint64_t end = help.kind == TrailerKind::Valid ? help.offset : imageOffset;
+  HelpBlock block = BlockBefore(f, end, ParseLinkBlock);
+  if (block.kind != TrailerKind::Valid) return {};
+  if (uint8_t* links = MapFileCopy(fileno(f), block.offset, block.size)) return {links, block.size};
+  static std::vector<uint8_t> copy;
+  copy.resize(block.size);
+  if (std::fseek(f, static_cast<long>(block.offset), SEEK_SET) != 0 ||
+      std::fread(copy.data(), 1, copy.size(), f) != copy.size()) {
+    return {};
+  }
+  return copy;
 }
 
 std::optional<std::string> BuiltInHelp() {
@@ -61,6 +86,7 @@ std::optional<std::string> BuiltInHelp() {
 
 BoundBook LoadBoundBook(const std::string& path) {
   CarriedHelp = BuiltInHelp();
+  LinkBlock = {};
   std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
   if (!f) return BoundBook::Unreadable;
   if (std::fseek(f.get(), 0, SEEK_END) != 0) return BoundBook::Unreadable;
@@ -77,9 +103,9 @@ BoundBook LoadBoundBook(const std::string& path) {
   if (trailer.kind == TrailerKind::Absent)
     return size <= LargestReader ? NoBookIn(f.get(), size) : BoundBook::NoBook;
   if (trailer.kind == TrailerKind::Damaged) return BoundBook::Damaged;
-  if (std::optional<std::string> help = HelpBefore(f.get(), trailer.imageOffset)) {
-    CarriedHelp = std::move(help);
-  }
+  HelpBlock help = BlockBefore(f.get(), trailer.imageOffset, ParseHelpBlock);
+  if (std::optional<std::string> text = HelpText(f.get(), help)) CarriedHelp = std::move(text);
+  LinkBlock = LinksBefore(f.get(), help, trailer.imageOffset);
   // The blocks view the file where the image lies, so that start-up neither
   // reads nor copies it: only the pages that a page shows are touched. Nobody
   // may write a running program's file (ETXTBSY), and tomec replaces a reader

@@ -5,6 +5,7 @@
 
 #include "book/book_image.h"
 #include "book/line_access.h"
+#include "book/links.h"
 #include "book/view_state.h"
 #include "platform/text_screen.h"
 #include "screen/adapter.h"
@@ -161,7 +162,8 @@ void ShowLine(int line, int row) {
   uint8_t base = marked ? MarkAttr : NormalAttr;
   LineDrawing d{cells, marked, base, base, PackedText()};
   if (line < 1 || line > LineCount) {
-    return cells.Fill(1, ScreenColumns, ' ', d.attr);
+    cells.Fill(1, ScreenColumns, ' ', d.attr);
+    return NoteRowLinks(line, row);
   }
   d.pos = LineStart(static_cast<unsigned>(line));
   UnpackedLine = d.packed && StoreByte(d.pos) == 1;
@@ -227,6 +229,7 @@ void ShowLine(int line, int row) {
   }
   cells.Fill(std::min(d.col, ScreenColumns + 1), ScreenColumns, ' ', d.attr);
   if (ColumnOffset > 0) cells.Put(1, LeftMarker, d.attr);
+  NoteRowLinks(line, row);
 }
 
 void ShowPage() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "book/book_image.h"
 #include "book/line_access.h"
@@ -19,6 +20,9 @@ namespace {
 constexpr char UpArrow = 24;
 constexpr char DownArrow = 25;
 constexpr char SectionSign = 21;
+
+// The note was shown during the key being run, so it stays past that key.
+bool noteIsNew = false;
 
 int TitleLength() {
   return static_cast<int>(BookTitle().size());
@@ -63,6 +67,7 @@ void RedrawPageView() {
 }
 
 void ShowStatusLine() {
+  NoteShown = false;
   std::string words;
   if (MenuEntryCount() > 0) {
     if (HelpFound) words = " F1, ";
@@ -80,6 +85,22 @@ void ShowStatusLine() {
   bottom += "PgUp/Dn,Hm,End, <F>ind, <R>epeat, <P>rint, <T>o file, <Q>uit ";
   WriteCentred(1, 80, ScreenRows, StatusAttr, bottom);
   ShowPosition();
+  if (!PendingNote.empty()) {
+    ShowNote(std::exchange(PendingNote, {}));
+    noteIsNew = false;
+  }
+}
+
+void ShowNote(std::string_view note) {
+  std::string row(note.substr(0, 78));
+  row.resize(78, ' ');
+  PutString(1, ScreenRows, StatusAttr, " " + row + " ");
+  NoteShown = true;
+  noteIsNew = true;
+}
+
+void EndNoteAfterKey() {
+  if (NoteShown && !std::exchange(noteIsNew, false)) ShowStatusLine();
 }
 
 void ShowPosition() {
@@ -88,7 +109,9 @@ void ShowPosition() {
   // A book without lines has nothing left to read.
   // Rounded half up, in whole numbers: the reader needs no floating point.
   long percent = n > 0 ? (200L * std::max(last, 0) + n) / (2L * n) : 100;
-  PutString(4, ScreenRows, StatusAttr, NumberText(last, 5) + NumberText(percent, 4) + "%");
+  if (!NoteShown) {
+    PutString(4, ScreenRows, StatusAttr, NumberText(last, 5) + NumberText(percent, 4) + "%");
+  }
   int entries = MenuEntryCount();
   if (entries == 0) return;
   int shown = entries;

@@ -48,7 +48,10 @@ void ScrollWindowUp(int fromRow) {
   const ConsoleWindowRect& w = ConsoleWindowArea;
   for (int r = fromRow; r < w.y2; ++r) CopyRow(r + 1, r, w.x1, w.x2);
   BlankRow(w.y2, w.x1, w.x2);
-  if (w.x1 == 1 && w.x2 == ScreenColumns) ActiveBackend->ScrollRows(fromRow, w.y2, false);
+  if (w.x1 == 1 && w.x2 == ScreenColumns) {
+    MoveRowHyperlinks(fromRow, w.y2, false);
+    ActiveBackend->ScrollRows(fromRow, w.y2, false);
+  }
 }
 
 void LineFeed() {
@@ -132,7 +135,10 @@ void ConsoleInsertLine() {
   int row = AbsRow();
   for (int r = w.y2; r > row; --r) CopyRow(r - 1, r, w.x1, w.x2);
   BlankRow(row, w.x1, w.x2);
-  if (w.x1 == 1 && w.x2 == ScreenColumns) ActiveBackend->ScrollRows(row, w.y2, true);
+  if (w.x1 == 1 && w.x2 == ScreenColumns) {
+    MoveRowHyperlinks(row, w.y2, true);
+    ActiveBackend->ScrollRows(row, w.y2, true);
+  }
 }
 
 void ConsoleDeleteLine() {

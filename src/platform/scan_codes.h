@@ -48,6 +48,7 @@ inline constexpr uint8_t CtrlEnd = 117;
 inline constexpr uint8_t CtrlPgDn = 118;
 inline constexpr uint8_t CtrlHome = 119;
 inline constexpr uint8_t CtrlPgUp = 132;
+inline constexpr uint8_t AltLeft = 155;
 }  // namespace scan
 
 }  // namespace tome

@@ -1,5 +1,6 @@
 #include "platform/text_screen.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -38,6 +39,34 @@ std::array<Cell, ScreenCellCount> TextScreen = BlankScreen();
 
 void BlankTextScreen() {
   Blank(TextScreen.data());
+  for (std::vector<Hyperlink>& row : RowHyperlinks) row.clear();
+}
+
+std::array<std::vector<Hyperlink>, MaxScreenRows> RowHyperlinks;
+
+uint64_t CharactersOf(int row, int first, int last) {
+  uint64_t h = 0xCBF29CE484222325u;
+  for (int col = std::max(first, 0); col <= std::min(last, ScreenColumns - 1); ++col) {
+    h = (h ^ LoadCell(row * ScreenColumns + col).ch) * 0x100000001B3u;
+  }
+  return h;
+}
+
+bool HyperlinkHolds(int row, const Hyperlink& link) {
+  return CharactersOf(row, link.first, link.last) == link.characters;
+}
+
+void MoveRowHyperlinks(int firstRow, int lastRow, bool insertAtTop) {
+  if (firstRow < 1 || lastRow > MaxScreenRows || firstRow >= lastRow) return;
+  auto first = RowHyperlinks.begin() + (firstRow - 1);
+  auto last = RowHyperlinks.begin() + lastRow;
+  if (insertAtTop) {
+    std::rotate(first, last - 1, last);
+    first->clear();
+  } else {
+    std::rotate(first, first + 1, last);
+    (last - 1)->clear();
+  }
 }
 
 }  // namespace tome

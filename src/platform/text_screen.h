@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace tome {
 
@@ -34,5 +36,25 @@ inline Cell LoadCell(int index) {
 
 // Every cell of the screen blank.
 void BlankTextScreen();
+
+// Cells of a row that lead to an address outside the book, which a display
+// may let its user open. A link holds while its cells show the characters
+// they showed when it was set; anything drawn over them ends it.
+struct Hyperlink {
+  int first = 0;  // 0-based columns, inclusive
+  int last = 0;
+  uint32_t id = 0;  // not 0; the same for the same link whenever it is set
+  std::string_view address;
+  uint64_t characters = 0;  // CharactersOf its cells when set
+};
+// By 0-based row.
+extern std::array<std::vector<Hyperlink>, MaxScreenRows> RowHyperlinks;
+// A hash of the characters of the row's cells first..last.
+uint64_t CharactersOf(int row, int first, int last);
+// Whether the link's cells still show what they showed when it was set.
+bool HyperlinkHolds(int row, const Hyperlink& link);
+// Rows firstRow..lastRow (1-based) have moved by one, as Backend::ScrollRows
+// says; their links move with them.
+void MoveRowHyperlinks(int firstRow, int lastRow, bool insertAtTop);
 
 }  // namespace tome

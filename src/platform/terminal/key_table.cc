@@ -83,6 +83,8 @@ constexpr FixedSequence FixedSequences[] = {
     {"\x1b[8^", Extended(scan::CtrlEnd)},
     {"\x1b[5^", Extended(scan::CtrlPgUp)},
     {"\x1b[6^", Extended(scan::CtrlPgDn)},
+    // Alt+Left in xterm's form, modifier parameter 3.
+    {"\x1b[1;3D", Extended(scan::AltLeft)},
     // Shift with a cursor key gives the key itself, as on the PC.
     {"\x1b[1;2A", Extended(scan::Up)},
     {"\x1b[1;2B", Extended(scan::Down)},
