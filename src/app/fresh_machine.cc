@@ -1,6 +1,7 @@
 #include "app/fresh_machine.h"
 
 #include "app/start_up.h"
+#include "book/kept_place.h"
 #include "book/line_access.h"
 #include "book/status_rows.h"
 #include "book/view_state.h"
@@ -48,6 +49,7 @@ void StartFreshMachine(Backend& backend, std::optional<AdapterAnswers> adapter) 
   ViewStateInit();
   LineAccessInit();
   StatusRowsInit();
+  KeptPlaceInit();
   KeysInit();
   LineEditorInit();
   PromptsInit();

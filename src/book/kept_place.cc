@@ -7,7 +7,7 @@
 #include "book/status_rows.h"
 #include "book/view_state.h"
 #include "format/identity.h"
-#include "platform/backend.h"
+#include "platform/machine.h"
 #include "platform/state_files.h"
 
 namespace tome {
@@ -24,6 +24,12 @@ void KeepPlaceAtExit() {
 }
 
 }  // namespace
+
+void KeptPlaceInit() {
+  KeepPlaceBetweenRuns = false;
+  BookIdentity = 0;
+  previousExitProc = nullptr;
+}
 
 uint64_t ImageIdentity() {
   IdentityHash hash;

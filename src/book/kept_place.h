@@ -17,6 +17,8 @@ inline uint64_t BookIdentity = 0;
 
 // Hashes the image as it was bound: every byte of the classic image.
 uint64_t ImageIdentity();
+// Nothing kept, no identity taken, as at power-on.
+void KeptPlaceInit();
 // The state file's name for the book.
 std::string PlaceFileName(uint64_t identity);
 // The line a state file's text keeps, when it is one of ours and names a

@@ -137,6 +137,9 @@ void ShowSectionName(int entry) {
 
 void StatusRowsInit() {
   HelpFound = false;
+  PendingNote.clear();
+  NoteShown = false;
+  noteIsNew = false;
 }
 
 }  // namespace tome

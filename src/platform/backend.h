@@ -29,8 +29,9 @@ using KeyQueue = std::deque<KeyEvent>;
 // page 437 lacks it): an extended key with a code no PC key has.
 inline constexpr KeyEvent UntypeableKey{0, 0xFF};
 
-// A cell of the text screen (text_screen.h).
+// A cell of the text screen, and cells that lead outside the book (text_screen.h).
 struct Cell;
+struct Hyperlink;
 
 // The text screen as a present shows it: `rows` rows of ScreenColumns cells.
 struct ScreenContents {
@@ -41,6 +42,9 @@ struct ScreenContents {
   bool monochrome = false;
   // A display with fewer rows shows a notice that names them instead, and drops typed keys.
   int rowsNeeded = 0;
+  // Each row's links to the outside; none where empty. A display that cannot
+  // show them shows the cells alone.
+  std::span<const std::vector<Hyperlink>> links = {};
 };
 
 // The cursor as a present places it, 0-based on the text screen.

@@ -44,16 +44,17 @@ void BlankTextScreen() {
 
 std::array<std::vector<Hyperlink>, MaxScreenRows> RowHyperlinks;
 
-uint64_t CharactersOf(int row, int first, int last) {
+uint64_t CharactersOf(const Cell* row, int first, int last) {
   uint64_t h = 0xCBF29CE484222325u;
   for (int col = std::max(first, 0); col <= std::min(last, ScreenColumns - 1); ++col) {
-    h = (h ^ LoadCell(row * ScreenColumns + col).ch) * 0x100000001B3u;
+    h = (h ^ row[col].ch) * 0x100000001B3u;
   }
   return h;
 }
 
-bool HyperlinkHolds(int row, const Hyperlink& link) {
-  return CharactersOf(row, link.first, link.last) == link.characters;
+uint64_t CharactersOf(int row, int first, int last) {
+  if (row < 0 || row >= MaxScreenRows) return 0;
+  return CharactersOf(&TextScreen[static_cast<std::size_t>(row) * ScreenColumns], first, last);
 }
 
 void MoveRowHyperlinks(int firstRow, int lastRow, bool insertAtTop) {

@@ -49,10 +49,10 @@ struct Hyperlink {
 };
 // By 0-based row.
 extern std::array<std::vector<Hyperlink>, MaxScreenRows> RowHyperlinks;
-// A hash of the characters of the row's cells first..last.
+// A hash of the characters of a row's cells first..last, the row given by
+// its ScreenColumns cells or by its number on the text screen.
+uint64_t CharactersOf(const Cell* row, int first, int last);
 uint64_t CharactersOf(int row, int first, int last);
-// Whether the link's cells still show what they showed when it was set.
-bool HyperlinkHolds(int row, const Hyperlink& link);
 // Rows firstRow..lastRow (1-based) have moved by one, as Backend::ScrollRows
 // says; their links move with them.
 void MoveRowHyperlinks(int firstRow, int lastRow, bool insertAtTop);

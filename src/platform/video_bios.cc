@@ -35,7 +35,7 @@ void VideoBiosInit(Backend& backend, std::optional<AdapterAnswers> adapter) {
 
 ScreenContents BiosScreen() {
   return {TextScreen, VideoBios.rowsMinusOne + 1, VideoBios.blinking,
-          VideoBios.adapter.videoMode == 7, RowsNeeded};
+          VideoBios.adapter.videoMode == 7, RowsNeeded, RowHyperlinks};
 }
 
 // One that fills half its cell or more is a block.

@@ -63,7 +63,7 @@ void Painter::Forget(int columns, int lines) {
   lines_ = std::min(lines, MaxScreenRows);
   std::size_t cells = static_cast<std::size_t>(columns_);
   Row unknown{std::vector<Cell>(cells), std::vector<Shown>(cells),
-              std::vector<Shown>(cells, UnknownCell), false};
+              std::vector<Shown>(cells, UnknownCell), false, {}};
   rows_.assign(static_cast<std::size_t>(lines_), unknown);
   marginBlank_.assign(static_cast<std::size_t>(std::max(lines, 0)), false);
   writes_.assign(cells, false);
@@ -174,9 +174,36 @@ bool Painter::TakeSources(int row, const ScreenContents& screen) {
       changed = true;
     }
   }
+  changed = TakeLinks(row, screen) || changed;
   if (!changed) return false;
   std::transform(r.sources.begin(), r.sources.end(), r.target.begin(),
                  [this](Cell cell) { return ShownOf(cell); });
+  for (std::size_t col = 0; col < r.links.size(); ++col) r.target[col].link = r.links[col];
+  return true;
+}
+
+bool Painter::TakeLinks(int row, const ScreenContents& screen) {
+  Row& r = rows_[row];
+  const Cell* cells = CellsOf(screen, row);
+  const bool none = cells == nullptr || static_cast<std::size_t>(row) >= screen.links.size() ||
+                    screen.links[static_cast<std::size_t>(row)].empty();
+  // Rows without links, the common case, cost a look at one vector.
+  if (none && r.links.empty()) return false;
+  std::vector<uint32_t> links(static_cast<std::size_t>(columns_), 0);
+  if (!none) {
+    for (const Hyperlink& h : screen.links[static_cast<std::size_t>(row)]) {
+      if (h.id == 0 || !IsSendableAddress(h.address) ||
+          CharactersOf(cells, h.first, h.last) != h.characters) {
+        continue;
+      }
+      writer_.NoteLinkAddress(h.id, h.address);
+      for (int col = std::max(h.first, 0); col <= std::min(h.last, columns_ - 1); ++col)
+        links[static_cast<std::size_t>(col)] = h.id;
+    }
+  }
+  if (std::all_of(links.begin(), links.end(), [](uint32_t id) { return id == 0; })) links.clear();
+  if (links == r.links) return false;
+  r.links = std::move(links);
   return true;
 }
 

@@ -55,6 +55,7 @@ class Painter {
     std::vector<Shown> shown;   // what the terminal shows, or UnknownCell
     // `target` is made from `sources` in the current looks, and shown.
     bool settled = false;
+    std::vector<uint32_t> links;  // each cell's hyperlink, from the screen's
   };
   // A scroll the reader asked for, sent with the next paint.
   struct PendingScroll {
@@ -74,6 +75,8 @@ class Painter {
   Shown ShownOf(Cell cell) const;
   // Takes a row's cells from the screen; whether the row needs painting.
   bool TakeSources(int row, const ScreenContents& screen);
+  // Takes the hyperlinks of a row's cells that still hold; whether they changed.
+  bool TakeLinks(int row, const ScreenContents& screen);
   void ClearFirst();
   void PaintChangedRows(const ScreenContents& screen);
   void PaintAroundScrolls(const ScreenContents& screen);

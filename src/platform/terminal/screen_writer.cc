@@ -78,6 +78,7 @@ void ScreenWriter::WriteCell(int row, int col, const Shown& cell) {
     MoveTo(row, col);
   }
   if (!PenShows(cell)) UsePen(Choose(cell, true));
+  if (cell.link != link_) UseLink(cell.link);
   AppendUtf8(out_, cell.glyph);
   Advance();
 }
@@ -90,8 +91,11 @@ void ScreenWriter::WriteCells(int row, int col, std::span<const Shown> cells) {
   std::size_t used = 0;
   for (const Shown& cell : cells.subspan(1)) {
     bool penChanges = !PenShows(cell);
-    if (penChanges || used + 4 > sizeof batch) out_.append(batch, std::exchange(used, 0));
+    bool linkChanges = cell.link != link_;
+    if (penChanges || linkChanges || used + 4 > sizeof batch)
+      out_.append(batch, std::exchange(used, 0));
     if (penChanges) UsePen(Choose(cell, true));
+    if (linkChanges) UseLink(cell.link);
     used += EncodeUtf8(cell.glyph, batch + used);
     Advance();
   }
@@ -115,12 +119,14 @@ bool ScreenWriter::CanErase(int background) const {
 }
 
 void ScreenWriter::EraseToEndOfLine(int row, int col, const Shown& blank) {
+  UseLink(0);
   MoveTo(row, col);
   SetPenFor(blank);
   out_ += t_.clearToEndOfLine;
 }
 
 void ScreenWriter::ClearScreen(const Shown& blank) {
+  UseLink(0);
   SettleRegion();
   SetPenFor(blank);
   out_ += t_.clearScreen;
@@ -238,6 +244,7 @@ std::optional<ScreenWriter::Scrolling> ScreenWriter::WorkOutScroll(int top, int 
 bool ScreenWriter::ScrollRows(int top, int bottom, int count, bool insertAtTop) {
   const std::optional<Scrolling>& s = ScrollBytes(top, bottom, count, insertAtTop);
   if (!s) return false;
+  UseLink(0);
   out_ += s->bytes;
   cursor_ = s->after;
   region_ = s->region;
@@ -272,6 +279,7 @@ void ScreenWriter::PlaceCursor(int row, int col) {
 }
 
 void ScreenWriter::RestoreDefaults(int defaultCursorStyle) {
+  UseLink(0);
   SettleRegion();
   if (region_) {
     out_ += Expand(t_.scrollRegion, 0, lines_ - 1);
@@ -286,7 +294,23 @@ void ScreenWriter::RestoreDefaults(int defaultCursorStyle) {
   cursorStyle_.reset();
 }
 
+void ScreenWriter::NoteLinkAddress(uint32_t link, std::string_view address) {
+  auto [at, added] = linkAddresses_.try_emplace(link, address);
+  if (!added && at->second != address) at->second = address;
+}
+
+void ScreenWriter::UseLink(uint32_t link) {
+  if (link == link_) return;
+  if (link_ != 0) out_ += HyperlinkEnd;
+  link_ = 0;
+  auto at = linkAddresses_.find(link);
+  if (link == 0 || at == linkAddresses_.end()) return;
+  out_ += HyperlinkStart(at->second);
+  link_ = link;
+}
+
 std::string ScreenWriter::Take() {
+  UseLink(0);
   return std::exchange(out_, {});
 }
 

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/terminal/recent_answers.h"
@@ -73,6 +74,8 @@ class ScreenWriter {
 
   // Puts the pen and the cursor back as the terminal had them.
   void RestoreDefaults(int defaultCursorStyle);
+  // The address a cell's link number stands for, from now on.
+  void NoteLinkAddress(uint32_t link, std::string_view address);
   void Append(const std::string& bytes) { out_ += bytes; }
   // The bytes gathered since the last call.
   std::string Take();
@@ -140,6 +143,8 @@ class ScreenWriter {
   void MoveTo(int row, int col);
   void UsePen(const PenChoice& choice);
   void Advance();
+  // Opens the cell's link (OSC 8) or ends the one open, where they differ.
+  void UseLink(uint32_t link);
 
   TerminfoStrings t_;
   std::size_t shortestMove_ = 1;
@@ -150,6 +155,10 @@ class ScreenWriter {
   std::optional<bool> cursorVisible_;
   std::optional<int> cursorStyle_;
   std::string out_;
+  // The link the cells written now lead to; none is left open between frames,
+  // nor while erasing or scrolling, which terminals treat each their own way.
+  uint32_t link_ = 0;
+  std::unordered_map<uint32_t, std::string> linkAddresses_;
   // The scrolling region set, where it is not the whole screen.
   std::optional<Margins> region_;
   std::optional<Margins> lastScrolled_;  // the rows of the last scroll

@@ -1,5 +1,6 @@
 #include "platform/terminal/sequences.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -194,6 +195,16 @@ std::string CursorMove(const TerminfoStrings& t, const CursorState& from, int ro
     }
   }
   return best;
+}
+
+std::string HyperlinkStart(std::string_view address) {
+  return "\x1b]8;;" + std::string(address) + "\x1b\\";  // OSC 8 ; ; URI ST
+}
+
+bool IsSendableAddress(std::string_view address) {
+  // xterm keeps at most 2083 bytes of a link, as the browsers of its day took.
+  return !address.empty() && address.size() <= 2048 &&
+         std::all_of(address.begin(), address.end(), [](char c) { return c > 0x20 && c < 0x7F; });
 }
 
 std::string PenChange(const TerminfoStrings& t, const std::optional<Pen>& from, const Pen& to) {

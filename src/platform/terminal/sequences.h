@@ -2,8 +2,10 @@
 // are to what the next cell needs, and what a cell looks like once written.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/terminal/palette.h"
 #include "platform/terminal/terminfo_strings.h"
@@ -39,9 +41,11 @@ std::string CursorMove(const TerminfoStrings& t, const CursorState& from, int ro
 struct Shown {
   char32_t glyph = U' ';
   Pen pen;
+  // The hyperlink the cell leads to (OSC 8), 0 for none.
+  uint32_t link = 0;
   // Without a branch: pages compare cells that differ at random.
   friend bool operator==(const Shown& a, const Shown& b) {
-    return (a.glyph == b.glyph) & (a.pen == b.pen);
+    return (a.glyph == b.glyph) & (a.pen == b.pen) & (a.link == b.link);
   }
 };
 
@@ -67,10 +71,17 @@ inline Shown Displayed(char32_t glyph, const Pen& pen) {
   return shown;
 }
 
-// Whether a glyph drawn in the pen looks like the cell.
+// Whether a glyph drawn in the pen looks like the cell, its link aside.
 inline bool Shows(const Pen& pen, const Shown& cell) {
-  return pen == cell.pen || Displayed(cell.glyph, pen) == cell;
+  return pen == cell.pen || Displayed(cell.glyph, pen) == Shown{cell.glyph, cell.pen};
 }
+
+// OSC 8 around a link's cells: the start of the link to address, and its end.
+std::string HyperlinkStart(std::string_view address);
+inline constexpr std::string_view HyperlinkEnd = "\x1b]8;;\x1b\\";
+// Whether an address can go to a terminal as it is: printable ASCII, no more
+// than a terminal keeps, so that it can never end the sequence early.
+bool IsSendableAddress(std::string_view address);
 
 // SGR from one pen to another (nullopt: not known), with what both have in
 // common left alone and the parts joined into one sequence where they allow.

@@ -20,6 +20,7 @@
 #include "platform/private_files.h"
 #include "platform/program_files.h"
 #include "platform/terminal/builtin_terminfo.h"
+#include "platform/terminal/hyperlinks.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/painter.h"
 #include "platform/terminal/palette.h"
@@ -60,6 +61,11 @@ std::optional<TerminalSize> QuerySize(int fd) {
 void WriteAll(int fd, std::string_view bytes) {
   WriteWholly(fd, bytes.data(), bytes.size());
 }
+
+// The wheel sends Up and Down on the alternate screen (DECSET 1007), and no
+// mouse reporting is asked for, so that the terminal's own selection keeps working.
+constexpr std::string_view AlternateScrollOn = "\x1b[?1007h";
+constexpr std::string_view AlternateScrollOff = "\x1b[?1007l";
 
 class TerminalBackend;
 // The backend that the atexit handler puts the terminal back for.
@@ -224,6 +230,7 @@ class TerminalBackend final : public Backend {
       // A size the reader has not been told of yet: the rows it will lay out for.
       ScreenContents screen = shownScreen_;
       if (lines_ != rowsTold_) screen.rows = RowsMinusOneFor(lines_) + 1;
+      if (!hyperlinks_) screen.links = {};
       painter_->Paint(screen, shownCursor_, palette_);
     }
     Flush();
@@ -315,8 +322,9 @@ class TerminalBackend final : public Backend {
     }
     terminalPalette_ = ChoosePaletteFor(strings);
     // Keypad mode: cursor keys send their application forms, which the key table has.
-    keypadOn_ = TerminfoString("smkx");
-    keypadOff_ = TerminfoString("rmkx");
+    keypadOn_ = TerminfoString("smkx") + std::string(AlternateScrollOn);
+    keypadOff_ = TerminfoString("rmkx") + std::string(AlternateScrollOff);
+    hyperlinks_ = SendsHyperlinks(HyperlinkFactsFromEnvironment(!TerminfoString("Hls").empty()));
     leaveScreen_ = TerminfoString("rmcup");
     startOfSession_ = strings.enterScreen + keypadOn_;
     defaultSize_ = {std::max(tigetnum("cols"), 1), std::max(tigetnum("lines"), 1)};
@@ -456,7 +464,9 @@ class TerminalBackend final : public Backend {
   State state_ = State::NotStarted;
   bool terminfoSetUp_ = false;
   termios modesFound_{};
+  // Keypad mode and the wheel's alternate scrolling, switched together.
   std::string keypadOn_, keypadOff_, leaveScreen_;
+  bool hyperlinks_ = false;
   // Sent with the first frame.
   std::string startOfSession_;
   TerminalSize defaultSize_;
