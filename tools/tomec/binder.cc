@@ -280,7 +280,7 @@ bool WriteOutput(const std::string& path, std::string_view bytes, OutputKind kin
 
 bool MakeBoundReader(const std::string& readerPath, const std::vector<uint8_t>& image,
                      std::string& bound, std::string& error,
-                     const std::optional<std::string>& help) {
+                     const std::optional<std::string>& help, std::string_view links) {
   if (image.size() != ImageSize) {
     error = "a book image is exactly " + std::to_string(ImageSize) + " bytes; this one is " +
             std::to_string(image.size());
@@ -296,6 +296,7 @@ bool MakeBoundReader(const std::string& readerPath, const std::vector<uint8_t>& 
     return false;
   }
   bound.assign(program->begin(), program->end());
+  bound += links;
   if (help) bound += MakeHelpBlock(*help);
   bound.append(image.begin(), image.end());
   bound += MakeTrailer(static_cast<uint32_t>(ImageSize));
@@ -304,9 +305,9 @@ bool MakeBoundReader(const std::string& readerPath, const std::vector<uint8_t>& 
 
 bool BindReader(const std::string& readerPath, const std::vector<uint8_t>& image,
                 const std::string& outPath, std::string& error,
-                const std::optional<std::string>& help) {
+                const std::optional<std::string>& help, std::string_view links) {
   std::string bound;
-  return MakeBoundReader(readerPath, image, bound, error, help) &&
+  return MakeBoundReader(readerPath, image, bound, error, help, links) &&
          WriteOutput(outPath, bound, OutputKind::Program, nullptr, error);
 }
 

@@ -61,13 +61,16 @@ bool WriteOutput(const std::string& path, std::string_view bytes, OutputKind kin
 bool WriteAll(int fd, std::string_view bytes);
 
 // The reader at readerPath with the image as its book in place of any it
-// carried, and with help, when given, as its help text in place of its own.
+// carried, and with help, when given, as its help text in place of its own;
+// links, a link block with its trailer, go before the help text.
 bool MakeBoundReader(const std::string& readerPath, const std::vector<uint8_t>& image,
                      std::string& bound, std::string& error,
-                     const std::optional<std::string>& help = std::nullopt);
+                     const std::optional<std::string>& help = std::nullopt,
+                     std::string_view links = {});
 // Writes that reader to outPath.
 bool BindReader(const std::string& readerPath, const std::vector<uint8_t>& image,
                 const std::string& outPath, std::string& error,
-                const std::optional<std::string>& help = std::nullopt);
+                const std::optional<std::string>& help = std::nullopt,
+                std::string_view links = {});
 
 }  // namespace tome

@@ -200,10 +200,16 @@ int Compile(const Options& o, std::FILE* out, std::FILE* err) {
   if (o.run) {
     std::fflush(err);
     return RunReaderOn(ReaderOf(o), c.image, err,
-                       std::filesystem::path(o.source).parent_path().string(), help.text);
+                       std::filesystem::path(o.source).parent_path().string(), help.text, c.links);
+  }
+  if (o.imageOnly && !c.links.empty()) {
+    std::fprintf(err,
+                 "%s: warning: the book's links are left out: a raw image has no room for them, "
+                 "a reader carries them beside its image\n",
+                 o.source.c_str());
   }
   bool written = o.imageOnly ? WriteOutput(o.out, Text(c.image), OutputKind::Data, out, error)
-                             : BindReader(ReaderOf(o), c.image, o.out, error, help.text);
+                             : BindReader(ReaderOf(o), c.image, o.out, error, help.text, c.links);
   if (!written) return Fail(err, error);
   if (o.out == "-") return 0;
   const CompileStats& st = c.stats;

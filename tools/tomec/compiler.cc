@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <map>
 #include <optional>
 #include <set>
 
 #include "format/cp437.h"
 #include "format/layout.h"
+#include "format/link_block.h"
 #include "tomec/image_writer.h"
 #include "tomec/markup.h"
 
@@ -59,6 +61,8 @@ class Compiler {
   std::optional<std::string> Text(std::u32string_view args, std::size_t capacity,
                                   std::string_view what, int number, int column);
   std::optional<uint8_t> Colour(std::u32string_view args, int number, int column);
+  void NoteLinks(const SourceLine& line);
+  void ResolveLinks();
 
   Substitutions* Substituting() { return options_.substitute ? &out_.substitutions : nullptr; }
 
@@ -86,6 +90,14 @@ class Compiler {
   std::vector<int> entrySourceLines_;
   std::set<std::u32string> given_;
   bool entriesGiven_ = false;
+  // Links as the lines give them, and the lines that anchors name.
+  struct PendingLink {
+    BookLink link;
+    std::u32string target;
+    int number, column;  // in the source
+  };
+  std::vector<PendingLink> links_;
+  std::map<std::u32string, int> anchors_;
   Diagnostics diags_;
   CompileOutcome out_;
 };
@@ -310,6 +322,83 @@ void Compiler::Line(std::u32string_view text, int number) {
   prepared_.emplace_back();
   PrepareLine(line, layout_, prepared_.back(), diags_);
   lineNumbers_.push_back(number);
+  NoteLinks(line);
+}
+
+// Columns as the reader lays a line out: codes take none but a tab's eight,
+// and what a text line's "-C-" or "[X ...]" hides is not shown.
+void Compiler::NoteLinks(const SourceLine& line) {
+  const int bookLine = static_cast<int>(lineNumbers_.size());
+  for (const std::u32string& name : line.marked.anchors) {
+    if (!anchors_.try_emplace(name, bookLine).second) {
+      AddWarning(diags_, line.number, 0,
+                 "{anchor " + Utf8(name) + "} is given twice; links lead to the first");
+    }
+  }
+  if (line.marked.links.empty()) return;
+  const std::vector<MarkedByte>& bytes = line.marked.bytes;
+  std::size_t hidden = 0;
+  auto plainAt = [&](std::size_t i, char c) {
+    return i < bytes.size() && !bytes[i].code && bytes[i].byte == static_cast<uint8_t>(c);
+  };
+  if (line.role == LineRole::Text && plainAt(0, '-') && plainAt(1, 'C') && plainAt(2, '-')) {
+    hidden = 3;
+  } else if (line.role == LineRole::Text && plainAt(0, '[') && plainAt(1, 'X')) {
+    std::size_t close = 2;
+    while (close < bytes.size() && !plainAt(close, ']')) ++close;
+    hidden = close < bytes.size() ? close + 1 : 0;
+  }
+  std::vector<uint32_t> columnOf(bytes.size() + 1, 0);
+  uint32_t column = layout_.leftMargin;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    columnOf[i] = column;
+    if (i < hidden) continue;
+    const MarkedByte& b = bytes[i];
+    column += !b.code ? 1 : b.byte == 9 ? 8 : b.byte == 12 ? 1 : 0;
+  }
+  columnOf[bytes.size()] = column;
+  for (const MarkedLink& m : line.marked.links) {
+    std::size_t from = std::max(m.from, hidden);
+    if (from >= m.to || columnOf[m.to] <= columnOf[from]) continue;
+    BookLink link{static_cast<uint32_t>(bookLine), columnOf[from], columnOf[m.to] - columnOf[from], 0, {}};
+    links_.push_back({link, m.target, line.number, m.column});
+  }
+}
+
+// An address as a terminal takes it: printable ASCII, the rest percent-encoded.
+std::string AddressBytes(std::u32string_view target) {
+  std::string out;
+  for (char c : Utf8(target)) {
+    auto b = static_cast<uint8_t>(c);
+    if (b > 0x20 && b < 0x7F) {
+      out.push_back(c);
+    } else {
+      constexpr char Hex[] = "0123456789ABCDEF";
+      out += {'%', Hex[b >> 4], Hex[b & 15]};
+    }
+  }
+  return out;
+}
+
+void Compiler::ResolveLinks() {
+  std::vector<BookLink> links;
+  for (PendingLink& p : links_) {
+    if (p.target[0] != '#') {
+      p.link.address = AddressBytes(p.target);
+      links.push_back(std::move(p.link));
+      continue;
+    }
+    auto at = anchors_.find(p.target.substr(1));
+    if (at == anchors_.end()) {
+      AddWarning(diags_, p.number, p.column,
+                 "no line has {anchor " + Utf8(p.target.substr(1)) +
+                     "}, so this link leads nowhere and is left out");
+      continue;
+    }
+    p.link.targetLine = static_cast<uint32_t>(at->second);
+    links.push_back(std::move(p.link));
+  }
+  out_.links = MakeLinkBlock(std::move(links));
 }
 
 // The last part of a path in code page 437, "?" for what it lacks.
@@ -352,6 +441,7 @@ void Compiler::Finish() {
       }
     }
   }
+  ResolveLinks();
   if (lineNumbers_.empty() && !HasErrors(diags_)) {
     AddWarning(diags_, 0, 0, "the source has no book lines, so the book is empty");
   }
@@ -431,7 +521,10 @@ CompileOutcome Compiler::Run(std::string_view source) {
   Finish();
   diags_.Sort();
   out_.diagnostics = std::move(diags_);
-  if (HasErrors(out_.diagnostics)) out_.image.clear();
+  if (HasErrors(out_.diagnostics)) {
+    out_.image.clear();
+    out_.links.clear();
+  }
   return std::move(out_);
 }
 

@@ -38,6 +38,9 @@ struct CompileOutcome {
   // The file of the reader's help text that the source names (.helpdoc), as
   // written: relative to the source's folder unless absolute; empty for none.
   std::string helpDoc;
+  // The book's links as the reader carries them beside the image (a link
+  // block and its trailer); empty for a book without links.
+  std::string links;
 };
 
 // With the source's file name, a book that gives no info lines gets the ones a

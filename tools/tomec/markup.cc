@@ -3,6 +3,7 @@
 #include <array>
 
 #include "format/cp437.h"
+#include "format/link_block.h"
 
 namespace tome {
 
@@ -118,7 +119,43 @@ std::string EscapeBraces(const std::u32string& text, const std::vector<bool>& li
   return out;
 }
 
+// The longest link target a tag holds; past that the tag is not read as one.
+constexpr std::size_t MaxLinkTagLength = 2100;
+
+// {link TARGET}, {/link} or {anchor NAME} at the start of text: its length and
+// what it names (empty for {/link}); nothing when text starts with none.
+struct LinkTag {
+  enum Kind { Open, Close, Anchor } kind;
+  std::size_t length;
+  std::u32string_view name;
+};
+std::optional<LinkTag> ReadLinkTag(std::u32string_view text) {
+  if (text.starts_with(U"{/link}")) return LinkTag{LinkTag::Close, 7, {}};
+  for (auto [prefix, kind] : {std::pair{std::u32string_view(U"{link "), LinkTag::Open},
+                              std::pair{std::u32string_view(U"{anchor "), LinkTag::Anchor}}) {
+    if (!text.starts_with(prefix)) continue;
+    std::size_t close = text.substr(0, MaxLinkTagLength).find('}', prefix.size());
+    if (close == std::u32string_view::npos) return std::nullopt;
+    std::u32string_view name = text.substr(prefix.size(), close - prefix.size());
+    if (name.empty() || name.find_first_of(U" \t{") != std::u32string_view::npos)
+      return std::nullopt;
+    return LinkTag{kind, close + 1, name};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+bool IsOutsideAddress(std::u32string_view target) {
+  std::size_t colon = target.find(':');
+  if (colon == 0 || colon == std::u32string_view::npos) return false;
+  auto letter = [](char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (!letter(target[0])) return false;
+  for (char32_t c : target.substr(0, colon)) {
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+  }
+  return colon + 1 < target.size();
+}
 
 bool DecodeUtf8(std::string_view bytes, std::u32string& out, std::size_t& badAt) {
   out.clear();
@@ -227,8 +264,40 @@ bool ParseMarkup(std::u32string_view text, int sourceLine, int firstColumn, Mark
   auto put = [&](uint8_t byte, bool code, std::size_t at) {
     out.bytes.push_back({byte, code, attr, firstColumn + static_cast<int>(at)});
   };
+  MarkedLink openLink;
+  bool linkOpen = false;
+  auto closeLink = [&] {
+    if (linkOpen && out.bytes.size() > openLink.from) {
+      openLink.to = out.bytes.size();
+      out.links.push_back(openLink);
+    }
+    linkOpen = false;
+  };
   for (std::size_t i = 0; i < text.size();) {
     char32_t c = text[i];
+    if (std::optional<LinkTag> link = c == '{' ? ReadLinkTag(text.substr(i)) : std::nullopt) {
+      if (cells) {
+        fail(i, "a row of cells has no links or anchors; they go in text lines");
+      } else if (link->kind == LinkTag::Anchor) {
+        out.anchors.emplace_back(link->name);
+      } else if (link->kind == LinkTag::Close) {
+        if (!linkOpen) fail(i, "{/link} without a {link ...} before it in the line");
+        closeLink();
+      } else if (link->name[0] != '#' && !IsOutsideAddress(link->name)) {
+        fail(i, "a link leads to #NAME, a place an {anchor NAME} names, or to an address "
+                "such as https://...");
+      } else if (link->name.size() == 1 || link->name.size() > MaxLinkAddress) {
+        fail(i, link->name.size() == 1 ? "a link to # needs the name of an anchor"
+                                       : "a link's address is at most 2048 characters");
+      } else {
+        closeLink();
+        openLink = MarkedLink{out.bytes.size(), 0, std::u32string(link->name),
+                              firstColumn + static_cast<int>(i)};
+        linkOpen = true;
+      }
+      i += link->length;
+      continue;
+    }
     std::optional<Tag> tag = c == '{' ? ReadTag(text.substr(i)) : std::nullopt;
     if (tag && tag->kind == Tag::Colour && !cells) {
       // Colour names are ordinary words, so plain text keeps them.
@@ -301,6 +370,8 @@ bool ParseMarkup(std::u32string_view text, int sourceLine, int firstColumn, Mark
     }
     ++i;
   }
+  // A link left open ends with its line.
+  closeLink();
   return ok;
 }
 

@@ -37,10 +37,26 @@ struct MarkedByte {
   int column = 0;       // the source column it came from
 };
 
+// {link TARGET}text{/link}: the bytes from..to (exclusive) of the line lead
+// to TARGET, "#" and an anchor's name or an address such as https://...
+struct MarkedLink {
+  std::size_t from = 0;
+  std::size_t to = 0;
+  std::u32string target;
+  int column = 0;  // the source column of its tag
+};
+
 struct MarkedLine {
   std::vector<MarkedByte> bytes;
   bool attributes = false;  // a row of cells that names its colours
+  std::vector<MarkedLink> links;
+  // {anchor NAME}: names this line as a place links lead to.
+  std::vector<std::u32string> anchors;
 };
+
+// Whether a link's target is an address of the outside (it names a scheme, as
+// in https: or mailto:).
+bool IsOutsideAddress(std::u32string_view target);
 
 enum class MarkupContext { Text, Cells };
 

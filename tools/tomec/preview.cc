@@ -26,9 +26,10 @@ int Fail(std::FILE* err, const std::string& message) {
 }  // namespace
 
 int RunReaderOn(const std::string& readerPath, const std::vector<uint8_t>& image, std::FILE* err,
-                const std::string& programFolder, const std::optional<std::string>& help) {
+                const std::string& programFolder, const std::optional<std::string>& help,
+                std::string_view links) {
   std::string bound, error;
-  if (!MakeBoundReader(readerPath, image, bound, error, help)) return Fail(err, error);
+  if (!MakeBoundReader(readerPath, image, bound, error, help, links)) return Fail(err, error);
 
   const char* tmp = std::getenv("TMPDIR");
   std::optional<TemporaryFile> file;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tome {
@@ -18,6 +19,7 @@ namespace tome {
 // programFolder, the one the book source lies in.
 int RunReaderOn(const std::string& readerPath, const std::vector<uint8_t>& image, std::FILE* err,
                 const std::string& programFolder,
-                const std::optional<std::string>& help = std::nullopt);
+                const std::optional<std::string>& help = std::nullopt,
+                std::string_view links = {});
 
 }  // namespace tome
