@@ -190,6 +190,18 @@ class Layout {
   std::vector<cmark_node*> noteTexts_;
   std::vector<std::size_t> notes_;  // this section's, as indexes into noteTexts_
   std::unordered_map<std::size_t, std::size_t> noteNumbers_;
+  // Every link's target, for the book's link tags, and the anchors the next
+  // line gives: a heading's GitHub id, or a footnote's.
+  std::vector<std::u32string> linkTargets_;
+  std::unordered_map<std::u32string, uint32_t> linkIds_;
+  std::vector<std::u32string> pendingAnchors_;
+  std::unordered_map<std::u32string, int> headingIds_;  // how often each was given
+  int noteFlushes_ = 0;
+  uint32_t LinkId(const std::u32string& target);
+  void MarkLink(StyledText& text, std::size_t from, const std::u32string& target);
+  std::u32string NoteAnchor(std::size_t number) const {
+    return U"^" + Digits(static_cast<std::size_t>(noteFlushes_ + 1)) + U"-" + Digits(number);
+  }
   int blockLine_ = 0;  // the line of the block whose inlines are read
   int depth_ = 0;      // blocks and inlines being laid out, one inside the other
   bool nestingWarned_ = false;
@@ -243,7 +255,8 @@ void Layout::Emit(const StyledText& text, int origin, bool pageMark) {
     stopped_ = true;
     return;
   }
-  out_.source += SourceLineFor(line, pageMark) + "\n";
+  out_.source += SourceLineFor(line, pageMark, linkTargets_, pendingAnchors_) + "\n";
+  pendingAnchors_.clear();
   out_.origins.push_back(origin);
   lastBlank_ = PlainChars(line).find_first_not_of(U" \u2502") == std::u32string::npos;
 }
@@ -260,13 +273,30 @@ void Layout::DroppedHtml(int line) {
   if (!planning_ && htmlDropped_++ == 0) htmlLine_ = line;
 }
 
+uint32_t Layout::LinkId(const std::u32string& target) {
+  auto [at, added] = linkIds_.try_emplace(target, static_cast<uint32_t>(linkTargets_.size() + 1));
+  if (added) linkTargets_.push_back(target);
+  return at->second;
+}
+
+void Layout::MarkLink(StyledText& text, std::size_t from, const std::u32string& target) {
+  uint32_t id = LinkId(target);
+  for (std::size_t i = from; i < text.size(); ++i) {
+    if (text[i].c != '\n') text[i].link = id;
+  }
+}
+
 void Layout::Link(cmark_node* n, Style style, StyledText& out) {
   StyledText inner;
   Inlines(n, style, inner);
   std::u32string url = Fit(cmark_node_get_url(n));
   std::u32string shown = PlainChars(inner);
+  std::size_t from = out.size();
   out.insert(out.end(), inner.begin(), inner.end());
   if (planning_) return;
+  // A place in this document, or an address with a scheme, can be followed;
+  // a relative address leads to nothing the book holds.
+  if ((url.size() > 1 && url[0] == '#') || IsOutsideAddress(url)) MarkLink(out, from, url);
   // An address shown as itself needs no note, nor does a place in this document.
   if (url.empty() || url[0] == '#' || ShowsAddress(shown, url)) return;
   auto [at, added] = linkNumbers_.try_emplace(url, links_.size() + 1);
@@ -292,7 +322,9 @@ void Layout::NoteMark(cmark_node* n, StyledText& out) {
   if (note == noteTexts_.size()) return;
   auto [at, added] = noteNumbers_.try_emplace(note, notes_.size() + 1);
   if (added) notes_.push_back(note);
+  std::size_t from = out.size();
   Append(out, U"[^" + Digits(at->second) + U"]", Style::Plain);
+  MarkLink(out, from, U"#" + NoteAnchor(at->second));
 }
 
 void Layout::Flat(cmark_node* parent, Style style, StyledText& out) {
@@ -400,6 +432,7 @@ void Layout::FlushNotes(int origin) {
     std::u32string number = Digits(i + 1);
     std::u32string marker = Blanks(widest - number.size()) + U"[^" + number + U"] ";
     margins_.push_back({Styled(marker), Styled(Blanks(marker.size()))});
+    pendingAnchors_.push_back(NoteAnchor(i + 1));
     cmark_node* first = cmark_node_first_child(text);
     for (cmark_node* c = first; c && !stopped_; c = cmark_node_next(c)) Block(c, c == first);
     if (!margins_.back().used) Emit(Styled(U" "), cmark_node_get_start_line(text));
@@ -407,6 +440,7 @@ void Layout::FlushNotes(int origin) {
   }
   notes_.clear();
   noteNumbers_.clear();
+  ++noteFlushes_;
 }
 
 void Layout::FlushLinks(int origin) {
@@ -416,8 +450,11 @@ void Layout::FlushLinks(int origin) {
   std::size_t widest = std::to_string(links_.size()).size();
   for (std::size_t i = 0; i < links_.size(); ++i) {
     std::u32string number = Digits(i + 1);
-    Emit(Styled(Blanks(widest - number.size()) + U"[" + number + U"] " + links_[i].url),
-         links_[i].line ? links_[i].line : origin);
+    StyledText entry = Styled(Blanks(widest - number.size()) + U"[" + number + U"] ");
+    std::size_t from = entry.size();
+    Append(entry, links_[i].url, Style::Plain);
+    if (IsOutsideAddress(links_[i].url)) MarkLink(entry, from, links_[i].url);
+    Emit(entry, links_[i].line ? links_[i].line : origin);
   }
   links_.clear();
   linkNumbers_.clear();
@@ -443,6 +480,13 @@ void Layout::Heading(cmark_node* n) {
   // Read after the section starts, so that its links are this section's.
   StyledText text;
   Inlines(n, style, text);
+  if (!planning_) {
+    // GitHub's ids: a repeated one gets -1, -2 ...
+    std::u32string id = HeadingId(PlainChars(text));
+    int seen = headingIds_[id]++;
+    if (seen > 0) id += U"-" + Digits(static_cast<std::size_t>(seen));
+    if (!id.empty()) pendingAnchors_.push_back(id);
+  }
   for (StyledChar& c : text) {
     if (c.c == '\n') c.c = ' ';
   }

@@ -163,7 +163,34 @@ bool CutAtWord(std::u32string& text, std::size_t capacity) {
   return true;
 }
 
-std::string SourceLineFor(const StyledText& text, bool pageMark) {
+namespace {
+
+std::string Utf8Of(std::u32string_view text) {
+  std::string out;
+  for (char32_t c : text) AppendUtf8(out, c);
+  return out;
+}
+
+}  // namespace
+
+std::u32string HeadingId(std::u32string_view text) {
+  std::u32string id;
+  for (char32_t c : text) {
+    if (c >= 'A' && c <= 'Z') {
+      id.push_back(c + 32);
+    } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+               c >= 0xC0) {
+      id.push_back(c);
+    } else if (c == ' ') {
+      id.push_back('-');
+    }
+  }
+  return id;
+}
+
+std::string SourceLineFor(const StyledText& text, bool pageMark,
+                          const std::vector<std::u32string>& linkTargets,
+                          const std::vector<std::u32string>& anchors) {
   std::size_t end = text.size();
   while (end > 0 && text[end - 1].c == ' ') --end;
   std::u32string chars;
@@ -173,9 +200,17 @@ std::string SourceLineFor(const StyledText& text, bool pageMark) {
                chars.starts_with(U"[X");
   std::string out;
   if (!chars.empty() && (chars[0] == '.' || cells)) out = ".text ";
+  for (const std::u32string& anchor : anchors) out += "{anchor " + Utf8Of(anchor) + "}";
   if (pageMark && !cells) out += "{~}";
   Style current = Style::Plain;
+  uint32_t link = 0;
   for (std::size_t i = 0; i < end; ++i) {
+    uint32_t l = text[i].link <= linkTargets.size() ? text[i].link : 0;
+    if (l != link) {
+      if (link != 0) out += "{/link}";
+      if (l != 0) out += "{link " + Utf8Of(linkTargets[l - 1]) + "}";
+      link = l;
+    }
     Style s = cells ? Style::Plain : text[i].style;
     if (s != current) {
       out += s == Style::Plain ? std::string("{/b}") : std::string("{") + StartTag(s) + "}";
@@ -184,6 +219,7 @@ std::string SourceLineFor(const StyledText& text, bool pageMark) {
     if (chars[i] == '{') out += '{';
     AppendUtf8(out, chars[i]);
   }
+  if (link != 0) out += "{/link}";
   return out;
 }
 

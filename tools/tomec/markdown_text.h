@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@ enum class Style : uint8_t { Plain, Bold, Italic, Code };
 struct StyledChar {
   char32_t c = ' ';
   Style style = Style::Plain;
+  uint32_t link = 0;  // 1 + the index of the link's target; 0 for none
 };
 // '\n' in styled text is a hard line break.
 using StyledText = std::vector<StyledChar>;
@@ -55,6 +57,14 @@ bool CutAtWord(std::u32string& text, std::size_t capacity);
 // something else. A line the reader can show only as a row of cells (one
 // holding "~" or a glyph the reader takes for a code) loses its highlights and
 // page mark, so that the compiler can store it as cells.
-std::string SourceLineFor(const StyledText& text, bool pageMark = false);
+// Characters with a link are put in {link TARGET} tags, from linkTargets;
+// anchors, each an {anchor NAME}, go first.
+std::string SourceLineFor(const StyledText& text, bool pageMark = false,
+                          const std::vector<std::u32string>& linkTargets = {},
+                          const std::vector<std::u32string>& anchors = {});
+
+// The id GitHub gives a heading of this text, for links to it: lower case,
+// blanks as "-", punctuation but "-" and "_" left out.
+std::u32string HeadingId(std::u32string_view text);
 
 }  // namespace tome
