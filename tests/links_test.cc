@@ -115,14 +115,14 @@ TEST_F(Links, EnterOnAnOutsideLinkShowsItsAddressUntilTheNextKey) {
 }
 
 TEST_F(Links, TheBackStackKeepsTheLatestPlaces) {
-  // Each round trip from the end to the top leaves two places.
+  // 80 links followed, from line 1 to line 50 and back in turn.
   std::vector<KeyEvent> keys;
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 80; ++i) {
     for (KeyEvent k : {Key('L'), Key(Enter)}) keys.push_back(k);
   }
   for (int i = 1; i < BackStackDepth; ++i) keys.push_back(Key(Backspace));
   run().Keys(keys);
-  // 80 places were left, from line 1 and line 50 in turn; the last 64 are kept.
+  // The last 64 places are kept: back 63 times is line 50, once more line 1, and no further.
   run().Then([&] { EXPECT_EQ(TopLine, 50); });
   run().Keys({Key(Backspace)});
   run().Then([&] { EXPECT_EQ(TopLine, 1); });
