@@ -32,12 +32,23 @@ MarkdownOptions Options(int width = 78, std::string name = "") {
   return options;
 }
 
+// A source line without its anchors and link tags, which the links test looks at.
+std::string WithoutLinks(std::string line) {
+  for (const char* tag : {"{anchor ", "{link "}) {
+    for (std::size_t at; (at = line.find(tag)) != std::string::npos;)
+      line.erase(at, line.find('}', at) - at + 1);
+  }
+  for (std::size_t at; (at = line.find("{/link}")) != std::string::npos;) line.erase(at, 7);
+  return line;
+}
+
 // The laid-out book source without the settings every Markdown book gets.
-std::vector<std::string> Body(const std::string& markdown, int width = 78) {
+std::vector<std::string> Body(const std::string& markdown, int width = 78, bool links = false) {
   MarkdownSource md = MarkdownToSource(markdown, Options(width));
   std::vector<std::string> body;
   for (const std::string& line : Lines(md.source)) {
-    if (line != ".margin 2" && !line.starts_with(".info")) body.push_back(line);
+    if (line != ".margin 2" && !line.starts_with(".info"))
+      body.push_back(links ? line : WithoutLinks(line));
   }
   return body;
 }
@@ -615,6 +626,48 @@ TEST(Markdown, TomecTakesMarkdownByNameOrOption) {
   EXPECT_TRUE(IsMarkdownName("notes.markdown"));
   EXPECT_FALSE(IsMarkdownName("md"));
   EXPECT_FALSE(IsMarkdownName("notes.txt"));
+}
+
+}  // namespace
+}  // namespace tome
+
+namespace tome {
+namespace {
+
+TEST(Markdown, LinksToHeadingsAndNotesLeadThereAndAddressesAreKept) {
+  const std::string md =
+      "# Guide\n\nSee [setup](#set-up), [site](https://example.org/) or [a](rel.md) [^n].\n\n"
+      "# Set up\n\nRun it.\n\n# Set up\n\nAgain.\n\n[^n]: A note.\n";
+  EXPECT_EQ(Body(md, 78, true),
+            (std::vector<std::string>{
+                ".section Guide",
+                "{anchor guide}{~}{b}Guide",
+                Rule(5),
+                "",
+                "See {link #set-up}setup{/link}, {link https://example.org/}site{/link}[1] or "
+                "a[2] {link #^1-1}[^1]{/link}.",
+                "",
+                "{anchor ^1-1}[^1] A note.",
+                "",
+                "[1] {link https://example.org/}https://example.org/{/link}",
+                "[2] rel.md",
+                "",
+                ".section Set up",
+                "{anchor set-up}{~}{b}Set up",
+                Rule(6),
+                "",
+                "Run it.",
+                "",
+                ".section Set up",
+                "{anchor set-up-1}{~}{b}Set up",
+                Rule(6),
+                "",
+                "Again.",
+            }));
+  CompileOutcome c = CompileMarkdown(md, {});
+  ASSERT_FALSE(c.image.empty());
+  EXPECT_FALSE(c.links.empty());
+  EXPECT_TRUE(CompileMarkdown("# Plain\n\nNo links.\n", {}).links.empty());
 }
 
 }  // namespace

@@ -266,6 +266,7 @@ bool ParseMarkup(std::u32string_view text, int sourceLine, int firstColumn, Mark
   };
   MarkedLink openLink;
   bool linkOpen = false;
+  bool linkRefused = false;  // its {/link} needs no message of its own
   auto closeLink = [&] {
     if (linkOpen && out.bytes.size() > openLink.from) {
       openLink.to = out.bytes.size();
@@ -277,18 +278,23 @@ bool ParseMarkup(std::u32string_view text, int sourceLine, int firstColumn, Mark
     char32_t c = text[i];
     if (std::optional<LinkTag> link = c == '{' ? ReadLinkTag(text.substr(i)) : std::nullopt) {
       if (cells) {
-        fail(i, "a row of cells has no links or anchors; they go in text lines");
+        // Its {/link} is told of with its {link}.
+        if (link->kind != LinkTag::Close)
+          fail(i, "a row of cells has no links or anchors; they go in text lines");
       } else if (link->kind == LinkTag::Anchor) {
         out.anchors.emplace_back(link->name);
       } else if (link->kind == LinkTag::Close) {
-        if (!linkOpen) fail(i, "{/link} without a {link ...} before it in the line");
+        if (!linkOpen && !linkRefused) fail(i, "{/link} without a {link ...} before it in the line");
         closeLink();
+        linkRefused = false;
       } else if (link->name[0] != '#' && !IsOutsideAddress(link->name)) {
         fail(i, "a link leads to #NAME, a place an {anchor NAME} names, or to an address "
                 "such as https://...");
+        linkRefused = true;
       } else if (link->name.size() == 1 || link->name.size() > MaxLinkAddress) {
         fail(i, link->name.size() == 1 ? "a link to # needs the name of an anchor"
                                        : "a link's address is at most 2048 characters");
+        linkRefused = true;
       } else {
         closeLink();
         openLink = MarkedLink{out.bytes.size(), 0, std::u32string(link->name),
