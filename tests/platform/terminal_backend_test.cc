@@ -236,6 +236,10 @@ TEST(TerminalBackendDeathTest, EveryWayOutRestoresTheTerminal) {
     ASSERT_NE(left, std::string::npos) << way.name << ": " << out;
     EXPECT_NE(out.find(ShowCursor, out.find(HideCursor)), std::string::npos) << way.name;
     EXPECT_EQ(Contains(out.substr(left), "^C\r"), way.saysCtrlC) << way.name << ": " << out;
+    // The wheel's alternate scrolling goes with the alternate screen.
+    std::size_t wheelOn = out.find("\x1b[?1007h", entered);
+    ASSERT_NE(wheelOn, std::string::npos) << way.name;
+    EXPECT_NE(out.find("\x1b[?1007l", wheelOn), std::string::npos) << way.name;
     EXPECT_TRUE(SameModes(pty.Modes(), before)) << way.name;
   }
 }

@@ -28,6 +28,7 @@ struct VtCell {
   bool blink = false;
   bool underline = false;
   bool reverse = false;
+  std::string link;  // the hyperlink (OSC 8) it was written in
 };
 
 // The emulators whose ways the model knows.
@@ -74,6 +75,10 @@ class VtScreen {
   }
   int CursorRow() const { return row_; }
   int CursorCol() const { return col_; }
+  // Whether the wheel sends cursor keys on the alternate screen (DECSET 1007).
+  bool AlternateScroll() const { return alternateScroll_; }
+  // A hyperlink was open when the last bytes ended.
+  bool LinkOpen() const { return !pen_.link.empty(); }
 
  private:
   enum class State { Text, Escape, Charset, Csi, Osc, OscEscape };
@@ -95,12 +100,15 @@ class VtScreen {
         sequence_ += static_cast<char>(c);
         return;
       case State::Osc:
-        if (c == 7) state_ = State::Text;
-        if (c == 27) state_ = State::OscEscape;
+        if (c == 7) return Osc();
+        if (c == 27) {
+          state_ = State::OscEscape;
+          return;
+        }
+        sequence_ += static_cast<char>(c);
         return;
       case State::OscEscape:
-        state_ = State::Text;
-        return;
+        return Osc();
     }
   }
 
@@ -152,6 +160,7 @@ class VtScreen {
         state_ = State::Csi;
         return;
       case ']':
+        sequence_.clear();
         state_ = State::Osc;
         return;
       case '(':
@@ -173,6 +182,16 @@ class VtScreen {
     return i < params.size() && params[i] > 0 ? params[i] : fallback;
   }
 
+  // OSC 8 ; params ; URI starts a hyperlink, an empty URI ends it; the
+  // others (titles) change no cell.
+  void Osc() {
+    state_ = State::Text;
+    if (!sequence_.starts_with("8;")) return;
+    std::size_t uri = sequence_.find(';', 2);
+    if (uri == std::string::npos) Fail("OSC " + sequence_);
+    pen_.link = sequence_.substr(uri + 1);
+  }
+
   void Csi(char final) {
     bool isPrivate = !sequence_.empty() && sequence_[0] == '?';
     bool spaced = !sequence_.empty() && sequence_.back() == ' ';
@@ -191,6 +210,9 @@ class VtScreen {
     if (isPrivate) {
       if ((final == 'h' || final == 'l') && Param(params, 0, 0) == 1049) {
         for (std::vector<VtCell>& row : cells_) std::fill(row.begin(), row.end(), VtCell{});
+      }
+      if ((final == 'h' || final == 'l') && Param(params, 0, 0) == 1007) {
+        alternateScroll_ = final == 'h';
       }
       if (final == 'h' || final == 'l') return;
       if (final == 'c') return;  // the Linux console's cursor shape
@@ -267,7 +289,9 @@ class VtScreen {
         (p == 38 ? pen_.foreground : pen_.background) = params[i + 2];
         i += 2;
       } else if (p == 0) {
+        std::string link = std::move(pen_.link);  // SGR leaves the hyperlink alone
         pen_ = VtCell{};
+        pen_.link = std::move(link);
       } else if (p == 1 || p == 22) {
         pen_.bold = p == 1;
       } else if (p == 4 || p == 24) {
@@ -386,6 +410,7 @@ class VtScreen {
   int bottom_ = 0;
   bool wrapPending_ = false;
   bool insert_ = false;
+  bool alternateScroll_ = false;
   char32_t last_ = U' ';
   State state_ = State::Text;
   std::string sequence_;
