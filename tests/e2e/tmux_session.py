@@ -23,6 +23,8 @@ class TmuxSession:
         self.socket = os.path.join(self.dir, "tmux")
         self.exit_file = os.path.join(self.dir, "exit")
         self.env = dict(env or {})
+        # The reader keeps its place in a folder of the session's own, never the user's.
+        self.env.setdefault("XDG_STATE_HOME", os.path.join(self.dir, "state"))
         try:
             self._tmux("-f", "/dev/null", "new-session", "-d", "-x", str(width), "-y",
                        str(height), "-e", "PS1=$ ", "bash --norc --noprofile")

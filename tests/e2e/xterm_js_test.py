@@ -33,7 +33,7 @@ def record(argv, keys, cwd):
     it wrote before the first key, then after each key, once it fell silent."""
     master, slave = pty.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
-    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
+    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", TOME_STATE="off")
     env.pop("NO_COLOR", None)
     proc = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=slave, env=env, cwd=cwd,
                             start_new_session=True)
