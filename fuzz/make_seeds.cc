@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "format/layout.h"
+#include "format/link_block.h"
 #include "format/trailer.h"
 #include "fuzz_input.h"
 #include "input/keys.h"
@@ -283,6 +284,19 @@ std::vector<std::pair<std::string, std::string>> StartupSeeds() {
     block = put(block, text.size() + HelpTrailerMagic.size(), length, 4);
     return put(block, text.size() + HelpTrailerMagic.size() + 4, format, 4);
   };
+  // Links as the block holds them: a count, records of five words, addresses.
+  auto word = [&](uint32_t v) { return put(std::string(4, '\0'), 0, v, 4); };
+  auto record = [&](uint32_t line, uint32_t column, uint32_t width, uint32_t target,
+                    uint32_t length) {
+    return word(line) + word(column) + word(width) + word(target) + word(length);
+  };
+  auto linkBlock = [&](const std::string& block, uint32_t length, uint32_t format) {
+    return block + std::string(LinkTrailerMagic) + word(length) + word(format);
+  };
+  const std::string links = word(3) + record(1, 2, 3, 40, 0) + record(2, 0, 5, 0, 19) +
+                            record(16777215, 4000000000u, 9, 0, 4) +
+                            "https://example.org/mail";
+  const std::string soundLinks = linkBlock(links, static_cast<uint32_t>(links.size()), 1);
   const std::string reader = FakeReader();
   const std::vector<std::pair<std::string, std::string>> programs = {
       {"reader", reader},
@@ -298,6 +312,17 @@ std::vector<std::pair<std::string, std::string>> StartupSeeds() {
       {"help-past-the-programs-start", reader + helpBlock("x", 4096, HelpTrailerFormat)},
       {"help-past-the-largest", reader + helpBlock("x", MaxHelpSize + 1, HelpTrailerFormat)},
       {"help-other-format", reader + helpBlock("x", 1, HelpTrailerFormat + 1)},
+      // A link block before the help text, or before the book without one.
+      {"links", reader + soundLinks},
+      {"links-then-help", reader + soundLinks + helpBlock("Keys\r\n", 6, HelpTrailerFormat)},
+      {"links-behind-damaged-help", reader + soundLinks + helpBlock("x", 1, 9)},
+      {"links-count-past-records",
+       reader + linkBlock(word(100000) + record(1, 0, 1, 1, 0), 24, 1)},
+      {"links-address-past-block",
+       reader + linkBlock(word(1) + record(1, 0, 1, 4000, 4000) + "abc", 27, 1)},
+      {"links-past-the-programs-start", reader + linkBlock(links, 1u << 20, 1)},
+      {"links-shorter-than-a-count", reader + linkBlock("ab", 2, 1)},
+      {"links-other-format", reader + linkBlock(links, static_cast<uint32_t>(links.size()), 2)},
   };
   std::vector<std::pair<std::string, std::string>> seeds;
   for (const auto& [name, program] : programs) {

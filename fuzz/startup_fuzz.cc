@@ -1,10 +1,12 @@
 // Runs the reader's start-up on its own file, and tomec's reading of a reader,
 // over arbitrary programs and damaged books: whatever the ELF headers, the
-// trailer and a help text's trailer at the program's end say, nothing may read
-// outside the file, and what is found must lie inside it.
+// trailer and the trailers of a help text and a link block at the program's
+// end say, nothing may read outside the file, and what is found must lie
+// inside it.
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
@@ -13,8 +15,10 @@
 
 #include "book/book_image.h"
 #include "book/bound_book.h"
+#include "book/link_table.h"
 #include "format/executable.h"
 #include "format/layout.h"
+#include "format/link_block.h"
 #include "format/trailer.h"
 #include "startup_input.h"
 #include "tomec/binder.h"
@@ -67,6 +71,32 @@ BoundBook LoadFromMemory(const std::vector<uint8_t>& file) {
   return loaded;
 }
 
+// Every link the reader would read from its link block, read from an exact
+// copy of the block: a read past it is outside the copy's allocation.
+void ReadEveryLink(std::span<const uint8_t> block) {
+  const std::vector<uint8_t> copy(block.begin(), block.end());
+  const uint32_t count = std::min<uint32_t>(LinkCountIn(copy), 4096);
+  for (uint32_t i = 0; i <= count; ++i) {
+    std::optional<LinkView> link = LinkIn(copy, i);
+    if (!link) continue;
+    if (!link->address.empty() &&
+        (link->address.data() < reinterpret_cast<const char*>(copy.data()) ||
+         link->address.data() + link->address.size() >
+             reinterpret_cast<const char*>(copy.data() + copy.size())))
+      Fail("a link's address lies outside its block");
+    if (FirstLinkFrom(copy, link->line) > i) Fail("a link is found past its own record");
+  }
+}
+
+// The mapped link block lasts one input, as the image's view does.
+void ForgetLinks() {
+  if (LinkBlock.empty()) return;
+  uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  uintptr_t at = reinterpret_cast<uintptr_t>(LinkBlock.data());
+  ::munmap(reinterpret_cast<void*>(at / page * page), LinkBlock.size() + at % page);
+  LinkBlock = {};
+}
+
 }  // namespace
 
 }  // namespace tome
@@ -93,9 +123,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (help.kind == TrailerKind::Valid &&
       help.offset + help.size + HelpTrailerSize != trailer.imageOffset)
     Fail("the help trailer puts its text outside the file");
+  HelpBlock links;
+  if (trailer.kind == TrailerKind::Valid && help.kind != TrailerKind::Damaged) {
+    uint64_t end = help.kind == TrailerKind::Valid ? help.offset : trailer.imageOffset;
+    links = ParseLinkBlock(std::span(file.data(), end), end);
+    if (links.kind == TrailerKind::Valid && links.offset + links.size + LinkTrailerSize != end)
+      Fail("the link trailer puts its block outside the file");
+  }
   BoundBook loaded = LoadFromMemory(file);
   if ((loaded == BoundBook::Loaded) != (trailer.kind == TrailerKind::Valid))
     Fail("the reader loaded a book the trailer does not promise");
+  if (LinkBlock.empty() != (links.kind != TrailerKind::Valid))
+    Fail("the reader took links the link trailer does not promise");
+  if (!LinkBlock.empty()) {
+    if (LinkBlock.size() != links.size ||
+        !std::equal(LinkBlock.begin(), LinkBlock.end(), file.begin() + links.offset))
+      Fail("the reader's links are not the block the trailer names");
+    ReadEveryLink(LinkBlock);
+  }
+  ForgetLinks();
   // This program carries no help of its own: only a sound help block gives one.
   if (CarriedHelp.has_value() != (help.kind == TrailerKind::Valid))
     Fail("the reader took a help text the help trailer does not promise");

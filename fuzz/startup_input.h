@@ -4,8 +4,9 @@
 //
 // The reader's file is the program, then what `tail` names (nothing, or a book
 // image and a trailer, sound or not), with `cut` bytes taken off its end. An
-// author's help text lies between the program and the book, so the program's
-// bytes end with one when they end with a help trailer.
+// author's help text lies between the program and the book, and a link block
+// before that, so the program's bytes end with them when they end with their
+// trailers.
 #pragma once
 
 #include <cstddef>
