@@ -2,6 +2,7 @@
 
 import os
 import shutil
+import signal
 import stat
 import tempfile
 import unittest
@@ -100,6 +101,19 @@ class KeptPlace(BoundReaderTest):
         os.symlink(elsewhere, self.folder)
         self.run_reader("PageDown")
         self.assertEqual(os.listdir(elsewhere), [])
+
+    def test_a_terminating_signal_keeps_the_place(self):
+        s = TmuxSession(env={"XDG_STATE_HOME": self.state})
+        self.addCleanup(s.close)
+        s.start_reader(reader=self.reader)
+        s.wait_for_text("Select with arrow keys")
+        s.keys("Enter", "PageDown")
+        s.wait_for_row(2, lambda r: r.startswith("Line 23 "), what="a page down")
+        os.kill(s.reader_pid(self.reader), signal.SIGTERM)
+        self.assertEqual(s.exit_code(), 255)
+        [name] = self.place_files()
+        with open(os.path.join(self.folder, name)) as f:
+            self.assertEqual(f.read(), "tome place 1\nline 23\n")
 
     def test_tome_state_off_keeps_nothing(self):
         s = TmuxSession(env={"XDG_STATE_HOME": self.state, "TOME_STATE": "off"})
