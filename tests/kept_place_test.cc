@@ -10,7 +10,6 @@
 
 #include "book/view_state.h"
 #include "input/keys.h"
-#include "platform/backend.h"
 #include "platform/state_files.h"
 #include "support/numbered_book.h"
 #include "support/reader_run.h"
@@ -106,23 +105,22 @@ TEST_F(StateFolderTest, TomeStateOffAndATooLargeFileKeepNothing) {
   EXPECT_FALSE(WriteStateFile("b.place", "x"));
 }
 
+// A run that keeps its place, as the reader's program entry asks after the
+// machine is switched on.
 class KeptPlaceRun : public StateFolderTest {
  protected:
-  void SetUp() override { KeepPlaceBetweenRuns = true; }
-  void TearDown() override {
-    KeepPlaceBetweenRuns = false;
-    // A run that ran out of keys left its exit handlers set; the next machine starts without.
-    ExitProc = nullptr;
-  }
+  void TearDown() override { KeepPlaceBetweenRuns = false; }
 };
 
 TEST_F(KeptPlaceRun, QuittingKeepsTheTopLineAndTheNextRunOffersIt) {
   {
     ReaderRun run(NumberedBook(100));
+    KeepPlaceBetweenRuns = true;
     run.Keys({Ext(scan::PgDn), Ext(scan::PgDn), Key('Q')});
     EXPECT_EQ(run.Run(), 0);
   }
   ReaderRun run(NumberedBook(100));
+  KeepPlaceBetweenRuns = true;
   run.Start();
   EXPECT_EQ(SavedTopLine, 45);
   EXPECT_EQ(TopLine, 1);
@@ -138,19 +136,23 @@ TEST_F(KeptPlaceRun, QuittingKeepsTheTopLineAndTheNextRunOffersIt) {
 TEST_F(KeptPlaceRun, AnotherBookAndTheFirstLineLeaveThePlaceAlone) {
   {
     ReaderRun run(NumberedBook(100));
+    KeepPlaceBetweenRuns = true;
     run.Keys({Ext(scan::PgDn), Key('Q')});
     EXPECT_EQ(run.Run(), 0);
   }
   {
     // Quitting on line 1 keeps what was kept.
     ReaderRun run(NumberedBook(100));
+    KeepPlaceBetweenRuns = true;
     run.Keys({Key('Q')});
     EXPECT_EQ(run.Run(), 0);
   }
   ReaderRun other(NumberedBook(101));
+  KeepPlaceBetweenRuns = true;
   other.Start();
   EXPECT_EQ(SavedTopLine, 0);
   ReaderRun same(NumberedBook(100));
+  KeepPlaceBetweenRuns = true;
   same.Start();
   EXPECT_EQ(SavedTopLine, 23);
 }

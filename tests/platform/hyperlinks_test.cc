@@ -1,12 +1,12 @@
 // Outside links as the terminal gets them: which terminals are sent OSC 8,
-// and the frame's bytes, which leave each cell in the link the screen gives
+// and the painter's bytes, which leave each cell in the link the screen gives
 // it and never leave one open.
 #include "platform/terminal/hyperlinks.h"
 
 #include <gtest/gtest.h>
 
 #include "backend_session.h"
-#include "platform/terminal/frame.h"
+#include "platform/terminal/painter.h"
 #include "platform/terminal/terminfo_strings.h"
 #include "support/temp_folder.h"
 
@@ -51,13 +51,13 @@ TEST(Hyperlinks, SentToTheTerminalsThatAnnounceThem) {
   }
 }
 
-class FrameLinks : public testing::Test {
+class PainterLinks : public testing::Test {
  protected:
   void SetUp() override {
     VideoBios.blinking = false;
     std::fill(TextScreen.begin(), TextScreen.end(), Cell{' ', 0x07});
     for (std::vector<Hyperlink>& row : RowHyperlinks) row.clear();
-    frame_.Forget(80, 25);
+    painter_.Forget(80, 25);
     PutText(3, 1, "see this and that", 0x07);
   }
   void TearDown() override {
@@ -68,9 +68,9 @@ class FrameLinks : public testing::Test {
     RowHyperlinks[2].push_back({first, last, id, address, CharactersOf(2, first, last)});
   }
   std::string Paint() {
-    frame_.Paint({TextScreen, 25, false, RowHyperlinks}, TextCursor{.hidden = true},
-                 Palette::Vga256);
-    std::string out = frame_.TakeOutput();
+    painter_.Paint({TextScreen, 25, false, false, 0, RowHyperlinks}, TextCursor{.hidden = true},
+                   Palette::Vga256);
+    std::string out = painter_.TakeOutput();
     shown_.Feed(out);
     EXPECT_FALSE(shown_.LinkOpen());
     return out;
@@ -85,11 +85,11 @@ class FrameLinks : public testing::Test {
     return cells;
   }
 
-  Frame frame_{*TerminfoStringsFor("xterm-256color")};
+  Painter painter_{*TerminfoStringsFor("xterm-256color")};
   VtScreen shown_{80, 25};
 };
 
-TEST_F(FrameLinks, EachCellShowsTheLinkTheScreenGivesIt) {
+TEST_F(PainterLinks, EachCellShowsTheLinkTheScreenGivesIt) {
   Link(4, 7, 1, "https://a.example/");
   Link(13, 16, 2, "https://b.example/");
   std::string out = Paint();
@@ -114,7 +114,7 @@ TEST_F(FrameLinks, EachCellShowsTheLinkTheScreenGivesIt) {
   EXPECT_EQ(Paint(), "");
 }
 
-TEST_F(FrameLinks, AnAddressThatCouldEndTheSequenceIsNotSent) {
+TEST_F(PainterLinks, AnAddressThatCouldEndTheSequenceIsNotSent) {
   Link(4, 7, 1, "https://a.example/\x1b]0;title");
   Link(13, 16, 2, "https://b example/");
   EXPECT_EQ(Paint().find("\x1b]8;;h"), std::string::npos);
@@ -151,7 +151,7 @@ TEST(LinkSessionOnLinux, TheLinuxConsoleGetsNoOsc8) {
   for (std::vector<Hyperlink>& row : RowHyperlinks) row.clear();
   PutText(5, 3, "link", 0x07);
   RowHyperlinks[4].push_back({2, 5, 9, "https://x.example/", CharactersOf(4, 2, 5)});
-  session.backend().Present();
+  session.backend().Present(BiosScreen(), BiosCursor());
   std::string out = session.pty().ReadOutput();
   EXPECT_FALSE(Contains(out, "\x1b]8;")) << out;
   EXPECT_TRUE(Contains(out, "link"));
