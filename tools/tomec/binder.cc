@@ -11,6 +11,7 @@
 
 #include "format/executable.h"
 #include "format/layout.h"
+#include "format/link_block.h"
 #include "format/trailer.h"
 #include "platform/shared_folders.h"
 #include "tomec/temporary_file.h"
@@ -192,6 +193,17 @@ CarriedText CarriedHelpText(const std::vector<uint8_t>& reader) {
   if (help.kind != TrailerKind::Valid) return {help.kind, {}};
   auto begin = reader.begin() + static_cast<long>(help.offset);
   return {TrailerKind::Valid, std::string(begin, begin + help.size)};
+}
+
+bool CarriesLinks(const std::vector<uint8_t>& reader) {
+  Trailer t = ParseTrailer(reader, reader.size());
+  if (t.kind != TrailerKind::Valid) return false;
+  std::span<const uint8_t> before(reader.data(), static_cast<std::size_t>(t.imageOffset));
+  HelpBlock help = ParseHelpBlock(before, t.imageOffset);
+  if (help.kind == TrailerKind::Damaged) return false;
+  uint64_t end = help.kind == TrailerKind::Valid ? help.offset : t.imageOffset;
+  return ParseLinkBlock(before.first(static_cast<std::size_t>(end)), end).kind ==
+         TrailerKind::Valid;
 }
 
 std::optional<std::vector<uint8_t>> ReaderProgram(const std::vector<uint8_t>& reader,

@@ -40,6 +40,8 @@ struct CarriedText {
   std::string text;
 };
 CarriedText CarriedHelpText(const std::vector<uint8_t>& reader);
+// Whether a reader carries a sound link block beside its book.
+bool CarriesLinks(const std::vector<uint8_t>& reader);
 
 enum class OutputKind { Program, Data };
 

@@ -276,6 +276,12 @@ int Extract(const Options& o, std::FILE* out, std::FILE* err) {
     if (!image)
       return Fail(err, o.extract + " is neither a book image nor a reader that carries one");
     help = CarriedHelpText(bytes);
+    if (CarriesLinks(bytes)) {
+      std::fprintf(err,
+                   "%s: warning: the book's links are left out: the source gives its lines "
+                   "without {link} and {anchor} tags\n",
+                   o.extract.c_str());
+    }
     bytes = std::move(*image);
   }
   if (help.kind == TrailerKind::Damaged) {
