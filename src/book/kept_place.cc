@@ -64,7 +64,11 @@ std::string PlaceText(int line) {
 }
 
 void TakeKeptPlace() {
-  if (!KeepPlaceBetweenRuns) return;
+  // With nowhere to keep it (TOME_STATE=off), the image need not be hashed.
+  if (!KeepPlaceBetweenRuns || !StateFolder()) {
+    KeepPlaceBetweenRuns = false;
+    return;
+  }
   BookIdentity = ImageIdentity();
   if (ExitProc != KeepPlaceAtExit) {
     previousExitProc = ExitProc;
