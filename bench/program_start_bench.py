@@ -78,7 +78,7 @@ def measure(build, options, runs):
         reader = bind_book(build, directory, options, stamps)
         tmp = os.path.join(directory, "tmp")
         os.mkdir(tmp)
-        env = dict(os.environ, TERM="xterm-256color", PATH=directory + ":" + os.environ["PATH"],
+        env = dict(os.environ, TERM="xterm-256color", TOME_STATE="off", PATH=directory + ":" + os.environ["PATH"],
                    TMPDIR=tmp)
         master, slave = pty.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))

@@ -135,7 +135,8 @@ def main():
     args = ap.parse_args()
     build = os.path.abspath(args.build)
     reader, _, text = bench_reader(build, tempfile.mkdtemp(prefix="tome-bench-"))
-    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
+    # No kept place: a note of it would change the first frame from run to run.
+    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", TOME_STATE="off")
     env.pop("NO_COLOR", None)
     rows, cols = args.rows, 80
     with open(text) as f:

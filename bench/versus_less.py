@@ -109,7 +109,8 @@ def main():
         subprocess.run([tomec, "--bind", image, "--reader", args.before, "-o", b_reader], **quiet)
         subprocess.run([tomec, plain_source, "--reader", args.before, "-o", b_plain], **quiet)
         own["before"] = {"highlighted": b_reader, "plain": b_plain}
-    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
+    # No kept place: a note of it would change the first frame from run to run.
+    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", TOME_STATE="off")
     env.pop("NO_COLOR", None)
     less_env = dict(env, LESS="", LESSHISTFILE="-")
     less = ["less", "-R", "-S", text]
