@@ -3,7 +3,8 @@
 // on), the terminal changes size, another program borrows it, and a present
 // paints. After every paint, models of the terminal fed with the bytes sent
 // (as xterm and as xterm.js, where they part ways) must each show exactly the
-// text screen and put the cursor where the BIOS has it.
+// text screen, each cell in the hyperlink the screen gives it, and put the
+// cursor where the BIOS has it.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -71,9 +72,29 @@ struct Reader {
   bool cursorHidden = false;
   int cursorRow = 0, cursorCol = 0;
   bool blockCursor = false;
+  // Each row's links to the outside, as the page sets them.
+  std::vector<std::vector<Hyperlink>> links = std::vector<std::vector<Hyperlink>>(MaxLines);
 
   Cell* Row(int row) { return &screen[static_cast<std::size_t>(row) * ScreenColumns]; }
+  // The address the cell should lead to: the last link over it that still
+  // holds, of those that can be sent.
+  std::string_view LinkAt(int row, int col);
 };
+
+// Addresses for links; the last could end the sequence early and is never sent.
+constexpr std::string_view Addresses[] = {"https://a.example/", "https://b.example/x?y=1",
+                                          "mailto:c@example.org", "https://d.example/\x1b]0;t"};
+
+std::string_view Reader::LinkAt(int row, int col) {
+  std::string_view address;
+  for (const Hyperlink& h : links[static_cast<std::size_t>(row)]) {
+    if (h.address != Addresses[std::size(Addresses) - 1] && col >= h.first && col <= h.last &&
+        CharactersOf(Row(row), h.first, h.last) == h.characters) {
+      address = h.address;
+    }
+  }
+  return address;
+}
 
 // The terminal's side: its size, whether the backend shows the size notice,
 // and a model of what it shows for each emulator.
@@ -96,7 +117,7 @@ struct Terminal {
   }
 };
 
-void CheckShowsTheScreen(const Reader& r, const Terminal& t, Palette palette) {
+void CheckShowsTheScreen(Reader& r, const Terminal& t, Palette palette) {
   for (std::size_t e = 0; e < t.shown.size(); ++e) {
     const VtScreen& shown = t.shown[e];
     std::string on = std::string(" on ") + Terminal::Names[e];
@@ -111,6 +132,11 @@ void CheckShowsTheScreen(const Reader& r, const Terminal& t, Palette palette) {
           Fail("row " + std::to_string(row) + " column " + std::to_string(col) + " shows " +
                Describe(seen) + " instead of " + Describe(expected) + on);
         }
+        std::string_view link = onScreen ? r.LinkAt(row, col) : std::string_view();
+        if (shown.Cell(row, col).link != link) {
+          Fail("row " + std::to_string(row) + " column " + std::to_string(col) + " leads to \"" +
+               shown.Cell(row, col).link + "\" instead of \"" + std::string(link) + "\"" + on);
+        }
       }
     }
     bool cursorShown = !r.cursorHidden && r.cursorRow < r.rows && r.cursorRow < t.lines &&
@@ -118,12 +144,21 @@ void CheckShowsTheScreen(const Reader& r, const Terminal& t, Palette palette) {
     if (cursorShown && (shown.CursorRow() != r.cursorRow || shown.CursorCol() != r.cursorCol)) {
       Fail("the cursor is not where the BIOS has it" + on);
     }
+    if (shown.LinkOpen()) Fail("a hyperlink is left open" + on);
   }
 }
 
 // The console's insert or delete of a row in a window as wide as the screen:
 // the rows below move, a blank row of the console's attribute comes in.
 void ConsoleScroll(Reader& r, int row, int bottom, bool insert, uint8_t attr) {
+  auto first = r.links.begin() + row, last = r.links.begin() + bottom + 1;
+  if (insert) {
+    std::rotate(first, last - 1, last);
+    first->clear();
+  } else {
+    std::rotate(first, first + 1, last);
+    (last - 1)->clear();
+  }
   if (insert) {
     for (int at = bottom; at > row; --at) std::copy_n(r.Row(at - 1), ScreenColumns, r.Row(at));
     std::fill_n(r.Row(row), ScreenColumns, Cell{' ', attr});
@@ -143,7 +178,8 @@ enum class Operation {
   BlinkSwitch,
   AnotherProgram,
   UntoldMove,
-  kMaxValue = UntoldMove,
+  Link,
+  kMaxValue = Link,
 };
 
 void Run(FuzzedDataProvider& in) {
@@ -162,7 +198,7 @@ void Run(FuzzedDataProvider& in) {
     if (t.noticeShown) {
       frame.ShowNotice("too small", palette);
     } else {
-      frame.Paint({r.screen, r.rows, r.blinking},
+      frame.Paint({r.screen, r.rows, r.blinking, false, 0, r.links},
                   {r.cursorRow, r.cursorCol, r.cursorHidden, r.blockCursor}, palette);
     }
     t.Feed(frame.TakeOutput());
@@ -208,6 +244,21 @@ void Run(FuzzedDataProvider& in) {
         bool down = in.ConsumeBool();
         uint8_t attr = in.ConsumeIntegral<uint8_t>();
         for (int i = 0; i < count; ++i) ConsoleScroll(r, row, bottom, down, attr);
+        break;
+      }
+      case Operation::Link: {
+        // Over the row's cells as they are now, or dropping the row's links.
+        int row = in.ConsumeIntegralInRange(0, r.rows - 1);
+        int first = in.ConsumeIntegralInRange(0, ScreenColumns - 1);
+        int last = in.ConsumeIntegralInRange(first, ScreenColumns - 1);
+        std::size_t which = in.ConsumeIntegralInRange<std::size_t>(0, std::size(Addresses));
+        std::vector<Hyperlink>& links = r.links[static_cast<std::size_t>(row)];
+        if (which == std::size(Addresses)) {
+          links.clear();
+        } else {
+          links.push_back({first, last, static_cast<uint32_t>(which + 1), Addresses[which],
+                           CharactersOf(r.Row(row), first, last)});
+        }
         break;
       }
       case Operation::Present:

@@ -114,6 +114,12 @@ TEST_F(PainterLinks, EachCellShowsTheLinkTheScreenGivesIt) {
   EXPECT_EQ(Paint(), "");
 }
 
+TEST_F(PainterLinks, BlanksOfALinkAreWrittenNotErased) {
+  Link(17, 79, 1, "https://a.example/");
+  Paint();
+  for (int col : {17, 40, 79}) EXPECT_EQ(shown_.Cell(2, col).link, "https://a.example/") << col;
+}
+
 TEST_F(PainterLinks, AnAddressThatCouldEndTheSequenceIsNotSent) {
   Link(4, 7, 1, "https://a.example/\x1b]0;title");
   Link(13, 16, 2, "https://b example/");

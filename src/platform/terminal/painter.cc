@@ -498,8 +498,9 @@ void Painter::PaintRow(int row, const Pen* deferred, bool deferredPass) {
   if (lastChanged < 0) return;
   // The row's trailing blanks, which one erase to the end of the line can put.
   const Shown& last = r.target[columns_ - 1];
-  bool erasable =
-      IsBlank(last) && !strings().clearToEndOfLine.empty() && writer_.CanErase(last.pen.background);
+  // Erased cells lead nowhere, so blanks of a link are written.
+  bool erasable = IsBlank(last) && last.link == 0 && !strings().clearToEndOfLine.empty() &&
+                  writer_.CanErase(last.pen.background);
   int tail = columns_;
   if (erasable) {
     while (tail > 0 && r.target[tail - 1] == last) --tail;
