@@ -19,7 +19,8 @@ namespace tome {
 enum FuzzControlByte : std::size_t {
   BaseByte,
   RowsByte,
-  SettingsByte,  // adapter value % 3, argument kind value / 3 % 4, help file value / 12 % 2
+  SettingsByte,  // adapter value % 3, argument kind value / 3 % 4, help file value / 12 % 2,
+                 // links value / 24 % 2
   ArgumentByte,
   PatchCountByte,
   FuzzControlBytes
@@ -39,6 +40,9 @@ inline constexpr int DecimalArgumentRange = 24;
 
 // Whether a HELP.DOC lies along PATH.
 inline constexpr int HelpFileChoices = 2;
+// Whether the book carries links: a block of links to places and addresses,
+// some of them on or to lines the book lacks or past any column.
+inline constexpr int LinkChoices = 2;
 
 // The terminal's rows at start and after a resize key; the byte counts up from the fewest.
 inline constexpr int FuzzMinRows = 5;

@@ -53,8 +53,10 @@ class Seed {
  public:
   explicit Seed(BaseImage base, int rows = 25, FuzzAdapter adapter = FuzzAdapter::Vga,
                 ArgumentKind argument = ArgumentKind::None, uint8_t argumentValue = 0,
-                bool helpFile = false) {
-    int settings = (static_cast<int>(helpFile) * ArgumentKindCount + static_cast<int>(argument)) *
+                bool helpFile = false, bool links = false) {
+    int settings = ((static_cast<int>(links) * HelpFileChoices + static_cast<int>(helpFile)) *
+                        ArgumentKindCount +
+                    static_cast<int>(argument)) *
                        FuzzAdapterCount +
                    static_cast<int>(adapter);
     control_ = {static_cast<char>(base), static_cast<char>(rows - FuzzMinRows),
@@ -135,6 +137,14 @@ std::string OutputKeys() {
          enter + enter + enter + esc + "q";
 }
 
+// Links highlighted in turn, followed, and gone back from, shifted and scrolled.
+std::string LinkKeys() {
+  const char enter = 13, backspace = 8;
+  return Ch(enter) + "LL" + Ch(enter) + Ch(backspace) + "LLL" + Ch(enter) + Ext(scan::AltLeft) +
+         Times(3, Ext(scan::Right)) + "L" + Ch(enter) + Ext(scan::Down) + "L" + Ext(scan::Up) +
+         Ch(enter) + Ext(scan::End) + "L" + Ch(enter) + Times(3, Ch(backspace)) + "Q";
+}
+
 std::string ResizeKeys() {
   return Resize(5) + Ch(13) + Ext(scan::PgDn) + Resize(60) + Ext(scan::End) + "B" + Ext(scan::Up) +
          Resize(9) + Ch(27) + Resize(43) + "N" + "M" + Resize(7) + Ch(27) + Resize(25) + "Y";
@@ -178,6 +188,9 @@ std::vector<NamedSeed> Seeds() {
     seeds.push_back({n + "-mda", Seed(base, 50, FuzzAdapter::Mda).Keys(BrowseKeys())});
     seeds.push_back({n + "-search", Seed(base).Keys(SearchKeys())});
     seeds.push_back({n + "-output", Seed(base).Keys(OutputKeys())});
+    seeds.push_back(
+        {n + "-links",
+         Seed(base, 25, FuzzAdapter::Vga, ArgumentKind::None, 0, false, true).Keys(LinkKeys())});
     seeds.push_back(
         {n + "-printer-fails",
          Seed(base, 25, FuzzAdapter::Vga, ArgumentKind::Decimal, 7).Keys(OutputKeys())});

@@ -20,6 +20,8 @@
 #include "app/start_up.h"
 #include "book/book_image.h"
 #include "book/line_access.h"
+#include "book/link_table.h"
+#include "format/link_block.h"
 #include "fuzz_input.h"
 #include "input/keys.h"
 #include "platform/dos_services.h"
@@ -438,6 +440,31 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+namespace tome {
+namespace {
+
+// Links that a book's lines may or may not have: inside the page, at the
+// edges, far past them, to lines before and past the book's end.
+void CarryLinks(uint8_t settings) {
+  static const std::string made = MakeLinkBlock({{1, 0, 5, 3, {}},
+                                                 {1, 75, 20, 0, "https://example.org/a"},
+                                                 {2, 4000000000u, 4, 1, {}},
+                                                 {3, 2, 0xFFFFFFFFu, 1, {}},
+                                                 {3, 9, 3, 0, "mailto:x@example.org"},
+                                                 {4, 0, 1, 16800, {}},
+                                                 {20, 1, 2, 70000, {}},
+                                                 {16801, 0, 3, 1, {}}});
+  const bool links =
+      settings / (FuzzAdapterCount * ArgumentKindCount * HelpFileChoices) % LinkChoices != 0;
+  std::span<const uint8_t> all(reinterpret_cast<const uint8_t*>(made.data()), made.size());
+  HelpBlock block = ParseLinkBlock(all, all.size());
+  LinkBlock = links ? all.subspan(static_cast<std::size_t>(block.offset), block.size)
+                    : std::span<const uint8_t>();
+}
+
+}  // namespace
+}  // namespace tome
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace tome;
   if (size < FuzzControlBytes) return -1;
@@ -461,6 +488,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   StartFreshMachine(backend, Adapter(settings));
   CommandLine = Arguments(settings, argument);
   SearchHelpAlongPath(settings);
+  CarryLinks(settings);
   try {
     RunReader();
     EndProcess(0);
