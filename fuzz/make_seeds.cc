@@ -307,8 +307,7 @@ std::vector<std::pair<std::string, std::string>> StartupSeeds() {
     return block + std::string(LinkTrailerMagic) + word(length) + word(format);
   };
   const std::string links = word(3) + record(1, 2, 3, 40, 0) + record(2, 0, 5, 0, 19) +
-                            record(16777215, 4000000000u, 9, 0, 4) +
-                            "https://example.org/mail";
+                            record(16777215, 4000000000u, 9, 0, 4) + "https://example.org/mail";
   const std::string soundLinks = linkBlock(links, static_cast<uint32_t>(links.size()), 1);
   const std::string reader = FakeReader();
   const std::vector<std::pair<std::string, std::string>> programs = {
@@ -329,8 +328,7 @@ std::vector<std::pair<std::string, std::string>> StartupSeeds() {
       {"links", reader + soundLinks},
       {"links-then-help", reader + soundLinks + helpBlock("Keys\r\n", 6, HelpTrailerFormat)},
       {"links-behind-damaged-help", reader + soundLinks + helpBlock("x", 1, 9)},
-      {"links-count-past-records",
-       reader + linkBlock(word(100000) + record(1, 0, 1, 1, 0), 24, 1)},
+      {"links-count-past-records", reader + linkBlock(word(100000) + record(1, 0, 1, 1, 0), 24, 1)},
       {"links-address-past-block",
        reader + linkBlock(word(1) + record(1, 0, 1, 4000, 4000) + "abc", 27, 1)},
       {"links-past-the-programs-start", reader + linkBlock(links, 1u << 20, 1)},

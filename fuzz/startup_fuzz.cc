@@ -85,7 +85,8 @@ void ReadEveryLink(std::span<const uint8_t> block) {
              reinterpret_cast<const char*>(copy.data() + copy.size())))
       Fail("a link's address lies outside its block");
     // Records out of order only mislead the search, which stays among them.
-    if (FirstLinkFrom(copy, link->line) > LinkCountIn(copy)) Fail("a link is found past the records");
+    if (FirstLinkFrom(copy, link->line) > LinkCountIn(copy))
+      Fail("a link is found past the records");
   }
 }
 

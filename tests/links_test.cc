@@ -44,7 +44,8 @@ class Links : public testing::Test {
         std::span(reinterpret_cast<const uint8_t*>(links_.data()), links_.size()), links_.size());
     ASSERT_EQ(block.kind, TrailerKind::Valid);
     run_.emplace(Book());
-    LinkBlock = std::span(reinterpret_cast<const uint8_t*>(links_.data()) + block.offset, block.size);
+    LinkBlock =
+        std::span(reinterpret_cast<const uint8_t*>(links_.data()) + block.offset, block.size);
   }
   void TearDown() override { LinkBlock = {}; }
 
@@ -53,7 +54,8 @@ class Links : public testing::Test {
   std::string Highlighted(int row) {
     std::string cols;
     for (int c = 1; c <= ScreenColumns; ++c) {
-      if (run().AttrAt(c, row) == FoundAttr) cols.push_back(static_cast<char>(run().CharAt(c, row)));
+      if (run().AttrAt(c, row) == FoundAttr)
+        cols.push_back(static_cast<char>(run().CharAt(c, row)));
     }
     return cols;
   }

@@ -40,7 +40,8 @@ HelpBlock BlockBefore(std::FILE* f, uint64_t end,
                       HelpBlock (*parse)(std::span<const uint8_t>, std::uint64_t)) {
   uint8_t tail[HelpTrailerSize];
   static_assert(HelpTrailerSize == LinkTrailerSize);
-  if (end < HelpTrailerSize || std::fseek(f, static_cast<long>(end - HelpTrailerSize), SEEK_SET) != 0 ||
+  if (end < HelpTrailerSize ||
+      std::fseek(f, static_cast<long>(end - HelpTrailerSize), SEEK_SET) != 0 ||
       std::fread(tail, 1, HelpTrailerSize, f) != HelpTrailerSize) {
     return {};
   }

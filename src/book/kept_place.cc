@@ -43,7 +43,8 @@ uint64_t ImageIdentity() {
 std::string PlaceFileName(uint64_t identity) {
   constexpr char Hex[] = "0123456789abcdef";
   std::string name(16, '0');
-  for (int i = 15; i >= 0; --i, identity >>= 4) name[static_cast<std::size_t>(i)] = Hex[identity & 15];
+  for (int i = 15; i >= 0; --i, identity >>= 4)
+    name[static_cast<std::size_t>(i)] = Hex[identity & 15];
   return name + ".place";
 }
 
@@ -80,8 +81,8 @@ void TakeKeptPlace() {
   if (!line) return;
   SavedTopLine = *line;
   SavedColumnOffset = 0;
-  PendingNote = "Ctrl+S goes back to line " + std::to_string(*line) +
-                ", where the last reading ended";
+  PendingNote =
+      "Ctrl+S goes back to line " + std::to_string(*line) + ", where the last reading ended";
 }
 
 void KeepPlace() {

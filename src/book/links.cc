@@ -53,7 +53,8 @@ void Highlight(const LinkView& link) {
 
 // The link's row drawn again without the highlight.
 void Unhighlight(const LinkView& link) {
-  if (OnPage(link)) ShowLine(static_cast<int>(link.line), static_cast<int>(link.line) - TopLine + 2);
+  if (OnPage(link))
+    ShowLine(static_cast<int>(link.line), static_cast<int>(link.line) - TopLine + 2);
 }
 
 }  // namespace

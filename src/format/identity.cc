@@ -1,5 +1,6 @@
 #include "format/identity.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 

@@ -80,8 +80,8 @@ std::optional<LinkView> LinkIn(std::span<const uint8_t> block, uint32_t i) {
   }
   // The addresses follow the records the count names, not only those that fit.
   uint64_t addresses = 4 + uint64_t{ReadU32(block.data())} * LinkRecordSize;
-  if (length > MaxLinkAddress || addresses > block.size() ||
-      target > block.size() - addresses || length > block.size() - addresses - target) {
+  if (length > MaxLinkAddress || addresses > block.size() || target > block.size() - addresses ||
+      length > block.size() - addresses - target) {
     return std::nullopt;
   }
   link.address = {reinterpret_cast<const char*>(block.data() + addresses + target), length};

@@ -101,8 +101,8 @@ bool WriteStateFile(std::string_view name, std::string_view bytes) {
   std::string temporary = "." + path + "." + std::to_string(::getpid());
   int fd = -1;
   for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
-    fd = ::openat(dir.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                  0600);
+    fd = ::openat(dir.get(), temporary.c_str(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     // One left by an earlier run of the same number, which ended before renaming it.
     if (fd < 0 && errno == EEXIST) ::unlinkat(dir.get(), temporary.c_str(), 0);
   }

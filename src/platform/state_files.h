@@ -5,6 +5,7 @@
 // stops the reader: it just keeps nothing.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>

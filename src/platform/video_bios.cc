@@ -34,8 +34,10 @@ void VideoBiosInit(Backend& backend, std::optional<AdapterAnswers> adapter) {
 }
 
 ScreenContents BiosScreen() {
-  return {TextScreen, VideoBios.rowsMinusOne + 1, VideoBios.blinking,
-          VideoBios.adapter.videoMode == 7, RowsNeeded, RowHyperlinks};
+  ScreenContents screen{TextScreen, VideoBios.rowsMinusOne + 1, VideoBios.blinking,
+                        VideoBios.adapter.videoMode == 7, RowsNeeded};
+  screen.links = RowHyperlinks;
+  return screen;
 }
 
 // One that fills half its cell or more is a block.

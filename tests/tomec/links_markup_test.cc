@@ -35,7 +35,8 @@ TEST(LinkMarkup, LinksStandWhereThePageShowsThem) {
       {"-C- is not shown", "{anchor a}-C-{link #a}ab{/link}\n", {1, 0, 2, 1, {}}},
       {"nor a program's name", "[X :date]{link #a}ab{/link}\n{anchor a}x\n", {1, 0, 2, 2, {}}},
       {"open to the line's end", "{anchor a}x{link #a}abc\n", {1, 1, 3, 1, {}}},
-      {"an address", "see {link https://example.org/é}it{/link}\n",
+      {"an address",
+       "see {link https://example.org/é}it{/link}\n",
        {1, 4, 2, 0, "https://example.org/%C3%A9"}},
       {"an anchor further on", "{link #b}ab{/link}\ny\n{anchor b}z\n", {1, 0, 2, 3, {}}},
   };

@@ -291,8 +291,8 @@ bool WriteOutput(const std::string& path, std::string_view bytes, OutputKind kin
 }
 
 bool MakeBoundReader(const std::string& readerPath, const std::vector<uint8_t>& image,
-                     std::string& bound, std::string& error,
-                     const std::optional<std::string>& help, std::string_view links) {
+                     std::string& bound, std::string& error, const std::optional<std::string>& help,
+                     std::string_view links) {
   if (image.size() != ImageSize) {
     error = "a book image is exactly " + std::to_string(ImageSize) + " bytes; this one is " +
             std::to_string(image.size());

@@ -72,7 +72,6 @@ bool MakeBoundReader(const std::string& readerPath, const std::vector<uint8_t>& 
 // Writes that reader to outPath.
 bool BindReader(const std::string& readerPath, const std::vector<uint8_t>& image,
                 const std::string& outPath, std::string& error,
-                const std::optional<std::string>& help = std::nullopt,
-                std::string_view links = {});
+                const std::optional<std::string>& help = std::nullopt, std::string_view links = {});
 
 }  // namespace tome

@@ -360,7 +360,8 @@ void Compiler::NoteLinks(const SourceLine& line) {
   for (const MarkedLink& m : line.marked.links) {
     std::size_t from = std::max(m.from, hidden);
     if (from >= m.to || columnOf[m.to] <= columnOf[from]) continue;
-    BookLink link{static_cast<uint32_t>(bookLine), columnOf[from], columnOf[m.to] - columnOf[from], 0, {}};
+    BookLink link{
+        static_cast<uint32_t>(bookLine), columnOf[from], columnOf[m.to] - columnOf[from], 0, {}};
     links_.push_back({link, m.target, line.number, m.column});
   }
 }

@@ -284,12 +284,14 @@ bool ParseMarkup(std::u32string_view text, int sourceLine, int firstColumn, Mark
       } else if (link->kind == LinkTag::Anchor) {
         out.anchors.emplace_back(link->name);
       } else if (link->kind == LinkTag::Close) {
-        if (!linkOpen && !linkRefused) fail(i, "{/link} without a {link ...} before it in the line");
+        if (!linkOpen && !linkRefused)
+          fail(i, "{/link} without a {link ...} before it in the line");
         closeLink();
         linkRefused = false;
       } else if (link->name[0] != '#' && !IsOutsideAddress(link->name)) {
-        fail(i, "a link leads to #NAME, a place an {anchor NAME} names, or to an address "
-                "such as https://...");
+        fail(i,
+             "a link leads to #NAME, a place an {anchor NAME} names, or to an address "
+             "such as https://...");
         linkRefused = true;
       } else if (link->name.size() == 1 || link->name.size() > MaxLinkAddress) {
         fail(i, link->name.size() == 1 ? "a link to # needs the name of an anchor"

@@ -19,7 +19,6 @@ namespace tome {
 // programFolder, the one the book source lies in.
 int RunReaderOn(const std::string& readerPath, const std::vector<uint8_t>& image, std::FILE* err,
                 const std::string& programFolder,
-                const std::optional<std::string>& help = std::nullopt,
-                std::string_view links = {});
+                const std::optional<std::string>& help = std::nullopt, std::string_view links = {});
 
 }  // namespace tome

@@ -11,14 +11,14 @@ namespace tome {
 
 // What the environment tells of the terminal.
 struct HyperlinkFacts {
-  std::string setting;       // TOME_HYPERLINKS
-  std::string term;          // TERM
-  std::string termProgram;   // TERM_PROGRAM, set by iTerm2, WezTerm, VS Code, tmux ...
-  std::string vteVersion;    // VTE_VERSION, set by VTE's terminals
-  bool kitty = false;        // KITTY_WINDOW_ID
+  std::string setting;           // TOME_HYPERLINKS
+  std::string term;              // TERM
+  std::string termProgram;       // TERM_PROGRAM, set by iTerm2, WezTerm, VS Code, tmux ...
+  std::string vteVersion;        // VTE_VERSION, set by VTE's terminals
+  bool kitty = false;            // KITTY_WINDOW_ID
   bool windowsTerminal = false;  // WT_SESSION
-  bool multiplexer = false;  // TMUX or STY: inside tmux or screen
-  bool terminfoSaysSo = false;  // the terminfo entry has Hls
+  bool multiplexer = false;      // TMUX or STY: inside tmux or screen
+  bool terminfoSaysSo = false;   // the terminfo entry has Hls
 };
 
 // From the process's environment; terminfoSaysSo from the description in use.

@@ -63,7 +63,7 @@ void Painter::Forget(int columns, int lines) {
   lines_ = std::min(lines, MaxScreenRows);
   std::size_t cells = static_cast<std::size_t>(columns_);
   Row unknown{std::vector<Cell>(cells), std::vector<Shown>(cells),
-              std::vector<Shown>(cells, UnknownCell), false, {}};
+              std::vector<Shown>(cells, UnknownCell), false};
   rows_.assign(static_cast<std::size_t>(lines_), unknown);
   marginBlank_.assign(static_cast<std::size_t>(std::max(lines, 0)), false);
   writes_.assign(cells, false);

@@ -55,7 +55,7 @@ class Painter {
     std::vector<Shown> shown;   // what the terminal shows, or UnknownCell
     // `target` is made from `sources` in the current looks, and shown.
     bool settled = false;
-    std::vector<uint32_t> links;  // each cell's hyperlink, from the screen's
+    std::vector<uint32_t> links = {};  // each cell's hyperlink, from the screen's
   };
   // A scroll the reader asked for, sent with the next paint.
   struct PendingScroll {
