@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "format/cell_escape.h"
+#include "format/large_image.h"
 #include "format/layout.h"
 
 namespace tome {
@@ -130,6 +131,38 @@ ImageOutcome WriteImage(const BookLayout& book) {
   img.Word(header::FirstStoreLines, firstStoreLines);
   img.Word(header::LineCount, static_cast<unsigned>(book.lines.size()));
   return {img.Take(), {}};
+}
+
+ImageOutcome WriteLargeImage(const BookLayout& book) {
+  if (book.lines.empty()) return {{}, "a book without lines"};
+  if (book.lines.size() > MaxLargeLines) return {{}, "more than 67108864 lines"};
+  if (book.menuEntries.size() != book.sectionStarts.size())
+    return {{}, "a menu entry for every section"};
+  // What both formats share is laid out as the classic header says; its
+  // line, section and menu tables stay empty.
+  BookLayout shared = book;
+  shared.lines.clear();
+  shared.menuEntries.clear();
+  shared.menuLevels.clear();
+  shared.sectionStarts.clear();
+  ImageOutcome classic = WriteImage(shared);
+  if (!classic.error.empty()) return classic;
+  LargeImageParts parts;
+  parts.classicHeader = std::span<const uint8_t>(classic.image).subspan(0, HeaderSize);
+  parts.dictionary = std::span<const uint8_t>(classic.image).subspan(DictionaryOffset, DictionarySize);
+  parts.lines = &book.lines;
+  for (std::size_t i = 0; i < book.sectionStarts.size(); ++i) {
+    int start = book.sectionStarts[i];
+    if (start < 1 || start > static_cast<int>(book.lines.size()))
+      return {{}, "a section that starts past the book's lines"};
+    parts.sectionStarts.push_back(static_cast<uint32_t>(start));
+    std::string text = book.menuEntries[i].substr(0, MaxMenuTextLength);
+    uint8_t level = i < book.menuLevels.size() ? book.menuLevels[i] : 1;
+    parts.menu.push_back({std::move(text), level});
+  }
+  std::vector<uint8_t> image = AssembleLargeImage(parts);
+  if (image.empty()) return {{}, "more text than a large image holds (4 GiB)"};
+  return {std::move(image), {}};
 }
 
 }  // namespace tome

@@ -31,6 +31,8 @@ struct BookLayout {
   std::vector<std::string> headings;
   uint8_t menuStyle = 1;
   std::vector<std::string> menuEntries;
+  // Each menu entry's heading level (1 for the top); a large image only.
+  std::vector<uint8_t> menuLevels;
   std::vector<int> sectionStarts;
   bool packed = false;
   std::vector<std::string> dictionary;
@@ -47,5 +49,8 @@ struct ImageOutcome {
 };
 
 ImageOutcome WriteImage(const BookLayout& book);
+// The large image, for a book the classic one cannot hold: a menu entry for
+// every section (menuEntries and menuLevels, one per section), any number of lines.
+ImageOutcome WriteLargeImage(const BookLayout& book);
 
 }  // namespace tome
