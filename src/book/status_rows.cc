@@ -49,6 +49,12 @@ void ShowName(std::string_view name) {
   WriteCentred(left, right, 1, StatusAttr, text);
 }
 
+// Columns of the line number: five, as many as a large book's count needs
+// (up to eight); the percentage follows it.
+int LineNumberWidth() {
+  return std::max<int>(5, static_cast<int>(std::to_string(LineCount).size()));
+}
+
 }  // namespace
 
 std::string NumberText(long value, int width) {
@@ -75,8 +81,13 @@ void ShowStatusLine() {
   PutString(1, 1, StatusAttr, top + words);
 
   std::string bottom = " L: ";
-  bottom.append(10, ' ');
-  bottom += {UpArrow, '/', DownArrow, ',', ' '};
+  // Numbers of seven digits or more take the place of the arrow keys' words.
+  if (LineNumberWidth() >= 7) {
+    bottom.append(15, ' ');
+  } else {
+    bottom.append(10, ' ');
+    bottom += {UpArrow, '/', DownArrow, ',', ' '};
+  }
   bottom += "PgUp/Dn,Hm,End, <F>ind, <R>epeat, <P>rint, <T>o file, <Q>uit ";
   WriteCentred(1, 80, ScreenRows, StatusAttr, bottom);
   ShowPosition();
@@ -88,9 +99,11 @@ void ShowPosition() {
   // A book without lines has nothing left to read.
   // Rounded half up, in whole numbers: the reader needs no floating point.
   long percent = n > 0 ? (200L * std::max(last, 0) + n) / (2L * n) : 100;
-  PutString(4, ScreenRows, StatusAttr, NumberText(last, 5) + NumberText(percent, 4) + "%");
+  PutString(4, ScreenRows, StatusAttr,
+            NumberText(last, LineNumberWidth()) + NumberText(percent, 4) + "%");
   int entries = MenuEntryCount();
   if (entries == 0) return;
+  if (IsLargeBook()) return ShowSectionName(SectionHolding(TopLine));
   int shown = entries;
   for (int i = 1; i <= entries - 1; ++i) {
     if (SectionStarts(i + 1) > TopLine) {
@@ -109,7 +122,8 @@ void ShowPosition() {
 }
 
 void ShowSectionName(int entry) {
-  ShowName(TrimTrailingBlanks(MenuEntries(entry)));
+  // A large book's entries may be longer than the classic 40 characters.
+  ShowName(TrimTrailingBlanks(MenuEntries(entry).substr(0, header::MenuTextCapacity)));
 }
 
 }  // namespace tome

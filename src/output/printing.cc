@@ -250,7 +250,7 @@ void PrintSpan() {
   uint64_t nextLook = 0;
   bool cancelled = false;
   String255 text;
-  for (unsigned n = RangeFrom; n <= RangeTo && !Stopped(); ++n) {
+  for (auto n = static_cast<unsigned>(RangeFrom); n <= static_cast<unsigned>(RangeTo) && !Stopped(); ++n) {
     if (EscWaiting(nextLook)) {
       cancelled = true;
       break;
@@ -340,7 +340,7 @@ void PrintChar(uint8_t c, unsigned line) {
       break;
     case Tilde:
       // Not on a page without a book line yet, nor in the line before the first section.
-      if (line != static_cast<uint16_t>(SectionStarts(1) - 1) && LinesOnPage != 0) {
+      if (static_cast<int>(line) != SectionStarts(1) - 1 && LinesOnPage != 0) {
         SendByte(FormFeed);
         PageTurn();
       }
