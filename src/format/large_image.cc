@@ -90,36 +90,56 @@ uint64_t LargeImageIdentity(std::span<const uint8_t> bytes) {
 }
 
 std::vector<uint8_t> AssembleLargeImage(const LargeImageParts& parts) {
-  const std::vector<std::string>& lines = *parts.lines;
-  std::size_t sections = parts.sectionStarts.size();
-  if (parts.classicHeader.size() != HeaderSize || parts.dictionary.size() != DictionarySize ||
-      lines.empty() || lines.size() > MaxLargeLines || parts.menu.size() != sections ||
-      sections > lines.size()) {
-    return {};
+  if (!parts.lines || parts.lines->empty() || parts.lines->size() > MaxLargeLines) return {};
+  std::vector<uint8_t> text;
+  std::vector<uint32_t> starts;
+  starts.reserve(parts.lines->size() + 1);
+  for (const std::string& line : *parts.lines) {
+    if (text.size() + line.size() + 1 > MaxLargeImage) return {};
+    starts.push_back(static_cast<uint32_t>(text.size()));
+    text.insert(text.end(), line.begin(), line.end());
+    text.push_back(LineEnd);
   }
-  uint64_t textSize = 0;
-  for (const std::string& line : lines) textSize += line.size() + 1;
+  starts.push_back(static_cast<uint32_t>(text.size()));
+  if (!AssembleLargeImageAround(text, starts, parts)) return {};
+  return text;
+}
+
+bool AssembleLargeImageAround(std::vector<uint8_t>& image, std::span<const uint32_t> lineStarts,
+                              const LargeImageParts& parts) {
+  std::size_t sections = parts.sectionStarts.size();
+  if (lineStarts.size() < 2) return false;
+  uint64_t lines = lineStarts.size() - 1;
+  uint64_t textSize = image.size();
+  if (parts.classicHeader.size() != HeaderSize || parts.dictionary.size() != DictionarySize ||
+      lines > MaxLargeLines || parts.menu.size() != sections || sections > lines ||
+      lineStarts.back() != textSize) {
+    return false;
+  }
   uint64_t menuTextSize = 0;
   for (const LargeMenuItem& item : parts.menu) {
-    if (item.text.size() > MaxMenuTextLength) return {};
+    if (item.text.size() > MaxMenuTextLength) return false;
     menuTextSize += item.text.size();
   }
   uint64_t classic = LargeHeaderSize;
   uint64_t dictionary = classic + HeaderSize;
   uint64_t lineIndex = dictionary + DictionarySize;
-  uint64_t sectionTable = lineIndex + 4 * (lines.size() + 1);
+  uint64_t sectionTable = lineIndex + 4 * (lines + 1);
   uint64_t menuTable = sectionTable + 4 * sections;
   uint64_t menuText = menuTable + LargeMenuRecordSize * sections;
   uint64_t text = menuText + menuTextSize;
   uint64_t length = text + textSize;
-  if (length > MaxLargeImage) return {};
+  if (length > MaxLargeImage) return false;
 
-  std::vector<uint8_t> out(length, 0);
+  std::vector<uint8_t>& out = image;
+  out.resize(length);
+  std::memmove(&out[text], &out[0], textSize);
+  std::memset(&out[0], 0, text);
   std::memcpy(out.data(), LargeMagic.data(), LargeMagic.size());
   PutLe32(out, field::Version, LargeFormatVersion);
   PutLe32(out, field::HeaderSize, LargeHeaderSize);
   PutLe64(out, field::ImageLength, length);
-  PutLe32(out, field::Lines, static_cast<uint32_t>(lines.size()));
+  PutLe32(out, field::Lines, static_cast<uint32_t>(lines));
   PutLe32(out, field::Sections, static_cast<uint32_t>(sections));
   PutLe64(out, field::ClassicHeader, classic);
   PutLe64(out, field::Dictionary, dictionary);
@@ -132,15 +152,7 @@ std::vector<uint8_t> AssembleLargeImage(const LargeImageParts& parts) {
   PutLe64(out, field::TextSize, textSize);
   std::memcpy(&out[classic], parts.classicHeader.data(), HeaderSize);
   std::memcpy(&out[dictionary], parts.dictionary.data(), DictionarySize);
-
-  uint64_t at = text;
-  for (std::size_t n = 0; n < lines.size(); ++n) {
-    PutLe32(out, lineIndex + 4 * n, static_cast<uint32_t>(at - text));
-    std::memcpy(&out[at], lines[n].data(), lines[n].size());
-    at += lines[n].size();
-    out[at++] = LineEnd;
-  }
-  PutLe32(out, lineIndex + 4 * lines.size(), static_cast<uint32_t>(textSize));
+  for (std::size_t n = 0; n <= lines; ++n) PutLe32(out, lineIndex + 4 * n, lineStarts[n]);
   uint64_t menuAt = menuText;
   for (std::size_t i = 0; i < sections; ++i) {
     PutLe32(out, sectionTable + 4 * i, parts.sectionStarts[i]);
@@ -155,7 +167,7 @@ std::vector<uint8_t> AssembleLargeImage(const LargeImageParts& parts) {
   }
   PutLe64(out, field::Identity,
           LargeImageIdentity(std::span<const uint8_t>(out).subspan(LargeHeaderSize)));
-  return out;
+  return true;
 }
 
 }  // namespace tome

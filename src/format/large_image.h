@@ -97,6 +97,15 @@ struct LargeImageParts {
 // Lays the parts out as a large image; empty when they do not fit its limits.
 std::vector<uint8_t> AssembleLargeImage(const LargeImageParts& parts);
 
+// The same for a book whose lines lie end to end, each closed by 13, at the
+// start of `image` (parts.lines unused): lineStarts holds where each starts
+// and, last, the text's length, as the line index stores them. The text moves
+// up in place to make room for the header and tables, so that a book of a
+// gigabyte is never held twice; false, and `image` left as it was, when the
+// parts do not fit the format's limits.
+bool AssembleLargeImageAround(std::vector<uint8_t>& image, std::span<const uint32_t> lineStarts,
+                              const LargeImageParts& parts);
+
 inline uint32_t ReadLe32(const uint8_t* b) {
   return b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
 }

@@ -151,8 +151,6 @@ TEST_F(TomecCommand, RefusesWhatWouldLoseAFileAndChangesNothing) {
   fs::create_symlink(source_, Path("link.txt"));
   fs::create_symlink(Path("nowhere"), Path("dangling"));
   Write(Path("not-a-reader"), FakeReader(false));
-  Write(Path("huge.txt"), "");
-  fs::resize_file(Path("huge.txt"), 9u << 20);
   const std::string dotted = (dir_ / "." / "book.txt").string();
   struct Case {
     std::vector<std::string> args;
@@ -176,9 +174,6 @@ TEST_F(TomecCommand, RefusesWhatWouldLoseAFileAndChangesNothing) {
       {{source_, "-o", Path("out"), "--reader", Path("not-a-reader")},
        1,
        Path("not-a-reader") + " is not a tome reader"},
-      {{Path("huge.txt"), "-o", Path("out"), "--reader", reader_},
-       1,
-       "larger than any book source"},
       {{source_, "-o", "-", "--reader", reader_}, 2, "a reader is a program"},
   };
   const std::map<std::string, std::string> before = Snapshot(dir_);

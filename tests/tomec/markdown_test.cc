@@ -428,18 +428,30 @@ TEST(Markdown, CharactersOutsideCodePage437AreReplacedAndCountedOnce) {
             "dz... ?");
 }
 
-TEST(Markdown, WhatABookCannotHoldIsAnErrorOnTheMarkdownLine) {
-  std::string md = "# Big\n\n```\n";
-  for (int i = 0; i < MaxLines + 10; ++i) md += "x\n";
-  md += "```\n";
+TEST(Markdown, ABookPastTheClassicImageGetsEveryHeadingAtItsLevel) {
+  // Past the classic image's lines, its menu's 56 entries and its 22 characters.
+  std::string md = "# Manual\n\nIntroduction.\n\n";
+  for (int i = 1; i <= 60; ++i) {
+    md += "## Chapter " + std::to_string(i) + " with a name longer than a column holds\n\n";
+    md += "### Part " + std::to_string(i) + ".1\n\n";
+    for (int k = 0; k < 300; ++k) md += "    code " + std::to_string(k) + "\n";
+    md += "\n";
+  }
   CompileOutcome c = CompileMarkdown(md, {});
-  EXPECT_TRUE(c.image.empty());
-  // The title, its rule and a blank make book lines 1 to 3 of Markdown lines 1 to 3.
-  EXPECT_NE(Messages(c.diagnostics)
-                .find("doc.md:" + std::to_string(MaxLines + 1) +
-                      ": error: a book has at most 16800 lines"),
-            std::string::npos)
-      << Messages(c.diagnostics);
+  ASSERT_EQ(Messages(c.diagnostics), "");
+  BookLayout book;
+  std::string error;
+  ASSERT_TRUE(ReadImage(c.image, book, error)) << error;
+  ASSERT_EQ(book.menuEntries.size(), 121u);  // the introduction, then every heading
+  EXPECT_EQ(book.menuEntries[0], "Manual");
+  EXPECT_EQ(book.menuEntries[119], "Chapter 60 with a name longer than a column holds");
+  EXPECT_EQ(book.menuEntries[120], "Part 60.1");
+  EXPECT_EQ(book.menuLevels[119], 1);
+  EXPECT_EQ(book.menuLevels[120], 2);
+  EXPECT_EQ(book.title, "Manual");
+  // The same document without its code fits the classic image, as before.
+  std::string small = md.substr(0, md.find("    code"));
+  EXPECT_EQ(CompileMarkdown(small, {}).image.size(), ImageSize);
 }
 
 TEST(Markdown, DeepNestingIsReadFlatWithoutExhaustingTheStack) {
