@@ -49,10 +49,11 @@ void ShowName(std::string_view name) {
   WriteCentred(left, right, 1, StatusAttr, text);
 }
 
-// Columns of the line number: five, as many as a large book's count needs
-// (up to eight); the percentage follows it.
+// Columns of the line number: five, or for a count of six digits or more
+// (a large book's) its digits and a blank before them.
 int LineNumberWidth() {
-  return std::max<int>(5, static_cast<int>(std::to_string(LineCount).size()));
+  int digits = static_cast<int>(std::to_string(LineCount).size());
+  return digits >= 6 ? digits + 1 : 5;
 }
 
 }  // namespace
@@ -81,8 +82,8 @@ void ShowStatusLine() {
   PutString(1, 1, StatusAttr, top + words);
 
   std::string bottom = " L: ";
-  // Numbers of seven digits or more take the place of the arrow keys' words.
-  if (LineNumberWidth() >= 7) {
+  // Wider numbers take the place of the arrow keys' words.
+  if (LineNumberWidth() > 5) {
     bottom.append(15, ' ');
   } else {
     bottom.append(10, ' ');

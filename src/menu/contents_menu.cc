@@ -167,7 +167,7 @@ ListMenuView ListView;
 ListLayout LayOutList() {
   int t = HeadingCount();
   ListLayout l;
-  l.firstRow = t > 0 ? t + 3 : 3;
+  l.firstRow = t > 0 ? t + 4 : 3;
   l.rows = std::max(1, ScreenRows - 2 - l.firstRow + 1);
   int n = MenuEntryCount();
   if (n < l.rows) {
