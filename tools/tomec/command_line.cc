@@ -185,8 +185,10 @@ int Compile(const Options& o, std::FILE* out, std::FILE* err) {
   if (!o.width.empty()) markdown.width = std::stoi(o.width);
   markdown.large = o.compile.format == ImageFormat::Large;
   markdown.name = o.source;
+  CompileOptions compile = o.compile;
+  compile.freeAfterReading = &bytes;
   CompileOutcome c = o.markdown || IsMarkdownName(o.source) ? CompileMarkdown(Text(bytes), markdown)
-                                                            : CompileSource(Text(bytes), o.compile, o.source);
+                                                            : CompileSource(Text(bytes), compile, o.source);
   for (const std::string& line : ReportLines(o.source, c.diagnostics)) {
     std::fprintf(err, "%s\n", line.c_str());
   }

@@ -96,8 +96,7 @@ class Compiler {
   // The margin and the packing, read before the lines: every line is laid out
   // as it comes, and only what it stores is kept.
   LineSettings layout_;
-  // The source line of each book line.
-  std::vector<int> lineNumbers_;
+  std::size_t bookLines_ = 0;
   std::vector<PreparedLine> prepared_;
   // A section directive waiting for the line that starts its section.
   struct PendingSection {
@@ -326,7 +325,7 @@ void Compiler::Line(std::u32string_view text, int number) {
   if (full_) return;
   SourceLine line;
   if (!ReadBookLine(text, number, line, diags_, Substituting())) return;
-  if (large_ && lineNumbers_.size() == MaxLargeLines) {
+  if (large_ && bookLines_ == MaxLargeLines) {
     AddError(diags_, number, 0,
              "a large book has at most " + std::to_string(MaxLargeLines) +
                  " lines; this is one more");
@@ -337,11 +336,11 @@ void Compiler::Line(std::u32string_view text, int number) {
     // What no dictionary could make fit the classic image stops its compile
     // here, before the lines that follow cost time and memory.
     leastStored_ += LeastStoredBytes(line);
-    if (lineNumbers_.size() == static_cast<std::size_t>(MaxLines) || leastStored_ > 2 * StoreSize)
+    if (bookLines_ == static_cast<std::size_t>(MaxLines) || leastStored_ > 2 * StoreSize)
       return Outgrown();
   }
   if (pending_) {
-    book_.sectionStarts.push_back(static_cast<int>(lineNumbers_.size()) + 1);
+    book_.sectionStarts.push_back(static_cast<int>(bookLines_) + 1);
     if (pending_->named) book_.menuEntries.push_back(pending_->entry);
     if (large_) {
       book_.menuLevels.push_back(static_cast<uint8_t>(pending_->level));
@@ -356,7 +355,7 @@ void Compiler::Line(std::u32string_view text, int number) {
   }
   prepared_.emplace_back();
   PrepareLine(line, layout_, prepared_.back(), diags_);
-  lineNumbers_.push_back(number);
+  ++bookLines_;
 }
 
 void Compiler::Count(const PreparedLine& p, std::size_t stored) {
@@ -373,7 +372,7 @@ void Compiler::StoreLarge(const PreparedLine& p, int number) {
   std::string stored = StoredBytes(p, *largeDictionary_);
   // Past the text, the image holds a header, the dictionary and four bytes a line.
   uint64_t image = LargeHeaderSize + HeaderSize + DictionarySize + book_.text.size() +
-                   stored.size() + 1 + 4 * (uint64_t{lineNumbers_.size()} + 2) +
+                   stored.size() + 1 + 4 * (uint64_t{bookLines_} + 2) +
                    (LargeMenuRecordSize + 4) * book_.sectionStarts.size() + menuTextBytes_;
   if (image > MaxLargeImage) {
     AddError(diags_, number, 0,
@@ -385,7 +384,7 @@ void Compiler::StoreLarge(const PreparedLine& p, int number) {
   book_.lineStarts.push_back(static_cast<uint32_t>(book_.text.size()));
   book_.text.insert(book_.text.end(), stored.begin(), stored.end());
   book_.text.push_back(LineEnd);
-  lineNumbers_.push_back(number);
+  ++bookLines_;
 }
 
 // The last part of a path in code page 437, "?" for what it lacks.
@@ -429,7 +428,7 @@ void Compiler::Finish() {
       }
     }
   }
-  if (lineNumbers_.empty() && !HasErrors(diags_)) {
+  if (bookLines_ == 0 && !HasErrors(diags_)) {
     AddWarning(diags_, 0, 0, "the source has no book lines, so the book is empty");
   }
   const std::vector<PreparedLine>& prepared = prepared_;
@@ -453,12 +452,12 @@ void Compiler::Finish() {
   // Packed as well as it is, the text still overflows the stores.
   if (!image.error.empty()) return Outgrown();
   out_.image = std::move(image.image);
-  out_.stats.lines = static_cast<int>(lineNumbers_.size());
+  out_.stats.lines = static_cast<int>(bookLines_);
   out_.stats.sections = static_cast<int>(book_.sectionStarts.size());
 }
 
 void Compiler::FinishLarge() {
-  if (lineNumbers_.empty()) {
+  if (bookLines_ == 0) {
     if (!HasErrors(diags_)) AddError(diags_, 0, 0, "a large book needs at least one line");
     return;
   }
@@ -466,7 +465,7 @@ void Compiler::FinishLarge() {
   book_.lineStarts.push_back(static_cast<uint32_t>(book_.text.size()));
   book_.packed = settings_.packed;
   book_.leftMargin = settings_.leftMargin;
-  out_.stats.lines = static_cast<int>(lineNumbers_.size());
+  out_.stats.lines = static_cast<int>(bookLines_);
   out_.stats.sections = static_cast<int>(book_.sectionStarts.size());
   out_.stats.large = true;
   ImageOutcome image = WriteLargeImage(std::move(book_));
@@ -565,7 +564,6 @@ CompileOutcome Compiler::Run(std::string_view source) {
                                           MaxLargeImage));
     std::size_t lines = static_cast<std::size_t>(std::count(source.begin(), source.end(), '\n'));
     book_.lineStarts.reserve(lines + 2);
-    lineNumbers_.reserve(lines + 1);
   }
   ForEachLine(
       source, false,
@@ -575,6 +573,7 @@ CompileOutcome Compiler::Run(std::string_view source) {
       },
       [&](int number, int column) { AddError(diags_, number, column, "this is not UTF-8 text"); });
   if (tooLarge_) return {};
+  if (large_ && options_.freeAfterReading) std::vector<uint8_t>().swap(*options_.freeAfterReading);
   Finish();
   diags_.Sort();
   out_.diagnostics = std::move(diags_);

@@ -36,6 +36,10 @@ struct CompileOptions {
   // Characters that code page 437 lacks are replaced by their nearest equivalents.
   bool substitute = false;
   ImageFormat format = ImageFormat::Fitting;
+  // The bytes the source is a view of, when the compile may free them once it
+  // has read the lines of a large book: its image is then laid out in the
+  // memory they took, and a book of a gigabyte does not cost three.
+  std::vector<uint8_t>* freeAfterReading = nullptr;
 };
 
 struct CompileOutcome {
