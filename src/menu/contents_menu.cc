@@ -225,6 +225,8 @@ void RedrawListWithQuitBox() {
 
 void ListMenuLoop() {
   ScreenRedrawScope redraw(RedrawList);
+  // The headings, a blank row, one entry, a blank row and the bottom row.
+  RowsNeededScope rows(HeadingCount() > 0 ? HeadingCount() + 6 : MinScreenRows);
   DrawList();
   for (;;) {
     uint8_t key = UpCase(GetKey());

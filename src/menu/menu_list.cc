@@ -34,7 +34,8 @@ int ListMenuWidth() {
   if (KnownWidth > 0) return KnownWidth;
   int widest = 1;
   for (int i = 1, n = MenuEntryCount(); i <= n && widest < MaxListWidth; ++i) {
-    widest = std::max(widest, Indent(i) + static_cast<int>(Trimmed(MenuEntries(i)).size()));
+    // The record gives the length; the text itself stays unread.
+    widest = std::max(widest, Indent(i) + static_cast<int>(MenuEntries(i).size()));
   }
   KnownWidth = std::min(widest, MaxListWidth);
   return KnownWidth;
