@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "book/line_access.h"
-#include "support/reader_run.h"
 #include "format/large_image.h"
+#include "support/reader_run.h"
 #include "tomec/compiled_book.h"
 #include "tomec/image_reader.h"
 

@@ -247,8 +247,8 @@ bool WriteOutput(const std::string& path, std::string_view bytes, OutputKind kin
   return WriteOutput(path, std::span<const std::string_view>(&bytes, 1), kind, out, error);
 }
 
-bool WriteOutput(const std::string& path, std::span<const std::string_view> bytes,
-                 OutputKind kind, std::FILE* out, std::string& error) {
+bool WriteOutput(const std::string& path, std::span<const std::string_view> bytes, OutputKind kind,
+                 std::FILE* out, std::string& error) {
   if (path == "-") {
     bool ok = true;
     for (std::string_view piece : bytes)
@@ -315,8 +315,8 @@ bool MakeBoundReader(const std::string& readerPath, const std::vector<uint8_t>& 
   bound.program.assign(program->begin(), program->end());
   if (help) bound.program += MakeHelpBlock(*help);
   bound.image = {reinterpret_cast<const char*>(image.data()), image.size()};
-  bound.trailer = MakeTrailer(static_cast<uint32_t>(image.size()),
-                              large ? LargeTrailerFormat : TrailerFormat);
+  bound.trailer =
+      MakeTrailer(static_cast<uint32_t>(image.size()), large ? LargeTrailerFormat : TrailerFormat);
   return true;
 }
 

@@ -4,9 +4,9 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
-#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -61,8 +61,8 @@ bool CheckOutput(const std::string& out, const std::vector<std::string>& inputs,
 bool WriteOutput(const std::string& path, std::string_view bytes, OutputKind kind, std::FILE* out,
                  std::string& error);
 // The same for bytes given in pieces, written one after the other.
-bool WriteOutput(const std::string& path, std::span<const std::string_view> bytes,
-                 OutputKind kind, std::FILE* out, std::string& error);
+bool WriteOutput(const std::string& path, std::span<const std::string_view> bytes, OutputKind kind,
+                 std::FILE* out, std::string& error);
 
 // Writes all of bytes to fd, as far as the system lets it.
 bool WriteAll(int fd, std::string_view bytes);

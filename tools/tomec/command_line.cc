@@ -187,8 +187,9 @@ int Compile(const Options& o, std::FILE* out, std::FILE* err) {
   markdown.name = o.source;
   CompileOptions compile = o.compile;
   compile.freeAfterReading = &bytes;
-  CompileOutcome c = o.markdown || IsMarkdownName(o.source) ? CompileMarkdown(Text(bytes), markdown)
-                                                            : CompileSource(Text(bytes), compile, o.source);
+  CompileOutcome c = o.markdown || IsMarkdownName(o.source)
+                         ? CompileMarkdown(Text(bytes), markdown)
+                         : CompileSource(Text(bytes), compile, o.source);
   for (const std::string& line : ReportLines(o.source, c.diagnostics)) {
     std::fprintf(err, "%s\n", line.c_str());
   }
@@ -383,8 +384,8 @@ int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   if (o.run && (!o.out.empty() || o.imageOnly))
     return Misused(err, "--run writes nothing, so it takes no -o and no --image-only");
   if (o.out.empty() && !o.run) return Misused(err, "-o is missing");
-  if ((o.imageOnly || o.run || o.compile.substitute ||
-       o.compile.format == ImageFormat::Large) && o.source.empty())
+  if ((o.imageOnly || o.run || o.compile.substitute || o.compile.format == ImageFormat::Large) &&
+      o.source.empty())
     return Misused(err, "--image-only, --run, --substitute and --large go with a source");
   if (!o.reader.empty() && (!o.extract.empty() || o.imageOnly))
     return Misused(err, "--reader goes with a reader to write");

@@ -17,9 +17,9 @@ namespace tome {
 namespace {
 
 constexpr std::array<std::u32string_view, 17> Keywords = {
-    U"title",   U"margin", U"scheme", U"colour",  U"menu-style", U"menu-colour",
-    U"heading", U"info",   U"section", U"pack",   U"entry",      U"text",
-    U"cells",   U"comment", U"helpdoc", U"large", U"level"};
+    U"title",   U"margin",  U"scheme",  U"colour", U"menu-style", U"menu-colour",
+    U"heading", U"info",    U"section", U"pack",   U"entry",      U"text",
+    U"cells",   U"comment", U"helpdoc", U"large",  U"level"};
 
 // The deepest heading level a section's menu entry may have, as in Markdown.
 constexpr int MaxLevel = 6;
@@ -177,9 +177,8 @@ void Compiler::Section(std::u32string_view args, int number, int column) {
   }
   if (!large_ && static_cast<int>(book_.sectionStarts.size()) + (pending_ ? 1 : 0) >= MaxSections)
     return Outgrown();
-  std::optional<std::string> entry =
-      Text(args, large_ ? MaxMenuTextLength : header::MenuTextCapacity, "a menu entry", number,
-           column);
+  std::optional<std::string> entry = Text(
+      args, large_ ? MaxMenuTextLength : header::MenuTextCapacity, "a menu entry", number, column);
   if (!entry) return;
   bool named = !args.empty();
   if (large_) {
@@ -326,9 +325,9 @@ void Compiler::Line(std::u32string_view text, int number) {
   SourceLine line;
   if (!ReadBookLine(text, number, line, diags_, Substituting())) return;
   if (large_ && bookLines_ == MaxLargeLines) {
-    AddError(diags_, number, 0,
-             "a large book has at most " + std::to_string(MaxLargeLines) +
-                 " lines; this is one more");
+    AddError(
+        diags_, number, 0,
+        "a large book has at most " + std::to_string(MaxLargeLines) + " lines; this is one more");
     full_ = true;
     return;
   }
@@ -560,8 +559,8 @@ CompileOutcome Compiler::Run(std::string_view source) {
     }
     // The text is laid out where the image will hold it: reserved, not yet
     // touched, so that a text of a gigabyte never moves.
-    book_.text.reserve(std::min<uint64_t>(source.size() + (source.size() >> 3) + 4096,
-                                          MaxLargeImage));
+    book_.text.reserve(
+        std::min<uint64_t>(source.size() + (source.size() >> 3) + 4096, MaxLargeImage));
     std::size_t lines = static_cast<std::size_t>(std::count(source.begin(), source.end(), '\n'));
     book_.lineStarts.reserve(lines + 2);
   }

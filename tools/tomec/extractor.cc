@@ -120,10 +120,10 @@ std::string FirstDifference(const std::vector<uint8_t>& a, const std::vector<uin
   std::size_t i = 0;
   while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
   const char* block = CheckLargeImage(b).kind != LargeImageKind::NotLarge ? "large image"
-                      : i < FirstStoreOffset                               ? "header"
-                      : i < SecondStoreOffset                              ? "first text store"
-                      : i < DictionaryOffset                               ? "second text store"
-                                                                           : "dictionary";
+                      : i < FirstStoreOffset                              ? "header"
+                      : i < SecondStoreOffset                             ? "first text store"
+                      : i < DictionaryOffset                              ? "second text store"
+                                                                          : "dictionary";
   return "the image differs from what this compiler writes at byte " + std::to_string(i) +
          " (in the " + block + "); it was not made by tomec";
 }

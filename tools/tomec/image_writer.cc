@@ -169,7 +169,8 @@ ImageOutcome WriteLargeImage(BookLayout book) {
   if (!classic.error.empty()) return classic;
   LargeImageParts parts;
   parts.classicHeader = std::span<const uint8_t>(classic.image).subspan(0, HeaderSize);
-  parts.dictionary = std::span<const uint8_t>(classic.image).subspan(DictionaryOffset, DictionarySize);
+  parts.dictionary =
+      std::span<const uint8_t>(classic.image).subspan(DictionaryOffset, DictionarySize);
   for (std::size_t i = 0; i < book.sectionStarts.size(); ++i) {
     int start = book.sectionStarts[i];
     if (start < 1 || start > static_cast<int>(lines))

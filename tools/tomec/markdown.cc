@@ -142,13 +142,13 @@ std::u32string MenuEntry(const std::u32string& text, std::size_t capacity, int l
                          Diagnostics& diags) {
   std::u32string entry = text;
   if (!CutAtWord(entry, capacity)) return entry;
-  AddWarning(diags, line, 0,
-             "the menu entry " + QuotedSource(text) + " is cut to " + std::to_string(capacity) +
-                 " characters" +
-                 (capacity == ThreeColumnWidth
-                      ? ", as a menu of 33 entries or more has three columns"
-                      : "") +
-                 ": " + QuotedSource(entry));
+  AddWarning(
+      diags, line, 0,
+      "the menu entry " + QuotedSource(text) + " is cut to " + std::to_string(capacity) +
+          " characters" +
+          (capacity == ThreeColumnWidth ? ", as a menu of 33 entries or more has three columns"
+                                        : "") +
+          ": " + QuotedSource(entry));
   return entry;
 }
 
@@ -178,8 +178,7 @@ class Layout {
     std::u32string text;
   };
   static void PlanSections(HeadingsPlan& plan, const std::vector<TopHeading>& all,
-                           const int (&counts)[HeadingLevels + 1], bool large,
-                           Diagnostics& diags);
+                           const int (&counts)[HeadingLevels + 1], bool large, Diagnostics& diags);
   bool ShowsTextBefore(cmark_node* doc, cmark_node* heading, cmark_node* title);
   void IntroductionEntry(bool titled);
 
@@ -702,8 +701,7 @@ HeadingsPlan Layout::PlanHeadings(cmark_node* doc, const MarkdownOptions& option
     if (cmark_node_get_type(n) != CMARK_NODE_HEADING) continue;
     std::u32string text;
     HeadingText(n, uncounted, 1, text);
-    TopHeading h{n, std::clamp(cmark_node_get_heading_level(n), 1, HeadingLevels),
-                 OneLine(text)};
+    TopHeading h{n, std::clamp(cmark_node_get_heading_level(n), 1, HeadingLevels), OneLine(text)};
     // A heading without text can name no section.
     if (h.text.empty()) continue;
     ++counts[h.level];
@@ -739,8 +737,7 @@ bool Layout::ShowsTextBefore(cmark_node* doc, cmark_node* heading, cmark_node* t
 }
 
 void Layout::PlanSections(HeadingsPlan& plan, const std::vector<TopHeading>& all,
-                          const int (&counts)[HeadingLevels + 1], bool large,
-                          Diagnostics& diags) {
+                          const int (&counts)[HeadingLevels + 1], bool large, Diagnostics& diags) {
   // The deepest level whose headings, with those above, all fit the menu; a
   // large image's menu holds them all.
   int intro = plan.introduction ? 1 : 0;
