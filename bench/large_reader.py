@@ -9,7 +9,8 @@ memory apart from the pages of its mapped book.
 The books are the benchmark texts of bench/large_books.py (this machine's
 documentation, cycled to 1 MB, 100 MB and 1 GB) with a section every 2,000
 lines, named by the section's first line, so that the menu has entries by the
-thousand.
+thousand (and "[X" at a line's start written "[x", which would make a program
+line of it).
 
 Usage: python3 bench/large_reader.py [--build BUILD] [--folder FOLDER]
            [--sizes 1M,100M,1G] [--rounds N]
@@ -48,7 +49,8 @@ def sectioned_book(folder, size, build):
                 if n % SECTION_LINES == 0:
                     title = NAME_CHARS.sub("", line).strip()[:60] or f"Part {n // SECTION_LINES}"
                     out.write(f".section {title}\n")
-                out.write(line)
+                # A line that starts as a program line does only in the book.
+                out.write("[x" + line[2:] if line.startswith("[X") else line)
         os.replace(source + ".part", source)
     if not os.path.exists(book) or os.path.getmtime(book) < os.path.getmtime(source):
         large_books.tomec(build, [source, "--substitute", "-o", book,

@@ -105,12 +105,12 @@ TEST(ListMenu, MovesKeepTheHighlightInView) {
   };
   // 100 entries, 20 rows.
   const std::vector<Case> cases = {
-      {{1, 1}, scan::Down, {2, 1}},      {{20, 1}, scan::Down, {21, 2}},
-      {{1, 1}, scan::Up, {100, 81}},     {{100, 81}, scan::Down, {1, 1}},
-      {{5, 1}, scan::PgDn, {25, 21}},    {{95, 81}, scan::PgDn, {100, 81}},
-      {{25, 21}, scan::PgUp, {5, 1}},    {{3, 1}, scan::PgUp, {1, 1}},
-      {{50, 40}, scan::End, {100, 81}},  {{50, 40}, scan::Home, {1, 1}},
-      {{50, 40}, scan::Left, {50, 40}},  {{40, 40}, scan::Up, {39, 39}},
+      {{1, 1}, scan::Down, {2, 1}},     {{20, 1}, scan::Down, {21, 2}},
+      {{1, 1}, scan::Up, {100, 81}},    {{100, 81}, scan::Down, {1, 1}},
+      {{5, 1}, scan::PgDn, {25, 21}},   {{95, 81}, scan::PgDn, {100, 81}},
+      {{25, 21}, scan::PgUp, {5, 1}},   {{3, 1}, scan::PgUp, {1, 1}},
+      {{50, 40}, scan::End, {100, 81}}, {{50, 40}, scan::Home, {1, 1}},
+      {{50, 40}, scan::Left, {50, 40}}, {{40, 40}, scan::Up, {39, 39}},
   };
   for (const Case& c : cases) {
     ListMenuView v = ListMenuMove(c.from, 100, 20, c.key);
@@ -281,7 +281,7 @@ TEST_F(LargeBoundBook, TableEntriesThatPointOutsideReadAsNothing) {
   LargeImageCheck check = CheckLargeImage(image);
   ASSERT_EQ(check.kind, LargeImageKind::Valid);
   const LargeHeader& h = check.header;
-  Put32(image, h.lineIndex + 4 * 2, 0xFFFFFFF0u);            // line 3
+  Put32(image, h.lineIndex + 4 * 2, 0xFFFFFFF0u);             // line 3
   Put32(image, h.sectionTable + 4 * 1, 0x7FFFFFFFu);          // section 2
   Put32(image, h.menuTable + LargeMenuRecordSize * 2, 1000);  // entry 3's text
   ViewLargeImage(image.data(), h);

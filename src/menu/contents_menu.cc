@@ -234,7 +234,8 @@ void ListMenuLoop() {
     ListMenuView was = ListView;
     if (ExtendedKey) {
       ListView = ListMenuMove(ListView, MenuEntryCount(), List.rows, key);
-    } else if (key != 'C' && key != 'Q' && ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))) {
+    } else if (key != 'C' && key != 'Q' &&
+               ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))) {
       ListView = ShowingEntry({NextEntryStartingWith(ListView.entry, key), ListView.first},
                               MenuEntryCount(), List.rows);
     }

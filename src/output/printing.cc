@@ -250,7 +250,7 @@ void PrintSpan() {
   uint64_t nextLook = 0;
   bool cancelled = false;
   String255 text;
-  for (auto n = static_cast<unsigned>(RangeFrom); n <= static_cast<unsigned>(RangeTo) && !Stopped(); ++n) {
+  for (int n = RangeFrom; n <= RangeTo && !Stopped(); ++n) {
     if (EscWaiting(nextLook)) {
       cancelled = true;
       break;

@@ -127,7 +127,7 @@ void SendToFile() {
   }
   uint64_t nextLook = 0;
   String255 text;
-  for (auto n = static_cast<unsigned>(RangeFrom); n <= static_cast<unsigned>(RangeTo); ++n) {
+  for (int n = RangeFrom; n <= RangeTo; ++n) {
     if (!OutputLineText(n, text)) continue;
     IOFailed = false;
     for (std::size_t i = 0; i < text.Length() && !IOFailed; ++i) {

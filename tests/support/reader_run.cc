@@ -5,8 +5,8 @@
 
 #include "app/start_up.h"
 #include "book/book_image.h"
-#include "format/large_image.h"
 #include "book/view_state.h"
+#include "format/large_image.h"
 #include "input/keys.h"
 #include "platform/dos_services.h"
 #include "platform/keyboard.h"
@@ -30,8 +30,7 @@ bool LoadLargeBook(const BookLayout& book) {
   return true;
 }
 
-ReaderRun::ReaderRun(const BookLayout& book, AdapterAnswers adapter, int rows,
-                     ImageKind format) {
+ReaderRun::ReaderRun(const BookLayout& book, AdapterAnswers adapter, int rows, ImageKind format) {
   if (format == ImageKind::Large) {
     if (!LoadLargeBook(book)) throw std::runtime_error("test book makes no large image");
   } else {
