@@ -4,8 +4,8 @@
 The texts are this machine's documentation: the plain texts and the Markdown
 under /usr/share/doc (compressed ones read uncompressed), in the order of
 their paths, concatenated and cycled to the size, cut at a line's end. Lines
-a source would read as directives are left out, so that the text is a plain
-book source as it stands; characters that code page 437 lacks are replaced
+a source would read as directives or program lines ("[X") are left out, so
+that the text is a plain book source as it stands; characters that code page 437 lacks are replaced
 as tomec --substitute replaces them.
 
 Usage:
@@ -31,7 +31,7 @@ import sys
 import tempfile
 
 DOC = "/usr/share/doc"
-DIRECTIVE = re.compile(rb"^\.[a-z-]+( |$)")
+DIRECTIVE = re.compile(rb"^(\.[a-z-]+( |$)|\[X)")
 PLAIN = re.compile(r"(README|NEWS|CHANGES|changelog|copyright|AUTHORS|THANKS|TODO|"
                    r"\.txt|\.md|\.markdown)(\.gz)?$", re.IGNORECASE)
 
