@@ -100,6 +100,11 @@ def settled_ms(p, keys, limit=300.0):
     """ms from sending keys to the last byte before a settled screen."""
     sent = time.perf_counter()
     os.write(p.master, keys)
+    # The first byte may come later than a settled screen's silence (less
+    # reading a gigabyte); the silence counts from it.
+    r, _, _ = select.select([p.master], [], [], limit)
+    if not r:
+        return float("nan")
     _, last = p.read_until_settled(limit=limit)
     return (last - sent) * 1000.0
 
@@ -174,7 +179,7 @@ def main():
     memory = {name: [] for name in books}
     for r in range(args.rounds):
         order = list(starts)[r % len(starts):] + list(starts)[:r % len(starts)]
-        for name in order:
+        for name in order * 3:
             starts[name].append(start_up_ms([guide if name == "guide" else books[name][1]], env))
         for name, (text, book) in books.items():
             fig = figures[name]
@@ -189,7 +194,8 @@ def main():
             fig["less"].append(less_g_ms(text, less_env))
 
     med = statistics.median
-    print(f"terminal 80 x 24, TERM=xterm-256color, {args.rounds} interleaved rounds, medians")
+    print(f"terminal 80 x 24, TERM=xterm-256color, {args.rounds} interleaved rounds (start-up "
+          "three times in each), medians")
     print("start-up to the first complete frame:")
     for name, v in starts.items():
         print(f"  {name:6} {med(v):8.3f} ms  ({med(v) - med(starts['guide']):+.3f} beside the "

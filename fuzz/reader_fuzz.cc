@@ -159,7 +159,7 @@ std::vector<uint8_t> LargeImageOf(BookLayout book) {
   for (std::size_t i = 0; i < book.menuEntries.size(); ++i) {
     book.menuLevels.push_back(static_cast<uint8_t>(1 + i % 2 + i % 5 / 4));
   }
-  book.menuEntries.back() = std::string(300, 'E');
+  if (!book.menuEntries.empty()) book.menuEntries.back() = std::string(300, 'E');
   ImageOutcome out = WriteLargeImage(book);
   if (!out.error.empty()) Fail(out.error.c_str());
   return out.image;
