@@ -8,10 +8,16 @@ a source would read as directives or program lines ("[X") are left out, so
 that the text is a plain book source as it stands; characters that code page 437 lacks are replaced
 as tomec --substitute replaces them.
 
+The book's source is the same text with a section before each document, its
+menu entry the document's path under /usr/share/doc: text-SIZE.txt holds the
+book's lines exactly (for grep and less), source-SIZE.txt the source tomec
+compiles.
+
 Usage:
   python3 bench/large_books.py FOLDER [--build BUILD] [--sizes 1M,100M,1G]
-      makes FOLDER/text-SIZE.txt and the book FOLDER/book-SIZE (a tome reader
-      carrying it) for each size, then measures tomec: its throughput and peak
+      makes FOLDER/text-SIZE.txt, FOLDER/source-SIZE.txt and the book
+      FOLDER/book-SIZE (a tome reader carrying it) for each size, then
+      measures tomec: its throughput and peak
       memory on the 100 MB text, and the packing of the 1 MB text against the
       classic book of its first 200 KB.
   python3 bench/large_books.py make FOLDER SIZE [--build BUILD]
@@ -44,7 +50,7 @@ def parse_size(text):
 
 
 def documents():
-    """The documentation's texts, each as bytes of UTF-8 lines."""
+    """The documentation's texts, each as its path and bytes of UTF-8 lines."""
     for root, dirs, files in os.walk(DOC):
         dirs.sort()
         for name in sorted(files):
@@ -59,32 +65,43 @@ def documents():
             # A control character would be an error in a source; such a file is no text.
             if any(ord(c) < 32 and c not in "\t\n\f" or c == "\x7f" for c in text):
                 continue
-            yield text.replace("\r\n", "\n").encode("utf-8")
+            yield os.path.relpath(path, DOC), text.replace("\r\n", "\n").encode("utf-8")
 
 
 def corpus():
-    """The documents once, directive-shaped lines left out."""
-    lines = []
-    for doc in documents():
-        lines.extend(l for l in doc.split(b"\n") if not DIRECTIVE.match(l))
-    return b"\n".join(lines) + b"\n"
+    """The documents once, directive-shaped lines left out, as (name, text)."""
+    docs = []
+    for name, doc in documents():
+        lines = [l for l in doc.split(b"\n") if not DIRECTIVE.match(l)]
+        while lines and not lines[-1]:
+            lines.pop()
+        if lines:
+            docs.append((name.encode("utf-8"), b"\n".join(lines) + b"\n"))
+    return docs
 
 
 def make_text(folder, size):
+    """The text of this size and the source made of it; the text's path."""
     path = os.path.join(folder, "text-%s.txt" % size_name(size))
-    if os.path.exists(path) and os.path.getsize(path) == size:
+    source = os.path.join(folder, "source-%s.txt" % size_name(size))
+    if os.path.exists(path) and os.path.getsize(path) == size and os.path.exists(source):
         return path
-    once = corpus()
-    with open(path + ".part", "wb") as out:
+    docs = corpus()
+    with open(path + ".part", "wb") as out, open(source + ".part", "wb") as src:
         written = 0
         while written < size:
-            piece = once[:size - written]
-            if written + len(piece) == size and not piece.endswith(b"\n"):
-                piece = piece[:piece.rfind(b"\n") + 1] if b"\n" in piece else b""
-                piece += b"x" * (size - written - len(piece) - 1) + b"\n"
-            out.write(piece)
-            written += len(piece)
+            for name, text in docs:
+                piece = text[:size - written]
+                if written + len(piece) == size and not piece.endswith(b"\n"):
+                    piece = piece[:piece.rfind(b"\n") + 1] if b"\n" in piece else b""
+                    piece += b"x" * (size - written - len(piece) - 1) + b"\n"
+                out.write(piece)
+                src.write(b".section " + name + b"\n" + piece)
+                written += len(piece)
+                if written == size:
+                    break
     os.replace(path + ".part", path)
+    os.replace(source + ".part", source)
     return path
 
 
@@ -109,9 +126,10 @@ def book_for(folder, size, build="build"):
     """The book (a reader carrying it) of the benchmark text of this size."""
     os.makedirs(folder, exist_ok=True)
     text = make_text(folder, size)
+    source = os.path.join(folder, "source-%s.txt" % size_name(size))
     book = os.path.join(folder, "book-%s" % size_name(size))
-    if not os.path.exists(book) or os.path.getmtime(book) < os.path.getmtime(text):
-        tomec(build, [text, "--substitute", "-o", book,
+    if not os.path.exists(book) or os.path.getmtime(book) < os.path.getmtime(source):
+        tomec(build, [source, "--substitute", "-o", book,
                       "--reader", os.path.join(build, "tome")])
     return book
 
@@ -124,6 +142,7 @@ def packed(report):
 
 def measure(folder, build, sizes):
     texts = {size: make_text(folder, size) for size in sizes}
+    sources = {size: os.path.join(folder, "source-%s.txt" % size_name(size)) for size in sizes}
     reader = os.path.join(build, "tome")
     for size in sizes:
         book_for(folder, size, build)
@@ -131,13 +150,15 @@ def measure(folder, build, sizes):
                                     os.path.getsize(os.path.join(folder, "book-" + size_name(size)))))
     if 10**8 in texts:
         out = os.path.join(folder, "timed-book")
-        run = tomec(build, [texts[10**8], "--substitute", "-o", out, "--reader", reader], True)
+        run = tomec(build, [sources[10**8], "--substitute", "-o", out, "--reader", reader], True)
         elapsed = re.search(r"Elapsed \(wall clock\) time.*: (?:(\d+):)?(\d+):([\d.]+)", run.stderr)
         seconds = (int(elapsed.group(1) or 0) * 3600 + int(elapsed.group(2)) * 60 +
                    float(elapsed.group(3)))
         peak = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", run.stderr).group(1))
-        print("tomec on the 100 MB text: %.2f s, %.1f MB/s, peak memory %.1f MB (%.2f x the source)"
-              % (seconds, 100 / seconds, peak * 1024 / 1e6, peak * 1024 / 1e8))
+        size = os.path.getsize(sources[10**8])
+        print("tomec on the 100 MB source (%d bytes): %.2f s, %.1f MB/s, peak memory %.1f MB "
+              "(%.2f x the source)" % (size, seconds, size / 1e6 / seconds, peak * 1024 / 1e6,
+                                       peak * 1024 / size))
         os.unlink(out)
     if 10**6 in texts:
         with tempfile.TemporaryDirectory() as tmp:
