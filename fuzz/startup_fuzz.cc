@@ -132,10 +132,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Fail("the help trailer puts its text outside the file");
   BoundBook loaded = LoadFromMemory(file, trailer);
   // A large image must also be sound by its header, as its own check judges it.
-  bool sound = trailer.kind == TrailerKind::Valid &&
-               (!trailer.large ||
-                CheckLargeImage(std::span(file).subspan(trailer.imageOffset, trailer.imageLength))
-                        .kind == LargeImageKind::Valid);
+  bool sound =
+      trailer.kind == TrailerKind::Valid &&
+      (!trailer.large ||
+       CheckLargeImage(std::span(file).subspan(trailer.imageOffset, trailer.imageLength)).kind ==
+           LargeImageKind::Valid);
   if ((loaded == BoundBook::Loaded) != sound)
     Fail("the reader loaded a book the trailer and the image do not promise");
   // This program carries no help of its own: only a sound help block gives one.
