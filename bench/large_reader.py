@@ -6,11 +6,9 @@ screen has settled, beside less -R -S doing G on the same text; a search that
 finds nothing beside grep -c -i -F on the text; and the reader's peak resident
 memory apart from the pages of its mapped book.
 
-The books are the benchmark texts of bench/large_books.py (this machine's
-documentation, cycled to 1 MB, 100 MB and 1 GB) with a section every 2,000
-lines, named by the section's first line, so that the menu has entries by the
-thousand (and "[X" at a line's start written "[x", which would make a program
-line of it).
+The books are those of bench/large_books.py: this machine's documentation,
+cycled to 1 MB, 100 MB and 1 GB, a section for each document; less and grep
+read the same lines as plain text.
 
 Usage: python3 bench/large_reader.py [--build BUILD] [--folder FOLDER]
            [--sizes 1M,100M,1G] [--rounds N]
@@ -30,32 +28,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 import large_books  # noqa: E402
 from terminal_bench import PtyProgram  # noqa: E402
 
-SECTION_LINES = 2000
 MISSING = "zqx no such text jv"
-NAME_CHARS = re.compile(r"[^A-Za-z0-9 .,:;()'/+-]")
-
-
-def sectioned_book(folder, size, build):
-    """The text of this size and a reader carrying it with its sections."""
-    text = large_books.make_text(folder, size)
-    name = large_books.size_name(size)
-    source = os.path.join(folder, f"sectioned-{name}.txt")
-    book = os.path.join(folder, f"sectioned-book-{name}")
-    if not os.path.exists(source) or os.path.getmtime(source) < os.path.getmtime(text):
-        with open(text, encoding="utf-8") as f, open(source + ".part", "w",
-                                                       encoding="utf-8") as out:
-            out.write(f".title Documentation, {name}\n")
-            for n, line in enumerate(f):
-                if n % SECTION_LINES == 0:
-                    title = NAME_CHARS.sub("", line).strip()[:60] or f"Part {n // SECTION_LINES}"
-                    out.write(f".section {title}\n")
-                # A line that starts as a program line does only in the book.
-                out.write("[x" + line[2:] if line.startswith("[X") else line)
-        os.replace(source + ".part", source)
-    if not os.path.exists(book) or os.path.getmtime(book) < os.path.getmtime(source):
-        large_books.tomec(build, [source, "--substitute", "-o", book,
-                                  "--reader", os.path.join(build, "tome")])
-    return text, book
 
 
 def image_start(book):
@@ -66,6 +39,13 @@ def image_start(book):
         magic, length, _ = struct.unpack("<8sII", f.read(16))
     assert magic == b"TOMEBOOK", book
     return size - 16 - length
+
+
+def counts(book):
+    """The large image's lines and sections, from its header."""
+    with open(book, "rb") as f:
+        f.seek(image_start(book) + 24)
+        return struct.unpack("<II", f.read(8))
 
 
 def resident_kb_apart_from_book(pid, book, start):
@@ -167,7 +147,9 @@ def main():
     args = ap.parse_args()
     build = os.path.abspath(args.build)
     sizes = [large_books.parse_size(s) for s in args.sizes.split(",")]
-    books = {large_books.size_name(s): sectioned_book(args.folder, s, build) for s in sizes}
+    books = {large_books.size_name(s): (large_books.make_text(args.folder, s),
+                                        large_books.book_for(args.folder, s, build))
+             for s in sizes}
     env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
     env.pop("NO_COLOR", None)
     less_env = dict(env, LESS="", LESSHISTFILE="-")
@@ -202,8 +184,9 @@ def main():
               "guide)")
     for name, (text, book) in books.items():
         fig = figures[name]
-        sections = (sum(1 for _ in open(text, "rb")) + SECTION_LINES - 1) // SECTION_LINES
-        print(f"{name} book ({os.path.getsize(book) / 1e6:.0f} MB reader, {sections} sections):")
+        lines, sections = counts(book)
+        print(f"{name} book ({os.path.getsize(book) / 1e6:.0f} MB reader, {lines} lines, "
+              f"{sections} sections):")
         print(f"  End, settled:              {med(fig['end']):9.3f} ms   less -R -S, G: "
               f"{med(fig['less']):9.3f} ms")
         print(f"  menu jump (Enter), settled: {med(fig['jump']):8.3f} ms")
