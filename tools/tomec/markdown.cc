@@ -107,8 +107,19 @@ struct HeadingsPlan {
 };
 
 // A heading's text as the page shows it, without the marks of its links and
-// notes, which the page numbers; below MaxNesting, its characters alone.
+// notes, which the page numbers; nested deeper than MaxNesting, read flat.
 void HeadingText(cmark_node* parent, CodePageFitter& fitter, int depth, std::u32string& out) {
+  if (depth > MaxNesting) {
+    for (cmark_node* n = NextNode(parent, parent); n; n = NextNode(parent, n)) {
+      cmark_node_type type = cmark_node_get_type(n);
+      if (type == CMARK_NODE_TEXT || type == CMARK_NODE_CODE) {
+        out += fitter.Fit(Utf32(cmark_node_get_literal(n)));
+      } else if (type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK) {
+        out += U' ';
+      }
+    }
+    return;
+  }
   for (cmark_node* n = cmark_node_first_child(parent); n; n = cmark_node_next(n)) {
     switch (cmark_node_get_type(n)) {
       case CMARK_NODE_TEXT:
@@ -126,12 +137,12 @@ void HeadingText(cmark_node* parent, CodePageFitter& fitter, int depth, std::u32
         break;
       case CMARK_NODE_IMAGE: {
         std::u32string alt;
-        if (depth < MaxNesting) HeadingText(n, fitter, depth + 1, alt);
+        HeadingText(n, fitter, depth + 1, alt);
         out += U"[" + (alt.empty() ? U"image" : alt) + U"]";
         break;
       }
       default:
-        if (depth < MaxNesting) HeadingText(n, fitter, depth + 1, out);
+        HeadingText(n, fitter, depth + 1, out);
         break;
     }
   }
