@@ -259,6 +259,11 @@ TEST_F(LargeBoundBook, ASoundImageIsMappedAndDamagedOrNewerOnesRefused) {
   EXPECT_EQ(Bind(newer), BoundBook::Newer);
   EXPECT_NE(BoundBookProblem(BoundBook::Newer).find("needs a newer tome reader"),
             std::string::npos);
+  // A trailer of a format after the large one is as newer, not read as either.
+  std::string file = FakeReader() + std::string(good.begin(), good.end()) +
+                     MakeTrailer(static_cast<uint32_t>(good.size()), LargeTrailerFormat + 1);
+  TempFolder::Write(path_, file);
+  EXPECT_EQ(LoadBoundBook(path_), BoundBook::Newer);
 
   struct Case {
     std::size_t field;
