@@ -452,6 +452,26 @@ TEST(Markdown, ABookPastTheClassicImageGetsEveryHeadingAtItsLevel) {
   // The same document without its code fits the classic image, as before.
   std::string small = md.substr(0, md.find("    code"));
   EXPECT_EQ(CompileMarkdown(small, {}).image.size(), ImageSize);
+
+  // Few lines, but more text than the classic stores take, however packed:
+  // found when compiled, and laid out again.
+  std::string dense = "## One\n\n";
+  uint32_t state = 7;
+  for (int line = 0; line < 2500; ++line) {
+    std::string words;
+    for (int i = 0; i < 70; ++i) {
+      state = state * 1103515245u + 12345u;
+      words += static_cast<char>('a' + (state >> 16) % 26);
+    }
+    dense += words + "  \n";
+    if (line == 1200) dense += "\n### Two\n\n";
+  }
+  CompileOutcome large = CompileMarkdown(dense, {});
+  ASSERT_EQ(Messages(large.diagnostics), "");
+  ASSERT_TRUE(ReadImage(large.image, book, error)) << error;
+  EXPECT_TRUE(large.stats.large);
+  EXPECT_EQ(book.menuEntries, (std::vector<std::string>{"One", "Two"}));
+  EXPECT_EQ(book.menuLevels, (std::vector<uint8_t>{1, 2}));
 }
 
 TEST(Markdown, DeepNestingIsReadFlatWithoutExhaustingTheStack) {
