@@ -25,9 +25,10 @@ namespace {
 
 constexpr const char* Usage =
     "usage: tomec SOURCE -o READER [--reader PROGRAM] [--help-doc FILE]\n"
-    "                    [--substitute]\n"
+    "                    [--substitute] [--large]\n"
     "       tomec SOURCE --image-only -o IMAGE [--substitute] [--large]\n"
     "       tomec SOURCE --run [--reader PROGRAM] [--help-doc FILE] [--substitute]\n"
+    "                    [--large]\n"
     "       tomec --extract READER-or-IMAGE -o SOURCE\n"
     "       tomec --bind IMAGE -o READER [--reader PROGRAM] [--help-doc FILE]\n"
     "\n"
