@@ -44,6 +44,10 @@ class LargeBook(BoundReaderTest):
         self.wait_row_starts(ROWS - 1, "Line 120000 ", what="the book's last line")
         self.assertTrue(self.row(ROWS).startswith(" L: 120000 100%    PgUp/Dn"), self.row(ROWS))
         self.assertIn("\u00a7-Notes to chapter 100", self.row(1))
+        s.keys("PageUp", "Up")
+        self.wait_row_starts(2, "Line 119957 ", what="a page and a line up")
+        s.keys("-")
+        self.wait_row_starts(2, "Line 119401 ", what="the section's start")
 
         s.keys("Home", "f")
         self.wait_row_starts(ROWS, " Text to find: ", what="the search prompt")
