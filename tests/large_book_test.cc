@@ -233,6 +233,9 @@ TEST(LargeBook, SwapKeepsOnlyTheHeaderAndTheWindows) {
 
 class LargeBoundBook : public ::testing::Test {
  protected:
+  // The blocks of their own again, as at the start of a run.
+  ~LargeBoundBook() override { LoadImageBytes(std::vector<uint8_t>(ImageSize, 0).data()); }
+
   BoundBook Bind(const std::vector<uint8_t>& image) {
     std::string file = FakeReader() + std::string(image.begin(), image.end()) +
                        MakeTrailer(static_cast<uint32_t>(image.size()), LargeTrailerFormat);
@@ -299,7 +302,6 @@ TEST_F(LargeBoundBook, TableEntriesThatPointOutsideReadAsNothing) {
   EXPECT_EQ(SectionStarts(2), 50) << "within the book";
   EXPECT_EQ(MenuEntries(3), "");
   EXPECT_EQ(MenuEntries(4), "Entry 4");
-  LoadImageBytes(WriteImage(NumberedBook(3)).image.data());
 }
 
 }  // namespace
