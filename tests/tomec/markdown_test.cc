@@ -430,14 +430,17 @@ TEST(Markdown, CharactersOutsideCodePage437AreReplacedAndCountedOnce) {
 
 TEST(Markdown, ABookPastTheClassicImageGetsEveryHeadingAtItsLevel) {
   // Past the classic image's lines, its menu's 56 entries and its 22 characters.
-  std::string md = "# Manual\n\nIntroduction.\n\n";
-  for (int i = 1; i <= 60; ++i) {
-    md += "## Chapter " + std::to_string(i) + " with a name longer than a column holds\n\n";
-    md += "### Part " + std::to_string(i) + ".1\n\n";
-    for (int k = 0; k < 300; ++k) md += "    code " + std::to_string(k) + "\n";
-    md += "\n";
-  }
-  CompileOutcome c = CompileMarkdown(md, {});
+  auto manual = [](int codeLines) {
+    std::string md = "# Manual\n\nIntroduction.\n\n";
+    for (int i = 1; i <= 60; ++i) {
+      md += "## Chapter " + std::to_string(i) + " with a name longer than a column holds\n\n";
+      md += "### Part " + std::to_string(i) + ".1\n\n";
+      for (int k = 0; k < codeLines; ++k) md += "    code " + std::to_string(k) + "\n";
+      md += "\n";
+    }
+    return md;
+  };
+  CompileOutcome c = CompileMarkdown(manual(300), {});
   ASSERT_EQ(Messages(c.diagnostics), "");
   BookLayout book;
   std::string error;
@@ -449,9 +452,17 @@ TEST(Markdown, ABookPastTheClassicImageGetsEveryHeadingAtItsLevel) {
   EXPECT_EQ(book.menuLevels[119], 1);
   EXPECT_EQ(book.menuLevels[120], 2);
   EXPECT_EQ(book.title, "Manual");
-  // The same document without its code fits the classic image, as before.
-  std::string small = md.substr(0, md.find("    code"));
-  EXPECT_EQ(CompileMarkdown(small, {}).image.size(), ImageSize);
+  // With less code the classic image holds it, and keeps today's choice: the
+  // 56 entries of the top level; asked for a large image, every heading.
+  ASSERT_TRUE(ReadImage(CompileMarkdown(manual(3), {}).image, book, error)) << error;
+  EXPECT_EQ(book.menuEntries.size(), 56u);
+  EXPECT_EQ(book.menuEntries[1], "Chapter 1 with a...");
+  MarkdownOptions forced;
+  forced.large = true;
+  CompileOutcome asked = CompileMarkdown(manual(3), forced);
+  EXPECT_TRUE(asked.stats.large);
+  ASSERT_TRUE(ReadImage(asked.image, book, error)) << error;
+  EXPECT_EQ(book.menuEntries.size(), 121u);
 
   // Few lines, but more text than the classic stores take, however packed:
   // found when compiled, and laid out again.
