@@ -568,7 +568,9 @@ CompileOutcome Compiler::Run(std::string_view source) {
       source, false,
       [&](std::u32string_view text, int number) {
         Line(text, number);
-        return !tooLarge_;
+        // A large image that is full ends the reading too, long before line
+        // numbers could run past an int.
+        return !tooLarge_ && !(large_ && full_);
       },
       [&](int number, int column) { AddError(diags_, number, column, "this is not UTF-8 text"); });
   if (tooLarge_) return {};
