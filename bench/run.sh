@@ -5,5 +5,6 @@ cd "$(dirname "$0")/.."
 build/tome_bench
 python3 bench/terminal_bench.py --build build
 python3 bench/program_start_bench.py --build build
+python3 bench/large_books.py /tmp/tome-large-books --build build
 python3 bench/large_reader.py --build build
 bench/markdown_corpus.sh
