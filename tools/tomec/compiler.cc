@@ -1,5 +1,8 @@
 #include "tomec/compiler.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -487,14 +490,15 @@ void ForEachRawLine(std::string_view source, bool dotted, Each each) {
   }
 }
 
-// Calls line(text, number) for each line of the source that is UTF-8 text,
-// and notUtf8(number, column) for each other, while line returns true.
+// Calls line(text, number, at) for each line of the source that is UTF-8
+// text, at where it starts in the source, and notUtf8(number, column) for each
+// other, while line returns true.
 template <typename Line, typename NotUtf8>
 void ForEachLine(std::string_view source, bool dotted, Line line, NotUtf8 notUtf8) {
   std::u32string text;
   ForEachRawLine(source, dotted, [&](std::string_view raw, int number) {
     std::size_t badAt = 0;
-    if (DecodeUtf8(raw, text, badAt)) return line(text, number);
+    if (DecodeUtf8(raw, text, badAt)) return line(text, number, raw.data());
     notUtf8(number, static_cast<int>(text.size()) + 1);
     return true;
   });
@@ -532,13 +536,43 @@ std::vector<std::string> Compiler::SampleDictionary(std::string_view source) con
   return ChooseDictionary(std::vector<std::string_view>(texts.begin(), texts.end()));
 }
 
+// The pages of a large book's source that its reading has passed, given back
+// to the system as it goes: nothing reads them again, and the text laid out
+// from them would otherwise be held beside the whole source.
+class PassedPages {
+ public:
+  PassedPages(std::string_view source, const std::vector<uint8_t>* owner) {
+    const char* bytes = owner ? reinterpret_cast<const char*>(owner->data()) : nullptr;
+    // Only pages wholly inside the owner's bytes go.
+    if (bytes && source.data() >= bytes &&
+        source.data() + source.size() <= bytes + owner->size()) {
+      from_ = RoundUp(source.data());
+    }
+  }
+  void Reached(const char* at) {
+    if (!from_ || at < from_ + Step) return;
+    const char* to = RoundDown(at);
+    ::madvise(const_cast<char*>(from_), static_cast<std::size_t>(to - from_), MADV_DONTNEED);
+    from_ = to;
+  }
+
+ private:
+  static constexpr std::ptrdiff_t Step = 16 << 20;
+  static uintptr_t Page() { return static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE)); }
+  static const char* RoundDown(const char* p) {
+    return reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) & ~(Page() - 1));
+  }
+  static const char* RoundUp(const char* p) { return RoundDown(p + Page() - 1); }
+  const char* from_ = nullptr;
+};
+
 CompileOutcome Compiler::Run(std::string_view source) {
   // The settings a line's layout depends on may stand anywhere; a first
   // compiler reads only them, as this one will.
   Compiler settings(options_);
   ForEachLine(
       source, true,
-      [&](std::u32string_view text, int number) {
+      [&](std::u32string_view text, int number, const char*) {
         std::u32string_view keyword = DirectiveShape(text);
         if (keyword == U"margin" || keyword == U"pack" || keyword == U"large" ||
             keyword == U"entry")
@@ -564,9 +598,11 @@ CompileOutcome Compiler::Run(std::string_view source) {
     std::size_t lines = static_cast<std::size_t>(std::count(source.begin(), source.end(), '\n'));
     book_.lineStarts.reserve(lines + 2);
   }
+  PassedPages passed(source, large_ ? options_.freeAfterReading : nullptr);
   ForEachLine(
       source, false,
-      [&](std::u32string_view text, int number) {
+      [&](std::u32string_view text, int number, const char* at) {
+        passed.Reached(at);
         Line(text, number);
         // A large image that is full ends the reading too, long before line
         // numbers could run past an int.
