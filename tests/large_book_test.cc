@@ -2,6 +2,8 @@
 // and swapping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "book/book_image.h"
 #include "book/bound_book.h"
 #include "book/line_access.h"
@@ -17,6 +19,7 @@
 #include "programs/swap.h"
 #include "screen/attributes.h"
 #include "screen/windows.h"
+#include "search_run.h"
 #include "support/fake_reader.h"
 #include "support/numbered_book.h"
 #include "support/reader_run.h"
@@ -219,6 +222,30 @@ TEST(LargeBook, MovesSearchAndEndFromTheIndex) {
   run.Keys({Key('-'), Key('-')});
   EXPECT_EQ(run.Run(), -1);
   EXPECT_EQ(TopLine, 27001);
+}
+
+TEST(LargeBook, SearchShowsItsProgressAndStopsOnEsc) {
+  BookLayout b = BigBook(30000, 1000);
+  b.lines[28999] = "a needle";
+  SearchRun failing(b, 25, ImageKind::Large);
+  failing.watch.msPerClockRead = 1;
+  failing.Keys(std::vector{Key('c')} + Find("nowhere"));
+  EXPECT_EQ(failing.Run(), -1);
+  std::vector<int> shown;
+  for (const auto& p : failing.watch.presented) {
+    if (p.bottomRow.starts_with(" Searching (")) shown.push_back(std::stoi(p.bottomRow.substr(12)));
+  }
+  ASSERT_GT(shown.size(), 2u);
+  EXPECT_EQ(shown.front(), 0) << "line 80 of 30000";
+  EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+  EXPECT_GE(shown.back(), 90) << "through the whole book";
+  EXPECT_NE(failing.watch.pausedRow.find("- Global search unsuccessful -"), std::string::npos);
+
+  SearchRun stopped(b, 25, ImageKind::Large);
+  stopped.Keys(std::vector{Key('c')} + Find("needle") + std::vector{Key(27)});
+  EXPECT_EQ(stopped.Run(), -1);
+  EXPECT_EQ(FoundLine(), 0) << "stopped before line 29000";
+  EXPECT_EQ(TopLine, 1);
 }
 
 TEST(LargeBook, SwapKeepsOnlyTheHeaderAndTheWindows) {
