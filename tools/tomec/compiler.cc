@@ -544,8 +544,7 @@ class PassedPages {
   PassedPages(std::string_view source, const std::vector<uint8_t>* owner) {
     const char* bytes = owner ? reinterpret_cast<const char*>(owner->data()) : nullptr;
     // Only pages wholly inside the owner's bytes go.
-    if (bytes && source.data() >= bytes &&
-        source.data() + source.size() <= bytes + owner->size()) {
+    if (bytes && source.data() >= bytes && source.data() + source.size() <= bytes + owner->size()) {
       from_ = RoundUp(source.data());
     }
   }
