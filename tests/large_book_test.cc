@@ -17,6 +17,7 @@
 #include "menu/menu_list.h"
 #include "menu/menu_table.h"
 #include "programs/swap.h"
+#include "programs_fixture.h"
 #include "screen/attributes.h"
 #include "screen/windows.h"
 #include "search_run.h"
@@ -248,12 +249,25 @@ TEST(LargeBook, SearchShowsItsProgressAndStopsOnEsc) {
   EXPECT_EQ(TopLine, 1);
 }
 
-TEST(LargeBook, SwapKeepsOnlyTheHeaderAndTheWindows) {
+TEST(LargeBook, SwapKeepsOnlyTheHeaderAndTheWindowsAndTheTextStaysMapped) {
+  ProgramPlace place;
   ReaderRun run(BigBook(1000, 100), VgaColourAnswers(), 25, ImageKind::Large);
-  TempFolder folder;
+  LineCount = HeaderLineCount();
+  ProgramPlace::Program(place.bin, "child");
+  ColourScheme() = 7;  // a header byte changed in memory
   OpenWindow(8, 6, 72, 20, 15, 1, 1);
-  ASSERT_TRUE(PrepareSwap(folder.Path("pgswap1.$$$")));
+  ASSERT_TRUE(PrepareSwap(place.SwapFile().string()));
   EXPECT_EQ(SwapImageSize, static_cast<int64_t>(HeaderSize + 65 * 15 * sizeof(Cell)));
+  std::string during;
+  run.backend.whileRunning = [&] {
+    String255 s;
+    GetLineText(999, s, false);
+    during = std::string(s.View()) + (ColourScheme() == 7 ? " with the header" : "");
+  };
+  EXPECT_EQ(ExecSwapped((place.bin / "child").string(), ""), 0);
+  EXPECT_EQ(during, "line 999") << "the text stays; the header is given back";
+  EXPECT_EQ(ColourScheme(), 7);
+  EXPECT_EQ(BookTitle(), "Large");
   ReleaseSwap();
   CloseWindow();
 }
