@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/scan_codes.h"
-#include "platform/terminal/frame.h"
+#include "platform/terminal/painter.h"
 #include "platform/terminal/terminfo_strings.h"
 #include "platform/video_bios.h"
 #include "prose_book.h"
@@ -66,14 +66,14 @@ void ReportKeys(benchmark::State& state, std::size_t keys, std::size_t bytes) {
       benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(keys));
 }
 
-std::size_t Paint(Frame& frame, const Step& s) {
+std::size_t Paint(Painter& frame, const Step& s) {
   for (const auto& c : s.scrolls) frame.Scroll(c.firstRow, c.lastRow, c.insertAtTop);
   frame.Paint({s.cells, Rows, false}, s.cursor, Palette::Vga256);
   return frame.TakeOutput().size();
 }
 
 void PaintSteps(benchmark::State& state, const std::vector<Step>& steps) {
-  Frame frame(*TerminfoStringsFor("xterm-256color"));
+  Painter frame(*TerminfoStringsFor("xterm-256color"));
   frame.Forget(ScreenColumns, Rows);
   Paint(frame, steps.back());
   std::size_t bytes = 0;
@@ -122,7 +122,7 @@ void BM_FrameFirstKeys(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto frame = std::make_unique<Frame>(strings);
+    auto frame = std::make_unique<Painter>(strings);
     frame->Forget(ScreenColumns, Rows);
     Paint(*frame, steps.front());
     state.ResumeTiming();

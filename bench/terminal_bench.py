@@ -101,6 +101,17 @@ def visible_chars(lines):
     return sum(len(l.rstrip()) for l in lines)
 
 
+def bench_reader(build, work):
+    """The bench book built into work and bound to the build's reader: the reader's
+    path, the image's and the book's text's."""
+    image, text, reader = (os.path.join(work, n) for n in ("book.img", "book.txt", "reader"))
+    subprocess.run([os.path.join(build, "make_bench_book"), image, text], check=True)
+    subprocess.run([os.path.join(build, "tomec"), "--bind", image, "--reader",
+                    os.path.join(build, "tome_unbound"), "-o", reader], check=True,
+                   stdout=subprocess.DEVNULL)
+    return reader, image, text
+
+
 def measure_keys(argv, keys, rows, cols, env, repeats):
     results = {k: [] for k in keys}
     for _ in range(repeats):
@@ -123,11 +134,7 @@ def main():
     ap.add_argument("--repeats", type=int, default=5)
     args = ap.parse_args()
     build = os.path.abspath(args.build)
-    work = tempfile.mkdtemp(prefix="tome-bench-")
-    image, text, reader = (os.path.join(work, n) for n in ("book.img", "book.txt", "reader"))
-    subprocess.run([os.path.join(build, "make_bench_book"), image, text], check=True)
-    subprocess.run([os.path.join(build, "tomec"), "--bind", image, "--reader",
-                    os.path.join(build, "tome_unbound"), "-o", reader], check=True)
+    reader, _, text = bench_reader(build, tempfile.mkdtemp(prefix="tome-bench-"))
     env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
     env.pop("NO_COLOR", None)
     rows, cols = args.rows, 80

@@ -15,7 +15,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(__file__))
-from terminal_bench import PtyProgram, peak_rss_mb  # noqa: E402
+from terminal_bench import PtyProgram, bench_reader, peak_rss_mb  # noqa: E402
 
 KEYS = ["Down", "Up", "PgDn"]
 
@@ -94,12 +94,10 @@ def main():
     build = os.path.abspath(args.build)
     rows, cols = args.rows, args.cols
     work = tempfile.mkdtemp(prefix="tome-versus-less-")
-    image, text = os.path.join(work, "book.img"), os.path.join(work, "book.txt")
-    subprocess.run([os.path.join(build, "make_bench_book"), image, text], check=True)
+    reader, image, text = bench_reader(build, work)
     tomec = os.path.join(build, "tomec")
-    reader, plain = os.path.join(work, "reader"), os.path.join(work, "plain")
+    plain = os.path.join(work, "plain")
     quiet = dict(check=True, stdout=subprocess.DEVNULL)
-    subprocess.run([tomec, "--bind", image, "-o", reader], **quiet)
     # The shown text as a source: the same prose without its highlights.
     plain_source = os.path.join(work, "plain.txt")
     with open(text) as f, open(plain_source, "w") as out:

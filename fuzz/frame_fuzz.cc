@@ -1,4 +1,4 @@
-// Drives the frame as the terminal backend does: the reader writes cells, moves
+// Drives the painter as the terminal backend does: the reader writes cells, moves
 // rows with the console's insert and delete of a row (which the backend passes
 // on), the terminal changes size, another program borrows it, and a present
 // paints. After every paint, models of the terminal fed with the bytes sent
@@ -17,8 +17,8 @@
 
 #include "platform/machine.h"
 #include "platform/seen_cell.h"
-#include "platform/terminal/colours.h"
-#include "platform/terminal/frame.h"
+#include "platform/terminal/painter.h"
+#include "platform/terminal/palette.h"
 #include "platform/terminal/terminfo_strings.h"
 #include "platform/text_screen.h"
 #include "platform/vt_screen.h"
@@ -32,7 +32,7 @@ struct TerminalType {
   Palette palette;
 };
 
-// The types and palettes the frame's tests use; bce, line operations, regions
+// The types and palettes the painter's tests use; bce, line operations, regions
 // only, eight colours and none.
 constexpr TerminalType TerminalTypes[] = {
     {"xterm-256color", Palette::Vga256},  {"tmux-256color", Palette::Vga256},
@@ -50,11 +50,11 @@ constexpr int MaxOperations = 64;
   std::abort();
 }
 
-// One frame per terminal type for the whole run: the cache of expanded
-// capabilities is keyed by where the frame keeps its strings.
-Frame& FrameFor(std::size_t type) {
-  static std::array<std::optional<Frame>, TypeCount> frames;
-  std::optional<Frame>& frame = frames[type];
+// One painter per terminal type for the whole run: the cache of expanded
+// capabilities is keyed by where the painter keeps its strings.
+Painter& PainterFor(std::size_t type) {
+  static std::array<std::optional<Painter>, TypeCount> frames;
+  std::optional<Painter>& frame = frames[type];
   if (!frame) {
     std::optional<TerminfoStrings> strings = TerminfoStringsFor(TerminalTypes[type].term);
     if (!strings) Fail(std::string("no terminfo entry for ") + TerminalTypes[type].term);
@@ -149,7 +149,7 @@ enum class Operation {
 void Run(FuzzedDataProvider& in) {
   std::size_t type = in.ConsumeIntegralInRange<std::size_t>(0, TypeCount - 1);
   Palette palette = TerminalTypes[type].palette;
-  Frame& frame = FrameFor(type);
+  Painter& frame = PainterFor(type);
   Reader r;
   Terminal t(frame.strings().backColourErase);
   // Whatever the previous input left, this one starts on an unknown terminal.

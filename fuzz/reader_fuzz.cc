@@ -18,20 +18,18 @@
 #include <string>
 #include <vector>
 
+#include "app/fresh_machine.h"
 #include "app/start_up.h"
 #include "book/book_image.h"
 #include "book/line_access.h"
 #include "format/large_image.h"
 #include "fuzz_input.h"
 #include "input/keys.h"
-#include "menu/contents_menu.h"
 #include "platform/dos_services.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/video_bios.h"
 #include "screen/adapter.h"
-#include "screen/cursor.h"
-#include "screen/windows.h"
 #include "support/fake_backend.h"
 #include "support/sample_book.h"
 #include "tomec/image_writer.h"
@@ -303,10 +301,6 @@ void ApplyPatches(InputReader& in, int count, bool large, std::vector<uint8_t>& 
   }
 }
 
-void Resize(int rows) {
-  VideoBios.rowsMinusOne = RowsMinusOneFor(rows);
-}
-
 int RowsFrom(uint8_t b) {
   return FuzzMinRows + b % FuzzRowChoices;
 }
@@ -363,7 +357,7 @@ void QueueKeys(InputReader& in, std::size_t maxSteps, FakeBackend& backend) {
     if (b == ResizePrefix) {
       if (in.Empty()) return;
       int rows = RowsFrom(in.Byte());
-      backend.script.push_back({{}, [rows] { Resize(rows); }});
+      backend.script.push_back({{}, [rows, &backend] { backend.size.rows = rows; }});
       continue;
     }
     KeyEvent key;
@@ -459,15 +453,6 @@ void CheckBlocksKept(const std::vector<uint8_t>& image) {
   }
 }
 
-// What a fresh process would hold, for the state a run ended by an exception leaves behind.
-void ResetProcessState() {
-  DiscardKeys();
-  WindowStack.clear();
-  CommandLine.clear();
-  DisplayResizedHook = nullptr;
-  MenuEntry = 1;
-}
-
 // FindHelpFile looks along PATH: a run either puts a directory holding a
 // HELP.DOC before the usual PATH or keeps the usual PATH alone.
 struct HelpSearch {
@@ -553,7 +538,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   image = Base(base);
   ApplyPatches(in, patches, IsLargeBase(base), image);
 
-  ResetProcessState();
   static std::vector<uint8_t> loaded;
   if (IsLargeBase(base)) {
     LargeImageCheck check = CheckLargeImage(image);
@@ -568,12 +552,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // Print jobs stay in the backend's printer, which fails some of them.
   backend.printerTakes = argument % 4 == 3 ? argument * 16 : -1;
   QueueKeys(in, ReadBudget / std::max<std::size_t>(BookBytes(image), 1), backend);
-  StartMachine(backend);
-  VideoBios.adapter = Adapter(settings);
-  if (VideoBios.adapter.videoMode == 7) BiosSetCursorShape(12, 13, false);
-  ScreenInit();
-  WindowsInit();
-  DetectDisplay();
+  StartFreshMachine(backend, Adapter(settings));
   CommandLine = Arguments(settings, argument);
   SearchHelpAlongPath(settings);
   try {

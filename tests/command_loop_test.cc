@@ -4,6 +4,7 @@
 
 #include "book/book_image.h"
 #include "input/keys.h"
+#include "platform/machine.h"
 #include "platform/video_bios.h"
 #include "screen/attributes.h"
 #include "support/numbered_book.h"

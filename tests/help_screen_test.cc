@@ -295,7 +295,7 @@ TEST_F(HelpScreen, FollowsTheDisplaysSize) {
   for (int i = 1; i <= 60; ++i) many += "line " + std::to_string(i) + "\r\n";
   ReaderRun run(Book());
   StartWith(run, many);
-  run.Then([] { VideoBios.rowsMinusOne = 42; });
+  run.Then([&] { run.backend.size.rows = 43; });
   ShowAndCheck(run, [&] {
     EXPECT_EQ(run.RowText(41).substr(1, 8), "line 39 ");
     EXPECT_EQ(run.RowText(43).substr(32, 15), " Press any key ");
@@ -462,7 +462,7 @@ TEST_F(HelpScreen, AGrowingDisplayShowsMoreOfAScrolledText) {
   StartCarrying(run, NumberedLines(60));
   run.Keys({Ext(scan::End)});
   // 39 lines fit at 43 rows: the text's end stays at the box's end.
-  run.Then([] { VideoBios.rowsMinusOne = 42; });
+  run.Then([&] { run.backend.size.rows = 43; });
   ShowAndCheck(run, [&] {
     EXPECT_EQ(run.RowText(3).substr(1, 8), "line 22 ");
     EXPECT_EQ(run.RowText(41).substr(1, 8), "line 60 ");

@@ -177,7 +177,7 @@ TEST(InfoScreen, OnASmallScreenTheStatusRowsStayAndTheNoticeNamesTheRowsNeeded) 
 TEST(InfoScreen, FollowsTheDisplaysSize) {
   ReaderRun run(Book({"1", "2", "3", "4", "5", "6", "7"}));
   run.Start();
-  run.Then([] { VideoBios.rowsMinusOne = 11; });
+  run.Then([&] { run.backend.size.rows = 12; });
   ShowAndCheck(run, Key(' '), [&] {
     EXPECT_EQ(run.CharAt(9, 2), 0xDA);
     EXPECT_EQ(run.CharAt(9, 11), 0xC0);

@@ -275,8 +275,8 @@ TEST_F(Printing, ThePrintingNoticeInYellowOnBlue) {
   struct SeeingBackend : FakeBackend {
     std::string shown;
     uint8_t attr = 0;
-    void Present() override {
-      FakeBackend::Present();
+    void Present(const ScreenContents& screen, const TextCursor& cursor) override {
+      FakeBackend::Present(screen, cursor);
       std::string row;
       for (int c = 1; c <= 80; ++c) row.push_back(static_cast<char>(LoadCell(24 * 80 + c - 1).ch));
       if (row.starts_with("  PRINTING")) {

@@ -143,7 +143,7 @@ TEST(ProgramMenu, TheChoiceFollowsTheDisplaysSize) {
   ReaderRun run(ChoiceBook());
   run.Start();
   run.Keys({Ext(80)});
-  run.Then([] { VideoBios.rowsMinusOne = 42; });
+  run.Then([&] { run.backend.size.rows = 43; });
   Highlighted h;
   std::string bottom;
   run.Then([&] {

@@ -243,7 +243,7 @@ TEST(WriteCentred, StartColumns) {
 TEST(Prompts, AskedAgainOnTheNewBottomRowAfterAResize) {
   PageView v;
   v.run.Keys({Key('a'), Key('b')});
-  v.run.Then([] { VideoBios.rowsMinusOne = RowsMinusOneFor(30); });
+  v.run.Then([&] { v.run.backend.size.rows = 30; });
   v.run.Then([&] {
     EXPECT_EQ(v.run.RowText(30).substr(0, 17), " Text to find: ab");
     EXPECT_EQ(v.run.AttrAt(16, 30), 0x1F);
@@ -254,7 +254,7 @@ TEST(Prompts, AskedAgainOnTheNewBottomRowAfterAResize) {
   EXPECT_EQ(AskLine("Text to find: ", "").View(), "abc");
   EXPECT_EQ(v.run.RowText(30).substr(0, 4), " L: ");
 
-  v.run.Then([] { VideoBios.rowsMinusOne = RowsMinusOneFor(25); });
+  v.run.Then([&] { v.run.backend.size.rows = 25; });
   v.run.Then([&] {
     EXPECT_EQ(v.run.RowText(25).substr(0, 17), " Go on ? (Y/N) Y ");
     EXPECT_EQ(v.CursorColumn(), 16);

@@ -15,13 +15,14 @@ BookLayout Book(int menuEntries) {
   return Titled(WithEntries(NumberedBook(100), menuEntries, 10), "Resize");
 }
 
-void ResizeTo(int rows) {
-  VideoBios.rowsMinusOne = RowsMinusOneFor(rows);
+// The display's size changes while the reader waits.
+void ResizeTo(ReaderRun& run, int rows) {
+  run.backend.size.rows = rows;
 }
 
 TEST(Resize, PageViewFitsTheNewSizeAtOnce) {
   ReaderRun run(Book(0));
-  run.Then([] { ResizeTo(43); });
+  run.Then([&] { ResizeTo(run, 43); });
   run.Then([&] {
     EXPECT_EQ(ScreenRows, 43);
     EXPECT_EQ(run.RowText(43).substr(0, 13), " L:   41  41%");
@@ -29,7 +30,7 @@ TEST(Resize, PageViewFitsTheNewSizeAtOnce) {
   });
   run.Keys({Ext(scan::PgDn)});
   run.Then([&] { EXPECT_EQ(TopLine, 41); });
-  run.Then([] { ResizeTo(10); });
+  run.Then([&] { ResizeTo(run, 10); });
   run.Keys({Ext(scan::Down)});
   EXPECT_EQ(run.Run(), -1);
   EXPECT_EQ(run.RowText(10).substr(0, 13), " L:   49  49%");
@@ -38,9 +39,9 @@ TEST(Resize, PageViewFitsTheNewSizeAtOnce) {
 
 TEST(Resize, MenuIsDrawnAtTheNewSize) {
   ReaderRun run(Book(4));
-  run.Then([] { ResizeTo(30); });
+  run.Then([&] { ResizeTo(run, 30); });
   run.Keys({Ext(scan::Down), Key(27)});
-  run.Then([] { ResizeTo(50); });
+  run.Then([&] { ResizeTo(run, 50); });
   run.Keys({Key('n'), Key(13)});
   EXPECT_EQ(run.Run(), -1);
   EXPECT_EQ(TopLine, 20);
@@ -50,7 +51,7 @@ TEST(Resize, MenuIsDrawnAtTheNewSize) {
 TEST(Resize, MenuQuitBoxAndFrameFollowTheSize) {
   ReaderRun run(Book(4));
   run.Keys({Key(27)});
-  run.Then([] { ResizeTo(50); });
+  run.Then([&] { ResizeTo(run, 50); });
   EXPECT_EQ(run.Run(), -1);
   EXPECT_EQ(run.CharAt(1, 50), 0xC0) << "the frame's corner on the new last row";
   EXPECT_EQ(run.RowText(26).substr(34, 12), "Quit ? (Y/N)");
@@ -59,7 +60,7 @@ TEST(Resize, MenuQuitBoxAndFrameFollowTheSize) {
 TEST(Resize, QuitQuestionIsAskedAgainOnTheNewBottomRow) {
   ReaderRun run(Book(0));
   run.Keys({Key(27)});
-  run.Then([] { ResizeTo(30); });
+  run.Then([&] { ResizeTo(run, 30); });
   EXPECT_EQ(run.Run(), -1);
   EXPECT_EQ(run.RowText(30).substr(0, 17), "  Quit? (Y/N) Y  ");
   EXPECT_EQ(VideoBios.cursorRow + 1, 30);

@@ -31,8 +31,8 @@ struct WatchingBackend : FakeBackend {
 
   static const Cell* BottomCells() { return &TextScreen[(ScreenRows - 1) * ScreenColumns]; }
 
-  void Present() override {
-    FakeBackend::Present();
+  void Present(const ScreenContents& screen, const TextCursor& cursor) override {
+    FakeBackend::Present(screen, cursor);
     std::string row;
     for (int c = 0; c < ScreenColumns; ++c) row.push_back(static_cast<char>(BottomCells()[c].ch));
     presented.push_back({now, row});

@@ -530,8 +530,8 @@ TEST(SendToFile, TheSendingLineNamesTheFileInCapitals) {
   ScratchFolder dir;
   struct SeeingBackend : FakeBackend {
     std::string shown;
-    void Present() override {
-      FakeBackend::Present();
+    void Present(const ScreenContents& screen, const TextCursor& cursor) override {
+      FakeBackend::Present(screen, cursor);
       std::string row;
       for (int c = 1; c <= 80; ++c) row.push_back(static_cast<char>(LoadCell(24 * 80 + c - 1).ch));
       if (row.starts_with(" . . .")) shown = row;

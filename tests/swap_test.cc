@@ -10,6 +10,7 @@
 #include "book/book_image.h"
 #include "platform/backend.h"
 #include "platform/expanded_memory.h"
+#include "platform/machine.h"
 #include "programs_fixture.h"
 #include "screen/windows.h"
 #include "support/reader_run.h"
@@ -116,6 +117,7 @@ TEST_F(Swap, AMappingErrorWhileSavingStartsNothing) {
   EXPECT_EQ(ExecSwapped(child, ""), 1);
   EXPECT_TRUE(run.backend.started.empty());
   EXPECT_EQ(BookBytes(), before);
+  EXPECT_EQ(run.backend.ems->pageMapRestores, run.backend.ems->pageMapSaves);
   ReleaseSwap();
 }
 
@@ -130,6 +132,8 @@ TEST_F(Swap, AMappingErrorWhileRestoringEnds253) {
   } catch (const ProcessEnded& e) {
     EXPECT_EQ(e.code, EmsRestoreFailed);
   }
+  EXPECT_EQ(run.backend.ems->pageMapSaves, 2);
+  EXPECT_EQ(run.backend.ems->pageMapRestores, 2) << "the restore put the page map back too";
   EXPECT_TRUE(run.backend.left);
   EXPECT_EQ(run.backend.endMessage,
             "the book could not be read back after the program: expanded memory failed");

@@ -14,6 +14,7 @@
 #include "output/send_to_file.h"
 #include "platform/backend.h"
 #include "platform/console.h"
+#include "platform/machine.h"
 #include "programs/help_screen.h"
 #include "programs/info_screen.h"
 #include "programs/program_lines.h"
@@ -26,111 +27,73 @@ namespace tome {
 
 namespace {
 
-// Extended keys by their upper-cased scan code; the comments name the keys
-// whose codes give that value.
-void RunExtendedKey(uint8_t key) {
-  switch (key) {
-    case scan::Up:  // also Alt+F1
-      LineUp();
-      break;
-    case scan::Down:  // also Alt+F9
-      LineDown();
-      break;
-    case scan::PgUp:  // also Alt+F2
-      PageUp();
-      break;
-    case scan::PgDn:  // also Alt+F10
-      PageDown();
-      break;
-    case scan::Home:
-    case scan::CtrlPgUp:  // also Ctrl+F10
-      GoToFirstLine();
-      break;
-    case scan::End:
-    case UpCase(scan::CtrlPgDn):  // also Shift+F3, Alt+F8
-      GoToLastPage();
-      break;
-    case scan::Left:  // also Alt+F4
-      ColumnLeft();
-      break;
-    case scan::Right:  // also Alt+F6
-      ColumnRight();
-      break;
-    case scan::ShiftTab:
-    case scan::Del:  // also Ctrl+Left
-      ShiftLeft();
-      break;
-    case UpCase(scan::CtrlRight):  // also Shift+F1
-      ShiftRight();
-      break;
-    case scan::AltC:
-      NextColourScheme();
-      break;
-    case scan::F1:
-      ShowHelp();
-      break;
-    default:
-      break;
+void MenuWhenThereIsOne() {
+  if (MenuEntryCount() >= 2) RunMenu();
+}
+
+void MenuOrQuitQuestion() {
+  if (MenuEntryCount() >= 2) {
+    RunMenu();
+  } else {
+    QuitQuestion();
   }
 }
 
-void RunOrdinaryKey(uint8_t key) {
-  switch (key) {
-    case ' ':
-      LineDown();
-      break;
-    case Tab:
-      ShiftRight();
-      break;
-    case '+':
-      NextSection();
-      break;
-    case '-':
-      SectionBack();
-      break;
-    case 'B':
-      ToggleMark();
-      break;
-    case 'S':
-      SavePosition();
-      break;
-    case CtrlS:
-      ReturnToSavedPosition();
-      break;
-    case 'M':
-      if (MenuEntryCount() >= 2) RunMenu();
-      break;
-    case 'F':
-      SearchBook(false);
-      break;
-    case 'R':
-    case CtrlL:
-      if (!FindString.Empty()) SearchBook(true);
-      break;
-    case 'P':
-      PrintText();
-      break;
-    case 'T':
-      SendToFile();
-      break;
-    case 'X':
-      ProgramMenu();
-      break;
-    case 'H':
-      ShowHelp();
-      break;
-    case 'I':
-      ShowInfo();
-      break;
-    case Esc:
-      if (MenuEntryCount() >= 2) {
-        RunMenu();
-      } else {
-        QuitQuestion();
-      }
-      break;
-    default:
-      break;
+void NewSearch() {
+  SearchBook(false);
+}
+
+void RepeatSearch() {
+  if (!FindString.Empty()) SearchBook(true);
+}
+
+// A command's key: an extended key by its upper-cased scan code (the comments
+// name the keys whose codes give that value), an ordinary key upper-cased.
+struct CommandKey {
+  bool extended;
+  uint8_t key;
+  void (*run)();
+};
+
+constexpr CommandKey CommandKeys[] = {
+    {true, scan::Up, LineUp},      // also Alt+F1
+    {true, scan::Down, LineDown},  // also Alt+F9
+    {true, scan::PgUp, PageUp},    // also Alt+F2
+    {true, scan::PgDn, PageDown},  // also Alt+F10
+    {true, scan::Home, GoToFirstLine},
+    {true, scan::CtrlPgUp, GoToFirstLine},  // also Ctrl+F10
+    {true, scan::End, GoToLastPage},
+    {true, UpCase(scan::CtrlPgDn), GoToLastPage},  // also Shift+F3, Alt+F8
+    {true, scan::Left, ColumnLeft},                // also Alt+F4
+    {true, scan::Right, ColumnRight},              // also Alt+F6
+    {true, scan::ShiftTab, ShiftLeft},
+    {true, scan::Del, ShiftLeft},                 // also Ctrl+Left
+    {true, UpCase(scan::CtrlRight), ShiftRight},  // also Shift+F1
+    {true, scan::AltC, NextColourScheme},
+    {true, scan::F1, ShowHelp},
+    {false, ' ', LineDown},
+    {false, Tab, ShiftRight},
+    {false, '+', NextSection},
+    {false, '-', SectionBack},
+    {false, 'B', ToggleMark},
+    {false, 'S', SavePosition},
+    {false, CtrlS, ReturnToSavedPosition},
+    {false, 'M', MenuWhenThereIsOne},
+    {false, 'F', NewSearch},
+    {false, 'R', RepeatSearch},
+    {false, CtrlL, RepeatSearch},
+    {false, 'P', PrintText},
+    {false, 'T', SendToFile},
+    {false, 'X', ProgramMenu},
+    {false, 'H', ShowHelp},
+    {false, 'I', ShowInfo},
+    {false, Esc, MenuOrQuitQuestion},
+};
+
+// Any other key does nothing.
+void RunCommandKey(bool extended, uint8_t key) {
+  for (const CommandKey& c : CommandKeys) {
+    if (c.extended == extended && c.key == key) return c.run();
   }
 }
 
@@ -192,11 +155,7 @@ void CommandLoop() {
       RepeatOnEnter = !extended && key == Enter;
       if (RepeatOnEnter) key = 'R';
     }
-    if (extended) {
-      RunExtendedKey(key);
-    } else {
-      RunOrdinaryKey(key);
-    }
+    RunCommandKey(extended, key);
     ShowPosition();
     if (!extended && key == 'Q') return;
   }

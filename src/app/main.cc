@@ -5,11 +5,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "app/fresh_machine.h"
 #include "app/start_up.h"
 #include "book/bound_book.h"
 #include "platform/dos_services.h"
-#include "platform/machine.h"
 #include "platform/own_executable.h"
 #include "platform/terminal/terminal_backend.h"
 
@@ -22,8 +24,9 @@ void __verbose_terminate_handler() {
 }  // namespace __gnu_cxx
 
 int main(int argc, char** argv) {
-  if (argc > 0) tome::CommandLine.assign(argv + 1, argv + argc);
-  if (std::optional<tome::CommandLineAnswer> answer = tome::AnswerCommandLine(tome::CommandLine)) {
+  std::vector<std::string> args;
+  if (argc > 0) args.assign(argv + 1, argv + argc);
+  if (std::optional<tome::CommandLineAnswer> answer = tome::AnswerCommandLine(args)) {
     std::fputs(answer->out.c_str(), stdout);
     std::fputs(answer->err.c_str(), stderr);
     return answer->exitCode;
@@ -39,6 +42,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::unique_ptr<tome::Backend> backend = tome::MakeTerminalBackend();
-  tome::StartMachine(*backend);
+  tome::StartFreshMachine(*backend);
+  tome::CommandLine = std::move(args);
   tome::ProgramEntry();
 }

@@ -14,9 +14,11 @@
 #include "menu/contents_menu.h"
 #include "menu/menu_table.h"
 #include "output/printing.h"
+#include "output/send_to_file.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 #include "programs/help_screen.h"
 #include "programs/program_runner.h"
 #include "programs/swap.h"
@@ -91,11 +93,6 @@ std::optional<CommandLineAnswer> AnswerCommandLine(const std::vector<std::string
 }
 
 void ProgramEntry() {
-  ScreenInit();
-  WindowsInit();
-  DetectDisplay();
-  SwapInit();
-  BindSwapHooks();
   RunReader();
   EndProcess(0);
 }
@@ -118,6 +115,7 @@ void StartReader() {
   InitScreen();
   InitSearch();
   InitOutput();
+  InitSendToFile();
   InsertMode = true;
   SavedTopLine = 0;
   SelectFirstStore();
@@ -145,7 +143,6 @@ void StartReader() {
   MarginString.Append(' ', LeftMargin());
   PrepareMenu();
   RedrawScreen = RedrawPageView;
-  DisplayResizedHook = FitToDisplay;
   if (MenuEntryCount() >= 2) {
     RunMenu();
   } else {

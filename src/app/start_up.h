@@ -18,7 +18,8 @@ struct CommandLineAnswer {
 // when the reader is to run. Two or more parameters are ignored.
 std::optional<CommandLineAnswer> AnswerCommandLine(const std::vector<std::string>& args);
 
-// The layers started in order, the reader run, and the process ended with 0.
+// On a machine StartFreshMachine has switched on: the reader run, and the
+// process ended with 0.
 [[noreturn]] void ProgramEntry();
 void RunReader();
 void StartReader();

@@ -112,4 +112,13 @@ void GetLineText(unsigned line, String255& s, bool keepCodes) {
   }
 }
 
+void LineAccessInit() {
+  LineCount = 0;
+  MarginString.Clear();
+  CurrentStore = nullptr;
+  CurrentStoreSize = 0;
+  EscCellLine = NulCellLine = IsCellLine = UnpackedLine = false;
+  RunAttr = RunChar = RunCount = RunBytes = 0;
+}
+
 }  // namespace tome

@@ -33,6 +33,9 @@ inline uint8_t RunChar = 0;
 inline uint8_t RunCount = 0;
 inline uint8_t RunBytes = 0;
 
+// Power-on: no book lines taken in, the first store, no line read.
+void LineAccessInit();
+
 // Positions are offsets into the current store. A position outside the store
 // reads as a line end, so no line can lead a reader out of its store.
 inline uint8_t StoreByte(unsigned pos);

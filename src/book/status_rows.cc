@@ -127,4 +127,8 @@ void ShowSectionName(int entry) {
   ShowName(TrimTrailingBlanks(MenuEntries(entry).substr(0, header::MenuTextCapacity)));
 }
 
+void StatusRowsInit() {
+  HelpFound = false;
+}
+
 }  // namespace tome

@@ -8,6 +8,7 @@ namespace tome {
 
 // HELP.DOC was found at start: the top row offers F1.
 inline bool HelpFound = false;
+void StatusRowsInit();
 
 // The status rows and the page: the page view a redraw puts back.
 void RedrawPageView();

@@ -9,4 +9,15 @@ void SetNormalAttr() {
   ConsoleAttr = NormalAttr;
 }
 
+void ViewStateInit() {
+  TopLine = 1;
+  ColumnOffset = 0;
+  SavedTopLine = 0;
+  SavedColumnOffset = 0;
+  MarkOn = false;
+  MarkFollows = false;
+  MarkAnchor = MarkFirst = MarkLast = 0;
+  CurrentSection = 0;
+}
+
 }  // namespace tome

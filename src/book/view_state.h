@@ -18,6 +18,8 @@ inline int MarkFirst = 0;
 inline int MarkLast = 0;
 inline int CurrentSection = 0;
 
+void ViewStateInit();
+
 // Console attribute := NormalAttr.
 void SetNormalAttr();
 

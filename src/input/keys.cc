@@ -39,4 +39,9 @@ void SetEditCursor() {
   }
 }
 
+void KeysInit() {
+  ExtendedKey = false;
+  MonoDisplay = false;
+}
+
 }  // namespace tome

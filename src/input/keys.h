@@ -20,6 +20,7 @@ inline constexpr uint8_t Esc = 27;
 inline bool ExtendedKey = false;
 // The display is in the monochrome text mode.
 inline bool MonoDisplay = false;
+void KeysInit();
 
 uint8_t GetKey();
 // For long work that Esc stops: takes a waiting key, true when it is Esc (not

@@ -250,4 +250,10 @@ String255 UpCaseStr(std::string_view s) {
   return out;
 }
 
+void LineEditorInit() {
+  InsertMode = true;
+  field = {};
+  look = {};
+}
+
 }  // namespace tome

@@ -12,6 +12,7 @@ namespace tome {
 
 // Typed characters are inserted (else they overwrite); kept from one field to the next.
 inline bool InsertMode = true;
+void LineEditorInit();
 
 // Edits a field of maxLen columns at (x, y) holding initial. It takes up to
 // capacity characters (0: as many as it has columns); a text longer than the

@@ -129,4 +129,11 @@ String255 AskLine(std::string_view prompt, std::string_view def, int capacity) {
   return s;
 }
 
+void PromptsInit() {
+  PromptKey = ChoiceKey = 0;
+  shownText.Clear();
+  cursorBack = 0;
+  screenBelow = nullptr;
+}
+
 }  // namespace tome

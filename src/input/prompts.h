@@ -13,6 +13,7 @@ namespace tome {
 inline uint8_t PromptKey = 0;
 // The upper-cased answer of the last single-key question.
 inline uint8_t ChoiceKey = 0;
+void PromptsInit();
 
 // At the cursor in ConsoleAttr; the cursor ends just after the text.
 void FastWriteHere(std::string_view s);

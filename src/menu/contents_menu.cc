@@ -387,4 +387,12 @@ void RunMenu() {
   ShowPage();
 }
 
+void ContentsMenuInit() {
+  MenuEntry = 1;
+  ListMenuFirst = 1;
+  ForgetListMenuWidth();
+  Colouring = {};
+  Layout = {};
+}
+
 }  // namespace tome

@@ -9,6 +9,7 @@ namespace tome {
 
 // The highlighted entry, 1..MenuEntryCount; kept from one menu call to the next.
 inline int MenuEntry = 1;
+void ContentsMenuInit();
 
 // On return PromptKey is 27 after C and 0 after Enter; the status rows and the
 // page are drawn again. Does not return when the reader quits.

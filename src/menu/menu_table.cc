@@ -48,4 +48,8 @@ void PrepareMenu() {
   for (int i = 1; i <= n; ++i) SetMenuEntryLength(i, MenuWidth);
 }
 
+void MenuTableInit() {
+  MenuWidth = 0;
+}
+
 }  // namespace tome

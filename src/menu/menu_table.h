@@ -9,6 +9,7 @@ namespace tome {
 
 // Common width of the entry texts after PrepareMenu (0..40).
 inline int MenuWidth = 0;
+void MenuTableInit();
 
 int HeadingCount();
 std::string_view MenuHeading(int i);

@@ -10,4 +10,9 @@ namespace tome {
 inline int RangeFrom = 1;
 inline int RangeTo = 0;
 
+inline void OutputSpanInit() {
+  RangeFrom = 1;
+  RangeTo = 0;
+}
+
 }  // namespace tome

@@ -238,6 +238,32 @@ bool AskHowToPrint() {
   return true;
 }
 
+// The lines of the span onto pages: a page turns before the line that would
+// pass the page's text rows.
+class PrinterSink final : public LineSink {
+ public:
+  bool BeforeLine(unsigned) override {
+    if (Stopped()) return false;
+    if (LinesOnPage == PageLength - 12) {
+      if (HPLaser) {
+        for (int i = 0; i < HeaderLines; ++i) SendLineEnd();
+      } else {
+        SendByte(FormFeed);
+      }
+      PageTurn();
+    }
+    return !Stopped();
+  }
+  LineOutcome Line(unsigned line, std::string_view text) override {
+    for (std::size_t i = 0; i < text.size() && !Stopped(); ++i) {
+      PrintChar(static_cast<uint8_t>(text[i]), line);
+    }
+    PrintChar(Enter, line);
+    ++LinesOnPage;
+    return Stopped() ? LineOutcome::Failed : LineOutcome::Written;
+  }
+};
+
 void PrintSpan() {
   ShowPrinting();
   declined = false;
@@ -247,35 +273,13 @@ void PrintSpan() {
   LinesOnPage = 0;
   PageNo = 1;
   PrintHeader();
-  uint64_t nextLook = 0;
-  bool cancelled = false;
-  String255 text;
-  for (int n = RangeFrom; n <= RangeTo && !Stopped(); ++n) {
-    if (EscWaiting(nextLook)) {
-      cancelled = true;
-      break;
-    }
-    if (LinesOnPage == PageLength - 12) {
-      if (HPLaser) {
-        for (int i = 0; i < HeaderLines; ++i) SendLineEnd();
-      } else {
-        SendByte(FormFeed);
-      }
-      PageTurn();
-      if (Stopped()) break;
-    }
-    if (!OutputLineText(n, text)) continue;
-    for (std::size_t i = 0; i < text.Length() && !Stopped(); ++i) PrintChar(text[i], n);
-    PrintChar(Enter, n);
-    ++LinesOnPage;
-  }
-  if (!cancelled) {
+  PrinterSink sink;
+  if (WalkSpan(sink, EscLook::BeforeEachLine) != SpanEnd::Cancelled) {
     for (int i = LinesOnPage + 1; i <= PageLength - HeaderLines; ++i) SendLineEnd();
   }
   // The job ends here however printing ended; a failure is told, never passed over.
   SendGathered();
   bool ended = EndJob();
-  ClearLineKinds();
   if (failed || !ended) PressAnyKey(FailureMessage());
   ShowStatusLine();
 }
@@ -283,9 +287,19 @@ void PrintSpan() {
 }  // namespace
 
 void InitOutput() {
-  LastFileName.Clear();
   AltLineDraw = false;
   ContinueAnswer = true;
+}
+
+void PrintingInit() {
+  InitOutput();
+  HPLaser = false;
+  PageLength = 66;
+  PageNo = 1;
+  PrinterCodes = {};
+  PausePerPage = false;
+  LinesOnPage = 0;
+  declined = failed = givenUp = false;
 }
 
 void PrinterSetup() {

@@ -25,9 +25,11 @@ inline bool ContinueAnswer = true;
 // Bold on and off, italic on and off, underline on and off, page length template.
 inline std::array<ShortString<7>, 7> PrinterCodes;
 
-// The output state the reader starts with: no file name yet, line drawing
-// characters as they are, "Continue with next page" answered yes.
+// The printing state the reader starts with: line drawing characters as they
+// are, "Continue with next page" answered yes.
 void InitOutput();
+// Power-on: as InitOutput, and no printer type, page or code chosen yet.
+void PrintingInit();
 void PrintText();
 // PageLength := 66 and the codes of the printer type.
 void PrinterSetup();

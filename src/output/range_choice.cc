@@ -77,4 +77,33 @@ bool OutputLineText(unsigned line, String255& text) {
   return true;
 }
 
+SpanEnd WalkSpan(LineSink& sink, EscLook look) {
+  SpanEnd end = SpanEnd::Walked;
+  uint64_t nextLook = 0;
+  String255 text;
+  for (int n = RangeFrom; n <= RangeTo; ++n) {
+    if (look == EscLook::BeforeEachLine && EscWaiting(nextLook)) {
+      end = SpanEnd::Cancelled;
+      break;
+    }
+    if (!sink.BeforeLine(n)) {
+      end = SpanEnd::Failed;
+      break;
+    }
+    if (!OutputLineText(n, text)) continue;
+    LineOutcome outcome = sink.Line(n, text.View());
+    if (look == EscLook::AfterEachOutputLine &&
+        (outcome == LineOutcome::GivenUp || EscWaiting(nextLook))) {
+      end = SpanEnd::Cancelled;
+      break;
+    }
+    if (outcome != LineOutcome::Written) {
+      end = outcome == LineOutcome::GivenUp ? SpanEnd::Cancelled : SpanEnd::Failed;
+      break;
+    }
+  }
+  ClearLineKinds();
+  return end;
+}
+
 }  // namespace tome

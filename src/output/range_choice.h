@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/short_string.h"
 
@@ -21,5 +22,30 @@ void ChooseRange();
 // with its colour codes. false for a screen-only ("-C-") text line, which is
 // left out of every output.
 bool OutputLineText(unsigned line, String255& text);
+
+// How a sink took an output line.
+enum class LineOutcome { Written, Failed, GivenUp };
+
+// What an output command does with the lines of the span.
+class LineSink {
+ public:
+  // Before each line of the span, left out or not (a page break); false stops the walk.
+  virtual bool BeforeLine(unsigned) { return true; }
+  // One output line, its text without a line end. GivenUp: Esc came while it waited.
+  virtual LineOutcome Line(unsigned line, std::string_view text) = 0;
+
+ protected:
+  ~LineSink() = default;
+};
+
+// Where the walk looks for Esc: before every line of the span (printing) or
+// after every output line (sending); either way at most every 30 ms.
+enum class EscLook { BeforeEachLine, AfterEachOutputLine };
+enum class SpanEnd { Walked, Cancelled, Failed };
+
+// Walks RangeFrom..RangeTo, handing each output line to the sink, until Esc
+// (Cancelled, also for a GivenUp line) or a sink's refusal or failure (Failed).
+// The line kinds of the last line read are cleared at the end.
+SpanEnd WalkSpan(LineSink& sink, EscLook look);
 
 }  // namespace tome

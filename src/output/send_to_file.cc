@@ -37,22 +37,46 @@ bool MayOverwrite() {
   return key != Esc && key != 'N';
 }
 
-void WriteTranslated(TextFile& f, uint8_t c) {
-  if (c == Tilde) return;
-  if (c == 3 || c == 6 || c == 16) {
-    c = '<';
-  } else if (c == 4 || c == 5 || c == 17) {
-    c = '>';
-  } else if (c == FormFeed) {
-    c = ' ';
+// The style codes as angle brackets, a form feed as a blank, no conditional page break.
+std::string Translated(std::string_view text) {
+  std::string out;
+  for (char ch : text) {
+    uint8_t c = static_cast<uint8_t>(ch);
+    if (c == Tilde) continue;
+    if (c == 3 || c == 6 || c == 16) {
+      c = '<';
+    } else if (c == 4 || c == 5 || c == 17) {
+      c = '>';
+    } else if (c == FormFeed) {
+      c = ' ';
+    }
+    out.push_back(static_cast<char>(c));
   }
-  WriteByte(f, c);
+  return out;
 }
 
-void WriteLineEnd(TextFile& f) {
-  WriteByte(f, 13);
-  WriteByte(f, 10);
+// Both bytes are written whatever becomes of the first; whether both went.
+bool WriteLineEnd(TextFile& f) {
+  bool sent = WriteBytes(f, "\r");
+  return WriteBytes(f, "\n") && sent;
 }
+
+// Each output line into the file; a line whose text failed still gets its end.
+class FileSink final : public LineSink {
+ public:
+  explicit FileSink(TextFile& f) : f_(f) {}
+  LineOutcome Line(unsigned, std::string_view text) override {
+    bool written = WriteBytes(f_, Translated(text));
+    IOResult();
+    bool ended = WriteLineEnd(f_);
+    IOResult();
+    if (f_.givenUp) return LineOutcome::GivenUp;
+    return written && ended ? LineOutcome::Written : LineOutcome::Failed;
+  }
+
+ private:
+  TextFile& f_;
+};
 
 void ReportWriteError(TextFile& f) {
   PressAnyKey("File write error");
@@ -118,34 +142,22 @@ void SendToFile() {
   PutString(1, ScreenRows, PromptAttr, shown.View().substr(0, ScreenColumns));
 
   for (int i = 0; i < 2; ++i) {
-    WriteLineEnd(f);
-    CheckIO();
-    if (IOFailed) {
+    bool ended = WriteLineEnd(f);
+    IOResult();
+    if (!ended) {
       ReportWriteError(f);
       return;
     }
   }
-  uint64_t nextLook = 0;
-  String255 text;
-  for (int n = RangeFrom; n <= RangeTo; ++n) {
-    if (!OutputLineText(n, text)) continue;
-    IOFailed = false;
-    for (std::size_t i = 0; i < text.Length() && !IOFailed; ++i) {
-      WriteTranslated(f, text[i]);
-      CheckIO();
-    }
-    bool lineFailed = IOFailed;
-    WriteLineEnd(f);
-    CheckIO();
-    IOFailed = IOFailed || lineFailed;
-    if (f.givenUp || EscWaiting(nextLook)) {
-      StopOnEsc(f);
-      return;
-    }
-    if (IOFailed) {
-      ReportWriteError(f);
-      return;
-    }
+  FileSink sink(f);
+  SpanEnd end = WalkSpan(sink, EscLook::AfterEachOutputLine);
+  if (end == SpanEnd::Cancelled) {
+    StopOnEsc(f);
+    return;
+  }
+  if (end == SpanEnd::Failed) {
+    ReportWriteError(f);
+    return;
   }
   // The last buffer goes out only now; a full disk shows here first.
   Close(f);
@@ -154,9 +166,13 @@ void SendToFile() {
     StopOnEsc(f);
     return;
   }
-  ClearLineKinds();
   if (IOFailed) PressAnyKey("File write error");
   ShowStatusLine();
+}
+
+void InitSendToFile() {
+  LastFileName.Clear();
+  IOFailed = false;
 }
 
 }  // namespace tome

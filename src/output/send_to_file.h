@@ -11,6 +11,9 @@ inline String255 LastFileName;
 // The last file operation checked failed.
 inline bool IOFailed = false;
 
+// No file name entered yet, nothing failed.
+void InitSendToFile();
+
 void SendToFile();
 // IOFailed := the pending file result is an error; the result is cleared.
 void CheckIO();

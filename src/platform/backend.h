@@ -1,9 +1,13 @@
 // The one seam between the emulated PC and what shows it: a real terminal, or
 // the fake that tests drive. Everything above talks to the PC; only this knows.
+// A backend is handed what to show and the queue for the keys it reads; it
+// reads and writes no state of the PC.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +20,35 @@ struct KeyEvent {
   uint8_t ch = 0;
   uint8_t scan = 0;
   friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
+};
+
+// The keys a wait has decoded, oldest first.
+using KeyQueue = std::deque<KeyEvent>;
+
+// What a backend queues for a typed character that no field can take (code
+// page 437 lacks it): an extended key with a code no PC key has.
+inline constexpr KeyEvent UntypeableKey{0, 0xFF};
+
+// A cell of the text screen (text_screen.h).
+struct Cell;
+
+// The text screen as a present shows it: `rows` rows of ScreenColumns cells.
+struct ScreenContents {
+  std::span<const Cell> cells;
+  int rows = 0;
+  bool blinking = true;  // bit 7 blinks rather than brightening the background
+  // The adapter shows attributes only (MDA meanings), whatever colours the display has.
+  bool monochrome = false;
+  // A display with fewer rows shows a notice that names them instead, and drops typed keys.
+  int rowsNeeded = 0;
+};
+
+// The cursor as a present places it, 0-based on the text screen.
+struct TextCursor {
+  int row = 0;
+  int col = 0;
+  bool hidden = true;
+  bool block = false;  // else the usual underline
 };
 
 struct TerminalSize {
@@ -32,14 +65,15 @@ class Backend {
  public:
   virtual ~Backend() = default;
 
-  // Shows the text screen and the BIOS cursor.
-  virtual void Present() = 0;
-  // Waits up to timeoutMs (negative: as long as it takes) for keys and queues them.
-  virtual void WaitForKeys(int timeoutMs) = 0;
+  // Shows the screen with the cursor, or the notice when the display has too few rows.
+  virtual void Present(const ScreenContents& screen, const TextCursor& cursor) = 0;
+  // Waits up to timeoutMs (negative: as long as it takes) for keys and appends
+  // them to keys; also ends early when Size() has changed.
+  virtual void WaitForKeys(KeyQueue& keys, int timeoutMs) = 0;
   // As WaitForKeys, and also ends when fd takes bytes without blocking (or has
   // failed, so that a write says why); whether it does. For a pipe or device
   // that is slow to take what the reader writes.
-  virtual bool WaitForWritable(int fd, int timeoutMs) = 0;
+  virtual bool WaitForWritable(KeyQueue& keys, int fd, int timeoutMs) = 0;
   // Ctrl+Break (a terminating signal) arrived and has not been acted on.
   virtual bool BreakRequested() = 0;
   // Rows firstRow..lastRow (1-based) move by one: down with a blank row at the top
@@ -64,7 +98,7 @@ class Backend {
   virtual void StopPrintCommand();
   // Waits until the printer may take bytes again, its command may have ended
   // (at most timeoutMs for that), a key arrives or a break does.
-  virtual void WaitForPrinter(int timeoutMs);
+  virtual void WaitForPrinter(KeyQueue& keys, int timeoutMs);
   virtual void Pause(int ms) = 0;
   virtual uint64_t Milliseconds() = 0;
   // Puts the display back as it was found; safe to call more than once.
@@ -87,21 +121,10 @@ class Backend {
   // Free bytes of the file system that holds dir; -1 when it cannot be told.
   virtual int64_t FreeDiskBytes(const std::string& dir);
   // Why the reader ends, on standard error, once the display is restored.
-  virtual void EndMessage(std::string_view text);
+  virtual void EndMessage(std::string_view text) = 0;
 };
 
+// The backend the machine runs on; set as it is switched on.
 inline Backend* ActiveBackend = nullptr;
-
-// Run at every way out of the reader before the display is restored, as long as
-// it is set; a handler that chains puts the previous one back before it runs.
-inline void (*ExitProc)() = nullptr;
-
-// Every way out of the reader goes through here, so the display is always
-// restored; a message, when given, follows it on standard error.
-[[noreturn]] void EndProcess(int code, std::string_view message = {});
-// What the console does on Ctrl+Break: waiting keys dropped, "^C", exit code 255.
-[[noreturn]] void CtrlBreak();
-// Acts on a pending Ctrl+Break; called at every key read and console write.
-void CheckBreak();
 
 }  // namespace tome

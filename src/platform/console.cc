@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/backend.h"
+#include "platform/keyboard.h"
 #include "platform/text_screen.h"
 #include "platform/video_bios.h"
 

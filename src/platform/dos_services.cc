@@ -73,4 +73,8 @@ std::string ProgramFolder() {
   return !run.empty() && run[0] == '/' ? run : "";
 }
 
+void DosInit() {
+  CommandLine.clear();
+}
+
 }  // namespace tome

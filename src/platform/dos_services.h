@@ -12,6 +12,9 @@ namespace tome {
 // The command-line parameters after the program name.
 inline std::vector<std::string> CommandLine;
 
+// Power-on: no parameters yet.
+void DosInit();
+
 int ParamCount();
 // 1-based; empty when there is no such parameter.
 std::string ParamStr(int i);

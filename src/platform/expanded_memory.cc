@@ -57,6 +57,7 @@ uint8_t ExpandedMemoryService::Deallocate(uint16_t handle) {
 
 uint8_t ExpandedMemoryService::SavePageMap(uint16_t handle) {
   if (handles_.count(handle) == 0) return ems::BadHandle;
+  ++pageMapSaves;
   savedMaps_[handle] = mapped_;
   return ems::Ok;
 }
@@ -64,6 +65,7 @@ uint8_t ExpandedMemoryService::SavePageMap(uint16_t handle) {
 uint8_t ExpandedMemoryService::RestorePageMap(uint16_t handle) {
   auto saved = savedMaps_.find(handle);
   if (saved == savedMaps_.end()) return ems::BadHandle;
+  ++pageMapRestores;
   for (int p = 0; p < EmsFramePages; ++p) {
     Unmap(p);
     const Mapping& m = saved->second[p];

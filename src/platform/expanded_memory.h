@@ -36,6 +36,8 @@ class ExpandedMemoryService {
   // Calls made, for tests.
   int allocations = 0;
   int mapCalls = 0;
+  int pageMapSaves = 0;
+  int pageMapRestores = 0;
 
   uint8_t PageFrame(uint16_t& segment) const;
   uint8_t Allocate(int pages, uint16_t& handle);

@@ -1,10 +1,15 @@
 #include "platform/keyboard.h"
 
+#include "platform/machine.h"
 #include "platform/video_bios.h"
 
 namespace tome {
 
 namespace {
+
+// How often a wait for the printer looks whether the print command has ended:
+// its end wakes nobody.
+constexpr int CommandLookMs = 100;
 
 uint8_t rowsSeen = 0;
 
@@ -15,8 +20,14 @@ void PassOverUntypeable() {
   while (!KeyBuffer.empty() && KeyBuffer.front() == UntypeableKey) KeyBuffer.pop_front();
 }
 
-// After every wait: the display may have changed size meanwhile.
+// The display may have changed size during a wait: the BIOS rows follow it.
+void TakeSize() {
+  VideoBios.rowsMinusOne = RowsMinusOneFor(ActiveBackend->Size().rows);
+}
+
+// After every wait for keys: a screen laid out for other rows is laid out again.
 void AfterWait() {
+  TakeSize();
   CheckBreak();
   if (RowsMinusOne() != rowsSeen) {
     rowsSeen = RowsMinusOne();
@@ -24,9 +35,24 @@ void AfterWait() {
   }
 }
 
+void WaitForKeys(int timeoutMs) {
+  PresentScreen();
+  ActiveBackend->WaitForKeys(KeyBuffer, timeoutMs);
+  AfterWait();
+}
+
 }  // namespace
 
-void NoteDisplayRows() {
+void KeyboardInit() {
+  KeyBuffer.clear();
+  UntypeableKeysWanted = false;
+  IdleCalls = 0;
+  DisplayResizedHook = nullptr;
+  rowsSeen = RowsMinusOne();
+}
+
+void TakeDisplaySize() {
+  TakeSize();
   rowsSeen = RowsMinusOne();
 }
 
@@ -42,9 +68,7 @@ bool KeyWaiting() {
   CheckBreak();
   PassOverUntypeable();
   if (KeyBuffer.empty()) {
-    ActiveBackend->Present();
-    ActiveBackend->WaitForKeys(0);
-    AfterWait();
+    WaitForKeys(0);
     PassOverUntypeable();
   }
   return !KeyBuffer.empty();
@@ -54,18 +78,14 @@ void WaitForKey() {
   CheckBreak();
   PassOverUntypeable();
   if (!KeyBuffer.empty()) return;
-  ActiveBackend->Present();
-  ActiveBackend->WaitForKeys(-1);
-  AfterWait();
+  WaitForKeys(-1);
 }
 
 KeyEvent ReadKey() {
   CheckBreak();
   PassOverUntypeable();
   while (KeyBuffer.empty()) {
-    ActiveBackend->Present();
-    ActiveBackend->WaitForKeys(-1);
-    AfterWait();
+    WaitForKeys(-1);
     PassOverUntypeable();
   }
   KeyEvent key = KeyBuffer.front();
@@ -78,8 +98,33 @@ void DiscardKeys() {
   KeyBuffer.clear();
 }
 
+void CheckBreak() {
+  if (!ActiveBackend->BreakRequested()) return;
+  DiscardKeys();
+  CtrlBreak();
+}
+
+void PresentScreen() {
+  ActiveBackend->Present(BiosScreen(), BiosCursor());
+}
+
+void WaitForPrinter() {
+  PresentScreen();
+  ActiveBackend->WaitForPrinter(KeyBuffer, CommandLookMs);
+  TakeSize();
+  CheckBreak();
+}
+
+bool WaitForWritable(int fd) {
+  PresentScreen();
+  bool writable = ActiveBackend->WaitForWritable(KeyBuffer, fd, -1);
+  TakeSize();
+  if (!writable) CheckBreak();
+  return writable;
+}
+
 void PauseMs(int ms) {
-  ActiveBackend->Present();
+  PresentScreen();
   ActiveBackend->Pause(ms);
   CheckBreak();
 }

@@ -1,5 +1,9 @@
-// Switching on the emulated PC: which adapter it has, how many rows, its console.
+// The emulated PC as a whole: how many rows its screen may have, and every way
+// it stops.
 #pragma once
+
+#include <cstdint>
+#include <string_view>
 
 #include "platform/backend.h"
 
@@ -26,10 +30,19 @@ class RowsNeededScope {
   int saved_;
 };
 
-void StartMachine(Backend& backend);
-// After another program had the display: the BIOS row count of its size now.
-void TakeDisplaySize();
+// Run at every way out of the reader before the display is restored, as long as
+// it is set; a handler that chains puts the previous one back before it runs.
+inline void (*ExitProc)() = nullptr;
+
+// The machine switched on over backend: ActiveBackend, RowsNeeded and ExitProc as at power-on.
+void MachineInit(Backend& backend);
 // The BIOS row count for a display of this many rows (kept within 5..256).
 uint8_t RowsMinusOneFor(int displayRows);
+
+// Every way out of the reader goes through here, so the display is always
+// restored; a message, when given, follows it on standard error.
+[[noreturn]] void EndProcess(int code, std::string_view message = {});
+// What the console does on Ctrl+Break once the waiting keys are dropped: "^C", exit code 255.
+[[noreturn]] void CtrlBreak();
 
 }  // namespace tome

@@ -219,8 +219,6 @@ void OpenJob() {
 }
 
 constexpr std::size_t BlockSize = 4096;
-// How often a wait looks whether the print command has ended: its end wakes nobody.
-constexpr int CommandLookMs = 100;
 
 // The reader's own gathering of bytes into blocks.
 std::string gathered;
@@ -369,12 +367,6 @@ PrinterState PrinterFlush() {
   return SendGathered(true);
 }
 
-void WaitForPrinter() {
-  ActiveBackend->Present();
-  ActiveBackend->WaitForPrinter(CommandLookMs);
-  CheckBreak();
-}
-
 PrinterState EndPrintJob() {
   PrintCommandFailed = false;
   PrintCommandError.Clear();
@@ -388,6 +380,34 @@ PrinterState EndPrintJob() {
 
 void StopPrintCommand() {
   ActiveBackend->StopPrintCommand();
+}
+
+bool Backend::PrinterReady() {
+  return DestinationReady();
+}
+PrinterState Backend::PrinterWrite(std::string_view bytes, std::size_t& taken) {
+  return DestinationWrite(bytes, taken);
+}
+PrinterState Backend::EndPrintJob() {
+  return DestinationEndJob();
+}
+void Backend::StopPrintCommand() {
+  DestinationStopCommand();
+}
+void Backend::WaitForPrinter(KeyQueue& keys, int timeoutMs) {
+  // A pipe or device says when it takes bytes again; a command's end is looked for now and then.
+  int fd = DestinationWaitFd();
+  if (fd >= 0) {
+    WaitForWritable(keys, fd, -1);
+  } else {
+    WaitForKeys(keys, timeoutMs);
+  }
+}
+
+void PrinterInit() {
+  AbandonPrintJob();
+  PrintCommandFailed = false;
+  PrintCommandError.Clear();
 }
 
 }  // namespace tome

@@ -24,6 +24,9 @@ namespace tome {
 inline bool PrintCommandFailed = false;
 inline String80 PrintCommandError;
 
+// Power-on: no job and nothing failed.
+void PrinterInit();
+
 struct PrinterDestination {
   enum class Kind { None, Path, Command };
   Kind kind = Kind::None;
@@ -60,9 +63,6 @@ bool PrinterReady();
 PrinterState PrinterSend(std::string_view bytes);
 // Sends all gathered bytes as far as the printer takes them now.
 PrinterState PrinterFlush();
-// Shows the screen, then waits a little for the printer, a key or a break;
-// a break ends the reader.
-void WaitForPrinter();
 // Ends the job; bytes not yet sent are dropped. Busy while its print command
 // runs on: wait and ask again. Failed when any write of it, or its end, failed.
 // A ready printer with no job is let go.

@@ -12,6 +12,7 @@
 #include "platform/backend.h"
 #include "platform/dos_services.h"
 #include "platform/host_path.h"
+#include "platform/keyboard.h"
 #include "platform/shared_folders.h"
 
 namespace tome {
@@ -98,9 +99,7 @@ bool WriteOut(TextFile& f, const char* data, std::size_t n) {
     if (done < 0 && errno == EINTR) continue;
     if (done < 0 && errno == EAGAIN && !f.givenUp) {
       // The screen says what is being waited for.
-      ActiveBackend->Present();
-      if (ActiveBackend->WaitForWritable(f.fd, -1)) continue;
-      CheckBreak();
+      if (WaitForWritable(f.fd)) continue;
       f.givenUp = f.giveUp != nullptr && f.giveUp();
       continue;
     }
@@ -209,6 +208,18 @@ void Erase(const TextFile& f) {
   if (::lstat(f.name.c_str(), &st) != 0) return;
   if (st.st_dev != f.device || st.st_ino != f.inode) return;
   if (::unlink(f.name.c_str()) != 0) InOutRes = errno;
+}
+
+bool WriteBytes(TextFile& f, std::string_view bytes) {
+  for (char c : bytes) {
+    WriteByte(f, static_cast<uint8_t>(c));
+    if (InOutRes != 0) return false;
+  }
+  return InOutRes == 0;
+}
+
+void TextFileInit() {
+  InOutRes = 0;
 }
 
 }  // namespace tome

@@ -11,11 +11,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tome {
 
 // The result of the last file operation that failed (an errno), 0 when none.
 inline int InOutRes = 0;
+void TextFileInit();
 // Takes the pending result and clears it.
 int IOResult();
 
@@ -69,5 +71,8 @@ inline void WriteByte(TextFile& f, uint8_t c) {
   f.buffer[f.used++] = static_cast<char>(c);
   if (f.used == TextBufferSize) FlushBuffer(f);
 }
+// Byte by byte until a write fails; whether every byte went. The failure stays
+// pending for IOResult, and one pending before counts as this call's.
+bool WriteBytes(TextFile& f, std::string_view bytes);
 
 }  // namespace tome

@@ -1,6 +1,50 @@
 #include "platform/video_bios.h"
 
+#include <string>
+
+#include "platform/dos_services.h"
+#include "platform/machine.h"
+#include "platform/text_screen.h"
+
 namespace tome {
+
+namespace {
+
+AdapterAnswers ChooseAdapter(Backend& backend) {
+  std::string chosen = GetEnv("TOME_ADAPTER");
+  if (chosen == "vga") return VgaColourAnswers();
+  if (chosen == "ega") return EgaColourAnswers();
+  if (chosen == "cga") return CgaAnswers();
+  if (chosen == "mda") return MdaAnswers();
+  if (!GetEnv("NO_COLOR").empty() || backend.ColourCount() == 0) return MdaAnswers();
+  return VgaColourAnswers();
+}
+
+}  // namespace
+
+void VideoBiosInit(Backend& backend, std::optional<AdapterAnswers> adapter) {
+  VideoBiosState bios;
+  bios.adapter = adapter ? *adapter : ChooseAdapter(backend);
+  bios.rowsMinusOne = RowsMinusOneFor(backend.Size().rows);
+  if (bios.adapter.videoMode == 7) {
+    bios.cursorTop = 12;
+    bios.cursorBottom = 13;
+  }
+  VideoBios = bios;
+}
+
+ScreenContents BiosScreen() {
+  return {TextScreen, VideoBios.rowsMinusOne + 1, VideoBios.blinking,
+          VideoBios.adapter.videoMode == 7, RowsNeeded};
+}
+
+// One that fills half its cell or more is a block.
+TextCursor BiosCursor() {
+  const VideoBiosState& bios = VideoBios;
+  int cellHeight = bios.adapter.videoMode == 7 ? 14 : 8;
+  int scanLines = bios.cursorBottom - bios.cursorTop + 1;
+  return {bios.cursorRow, bios.cursorCol, bios.cursorHidden, scanLines * 2 >= cellHeight};
+}
 
 AdapterAnswers VgaColourAnswers() {
   return {};

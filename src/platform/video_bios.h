@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/backend.h"
+
 namespace tome {
 
 // The answers one kind of adapter gives; tests set every field.
@@ -35,6 +37,14 @@ struct VideoBiosState {
 };
 
 inline VideoBiosState VideoBios;
+
+// Power-on: the adapter given, else the one TOME_ADAPTER names, else the
+// monochrome one where NO_COLOR is set or the display has no colours, else VGA
+// colour; the rows of the display.
+void VideoBiosInit(Backend& backend, std::optional<AdapterAnswers> adapter = std::nullopt);
+// The text screen down to the BIOS's last row, and the BIOS cursor, as a present shows them.
+ScreenContents BiosScreen();
+TextCursor BiosCursor();
 
 uint8_t VideoMode();
 void SetVideoMode(uint8_t mode);

@@ -212,4 +212,11 @@ void ShowHelp() {
   ShowPage();
 }
 
+void HelpScreenInit() {
+  HelpPath.Clear();
+  shown = nullptr;
+  firstShown = 0;
+  searchPending = false;
+}
+
 }  // namespace tome

@@ -12,6 +12,7 @@ namespace tome {
 // Where FindHelpFile found HELP.DOC; empty when the help is the text the
 // reader carries. HelpFound (the status rows') says whether there is help.
 inline String80 HelpPath;
+void HelpScreenInit();
 
 // Looks for HELP.DOC in ".", along PATH and in the share folder of an
 // installed reader; else the help is the text the reader carries, if any.

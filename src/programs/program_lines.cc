@@ -116,4 +116,8 @@ void ProgramMenu() {
   ShowPage();
 }
 
+void ProgramLinesInit() {
+  SelectedLine = 0;
+}
+
 }  // namespace tome

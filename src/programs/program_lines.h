@@ -5,6 +5,7 @@ namespace tome {
 
 // The book line of the highlighted program line while the choice is open.
 inline int SelectedLine = 0;
+void ProgramLinesInit();
 
 // The X command: nothing without a program line on the page, the program of
 // the only one at once, else a choice with the arrow keys.

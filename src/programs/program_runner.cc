@@ -9,6 +9,7 @@
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/dos_services.h"
+#include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/private_files.h"
 #include "platform/program_files.h"
@@ -199,6 +200,17 @@ void RunProgramLine(std::string_view text) {
   }
   InitScreen();
   ShowStatusLine();
+}
+
+void ProgramRunnerInit() {
+  NoPause = NoSwap = false;
+  ExecResult = 0;
+  SwapName = ShortString<11>("pgswap1.$$$");
+  SwapPath.clear();
+  PrepareSwapHook = nullptr;
+  ExecSwappedHook = nullptr;
+  ReleaseSwapHook = nullptr;
+  messageLines.clear();
 }
 
 }  // namespace tome

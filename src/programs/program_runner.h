@@ -28,6 +28,9 @@ inline bool (*PrepareSwapHook)(std::string_view swapPath) = nullptr;
 inline uint16_t (*ExecSwappedHook)(const std::string& path, std::string_view params) = nullptr;
 inline void (*ReleaseSwapHook)() = nullptr;
 
+// Power-on: nothing run, the first swap file name, no swap layer bound.
+void ProgramRunnerInit();
+
 // The command part of a program line.
 struct ProgramCommand {
   String255 name;     // upper-cased

@@ -10,6 +10,7 @@
 #include "platform/backend.h"
 #include "platform/dos_services.h"
 #include "platform/expanded_memory.h"
+#include "platform/machine.h"
 #include "platform/private_files.h"
 #include "platform/program_files.h"
 #include "screen/windows.h"
@@ -99,32 +100,46 @@ int EmsPages() {
   return static_cast<int>((SwapImageSize + EmsPageBytes - 1) / EmsPageBytes);
 }
 
-bool SaveToEms(const std::vector<Region>& regions) {
+// Which way the image goes between the reader's memory and the store.
+enum class Direction { Save, Restore };
+
+// Page by page through the page frame; the page map is put back either way,
+// however far it got.
+bool MoveThroughEms(const std::vector<Region>& regions, Direction direction) {
   ImageStream image(regions);
   EmsSavePageMap(EmsHandle);
   int64_t remaining = SwapImageSize;
-  bool saved = true;
+  bool moved = true;
   for (int page = 0; remaining > 0; ++page) {
     if (EmsMapPage(EmsHandle, page, 0) != ems::Ok) {
-      saved = false;
+      moved = false;
       break;
     }
     std::size_t n = static_cast<std::size_t>(std::min<int64_t>(remaining, EmsPageBytes));
-    image.Out(EmsFrameMemory(0), n);
+    if (direction == Direction::Save) {
+      image.Out(EmsFrameMemory(0), n);
+    } else {
+      image.In(EmsFrameMemory(0), n);
+    }
     remaining -= static_cast<int64_t>(n);
   }
   EmsRestorePageMap(EmsHandle);
-  return saved;
+  return moved;
 }
 
-bool SaveToFile(const std::vector<Region>& regions) {
+bool MoveThroughFile(const std::vector<Region>& regions, Direction direction) {
   ImageStream image(regions);
   if (!RewindFile(SwapFileHandle)) return false;
   std::vector<uint8_t> chunk(FileChunk);
   for (int64_t remaining = SwapImageSize; remaining > 0;) {
     std::size_t n = static_cast<std::size_t>(std::min<int64_t>(remaining, FileChunk));
-    image.Out(chunk.data(), n);
-    if (!WriteWholly(SwapFileHandle, chunk.data(), n)) return false;
+    if (direction == Direction::Save) {
+      image.Out(chunk.data(), n);
+      if (!WriteWholly(SwapFileHandle, chunk.data(), n)) return false;
+    } else {
+      if (!ReadWholly(SwapFileHandle, chunk.data(), n)) return false;
+      image.In(chunk.data(), n);
+    }
     remaining -= static_cast<int64_t>(n);
   }
   return true;
@@ -140,33 +155,6 @@ void TakeMemoryBack() {
     w.buffer.reset(new (std::nothrow) Cell[WindowCells(w)]);
     if (!w.buffer) NotReadBack(MemoryNotRegained, "memory ran out");
   }
-}
-
-bool RestoreFromEms(const std::vector<Region>& regions) {
-  ImageStream image(regions);
-  EmsSavePageMap(EmsHandle);
-  int64_t remaining = SwapImageSize;
-  for (int page = 0; remaining > 0; ++page) {
-    if (EmsMapPage(EmsHandle, page, 0) != ems::Ok) return false;
-    std::size_t n = static_cast<std::size_t>(std::min<int64_t>(remaining, EmsPageBytes));
-    image.In(EmsFrameMemory(0), n);
-    remaining -= static_cast<int64_t>(n);
-  }
-  EmsRestorePageMap(EmsHandle);
-  return true;
-}
-
-bool RestoreFromFile(const std::vector<Region>& regions) {
-  ImageStream image(regions);
-  if (!RewindFile(SwapFileHandle)) return false;
-  std::vector<uint8_t> chunk(FileChunk);
-  for (int64_t remaining = SwapImageSize; remaining > 0;) {
-    std::size_t n = static_cast<std::size_t>(std::min<int64_t>(remaining, FileChunk));
-    if (!ReadWholly(SwapFileHandle, chunk.data(), n)) return false;
-    image.In(chunk.data(), n);
-    remaining -= static_cast<int64_t>(n);
-  }
-  return true;
 }
 
 void (*previousExitProc)() = nullptr;
@@ -210,14 +198,18 @@ uint16_t ExecSwapped(const std::string& path, std::string_view params) {
   std::vector<Region> regions = SwappedRegions();
   const uint64_t sum = Checksum(regions);
   bool toEms = EmsInUse;
-  if (toEms ? !SaveToEms(regions) : !FileInUse || !SaveToFile(regions)) return 1;
+  if (toEms ? !MoveThroughEms(regions, Direction::Save)
+            : !FileInUse || !MoveThroughFile(regions, Direction::Save)) {
+    return 1;
+  }
 
   GiveMemoryBack();
   uint16_t result = LoadAndExecute(path, params);
   TakeMemoryBack();
 
   regions = SwappedRegions();
-  bool restored = toEms ? RestoreFromEms(regions) : RestoreFromFile(regions);
+  bool restored = toEms ? MoveThroughEms(regions, Direction::Restore)
+                        : MoveThroughFile(regions, Direction::Restore);
   if (!restored || Checksum(regions) != sum) {
     if (toEms) NotReadBack(EmsRestoreFailed, "expanded memory failed");
     NotReadBack(FileRestoreFailed, "the swap file was changed");
@@ -238,6 +230,11 @@ void ReleaseSwap() {
 }
 
 void SwapInit() {
+  ReleaseSwap();
+  EmsAllowed = true;
+  SwapImageSize = 0;
+  EmsHandle = FrameSegment = 0;
+  SwapFileName.clear();
   if (ExitProc == SwapExitHandler) return;
   previousExitProc = ExitProc;
   ExitProc = SwapExitHandler;

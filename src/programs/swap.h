@@ -37,7 +37,8 @@ bool PrepareSwap(std::string_view swapPath);
 uint16_t ExecSwapped(const std::string& path, std::string_view params);
 // Gives the reserved store back.
 void ReleaseSwap();
-// Start-up: the exit handler that releases a store still held.
+// Start-up: no store held (one a previous run left is given back), and the
+// exit handler that releases a store still held.
 void SwapInit();
 
 }  // namespace tome

@@ -8,6 +8,8 @@
 namespace tome {
 
 void ScreenInit() {
+  DisplayClass = 3;
+  ScreenRows = 25;
   if (VideoModeNow() == 7) {
     ScreenSegment = MonoSegment;
     SnowCheck = false;

@@ -17,4 +17,16 @@ inline uint8_t FoundAttr = 0x30;
 // The console attribute in force when the reader started.
 inline uint8_t StartAttr = 0x07;
 
+inline void AttributesInit() {
+  NormalAttr = 0x07;
+  Highlight6Attr = 0x0E;
+  Highlight16Attr = 0x0A;
+  Highlight3Attr = 0x0F;
+  StatusAttr = 0x70;
+  MarkAttr = 0x70;
+  PromptAttr = 0x1F;
+  FoundAttr = 0x30;
+  StartAttr = 0x07;
+}
+
 }  // namespace tome

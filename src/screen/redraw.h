@@ -1,4 +1,8 @@
-// Redrawing whatever screen is up when the display changes size.
+// Redrawing whatever screen is up when the display changes size. The path: a
+// wait of the keyboard finds the BIOS rows changed and calls DisplayResizedHook,
+// which RedrawInit sets to FitToDisplay; that takes in the rows and calls
+// RedrawScreen, which each screen sets while it is up (ScreenRedrawScope): the
+// page view, the menu, the boxes and windows over them.
 #pragma once
 
 namespace tome {
@@ -8,6 +12,8 @@ namespace tome {
 // back when it ends.
 inline void (*RedrawScreen)() = [] {};
 
+// Power-on: no screen to redraw yet, and FitToDisplay called on every resize.
+void RedrawInit();
 // Takes in the display's new row count and redraws.
 void FitToDisplay();
 

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/backend.h"
+#include "platform/machine.h"
 #include "screen/cursor.h"
 #include "screen/frames.h"
 
@@ -81,6 +82,10 @@ void CloseWindow() {
   PlaceCursor(w.cursorCol, w.cursorRow);
   SetCursorShape(w.cursorTop, w.cursorBottom);
   WindowStack.pop_back();
+}
+
+void WindowStackInit() {
+  WindowStack.clear();
 }
 
 }  // namespace tome

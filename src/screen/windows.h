@@ -17,6 +17,8 @@ struct SavedWindow {
 };
 
 inline std::vector<SavedWindow> WindowStack;
+// Power-on: no window open.
+void WindowStackInit();
 
 // Style 5..9 is frame style Style - 5 with a shadow (when x1 > 1).
 void OpenWindow(int x1, int y1, int x2, int y2, uint8_t fore, uint8_t back, int style);

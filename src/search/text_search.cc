@@ -215,4 +215,9 @@ void ClearBottomRow() {
   PutString(1, ScreenRows, NormalAttr, RepeatChar(' ', 80));
 }
 
+void TextSearchInit() {
+  InitSearch();
+  ScanLine = 1;
+}
+
 }  // namespace tome

@@ -24,6 +24,8 @@ inline bool RepeatOnEnter = false;
 
 // The search state the reader starts with.
 void InitSearch();
+// Power-on: as InitSearch, and no line to test yet.
+void TextSearchInit();
 // repeat false: asks for the text and the range; true: goes on after the last match.
 void SearchBook(bool repeat);
 void ShowSearchFailure(bool repeat);

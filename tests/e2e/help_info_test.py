@@ -2,11 +2,10 @@
 the help text that a reader made by tomec carries."""
 
 import os
-import subprocess
 import tempfile
 import unittest
 
-from tmux_session import BUILD, TmuxSession, bind_test_reader, styled_rows
+from tmux_session import TmuxSession, bind_test_reader, compile_reader, styled_rows
 
 YELLOW, BLUE = 227, 19
 
@@ -80,11 +79,7 @@ class CarriedHelp(unittest.TestCase):
             f.write(".title Carried help\nThe only page.\n")
 
     def compile(self, name, *args):
-        reader = os.path.join(self.dir.name, name)
-        subprocess.run([os.path.join(BUILD, "tomec"), self.source, *args, "--reader",
-                        os.path.join(BUILD, "tome_unbound"), "-o", reader],
-                       check=True, capture_output=True)
-        return reader
+        return compile_reader(self.source, os.path.join(self.dir.name, name), *args)
 
     def open_help(self, reader):
         s = TmuxSession(height=24, env={"PATH": "/usr/bin:/bin"})

@@ -2,11 +2,10 @@
 contents menu, a section opened from it, and a word found in a wrapped paragraph."""
 
 import os
-import subprocess
 import tempfile
 import unittest
 
-from tmux_session import BUILD, TmuxSession
+from tmux_session import TmuxSession, compile_reader
 
 SECTIONS = ["Installation", "Usage", "Configuration", "Troubleshooting", "Licence"]
 
@@ -24,10 +23,7 @@ class MarkdownBook(unittest.TestCase):
         source = os.path.join(cls.dir.name, "README.md")
         with open(source, "w") as f:
             f.write(README)
-        cls.reader = os.path.join(cls.dir.name, "gizmo")
-        subprocess.run([os.path.join(BUILD, "tomec"), source, "--reader",
-                        os.path.join(BUILD, "tome_unbound"), "-o", cls.reader],
-                       check=True, capture_output=True)
+        cls.reader = compile_reader(source, os.path.join(cls.dir.name, "gizmo"))
 
     @classmethod
     def tearDownClass(cls):

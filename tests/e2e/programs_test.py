@@ -5,13 +5,12 @@ meanwhile, and the reader back afterwards."""
 
 import os
 import stat
-import subprocess
 import tempfile
 import textwrap
 import time
 import unittest
 
-from tmux_session import BUILD, TmuxSession, styled_rows
+from tmux_session import BUILD, TmuxSession, compile_reader, styled_rows
 
 YELLOW, BLACK = 227, 16
 PROMPT = "Press any key to return to text viewer"
@@ -63,11 +62,7 @@ def setUpModule():
         with open(source, "w") as f:
             f.write(f".title Programs: {kind}\n\n{line}\n\nThe end of the page.\n")
         # Not named as a program: the reader's own folder is searched first.
-        reader = os.path.join(_dir.name, "book-" + kind)
-        subprocess.run([os.path.join(BUILD, "tomec"), source, "--reader",
-                        os.path.join(BUILD, "tome_unbound"), "-o", reader], check=True,
-                       capture_output=True)
-        READERS[kind] = reader
+        READERS[kind] = compile_reader(source, os.path.join(_dir.name, "book-" + kind))
 
 
 def tearDownModule():

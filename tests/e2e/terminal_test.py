@@ -3,11 +3,10 @@
 import os
 import re
 import signal
-import subprocess
 import tempfile
 import unittest
 
-from tmux_session import BUILD, TmuxSession
+from tmux_session import TmuxSession, compile_reader
 
 ENTRIES = 56
 
@@ -21,11 +20,7 @@ def compile_book(directory):
             f.write(f".section Part {i}\n")
             for j in range(1, 31):
                 f.write(f"part {i} line {j}\n")
-    reader = os.path.join(directory, "parts")
-    subprocess.run([os.path.join(BUILD, "tomec"), source, "--reader",
-                    os.path.join(BUILD, "tome_unbound"), "-o", reader], check=True,
-                   capture_output=True)
-    return reader
+    return compile_reader(source, os.path.join(directory, "parts"))
 
 
 class Terminals(unittest.TestCase):

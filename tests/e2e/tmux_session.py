@@ -107,6 +107,14 @@ class TmuxSession:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
+def compile_reader(source, reader, *args):
+    """A reader carrying the book tomec compiles from source (with args), written to reader."""
+    subprocess.run([os.path.join(BUILD, "tomec"), source, *args, "--reader",
+                    os.path.join(BUILD, "tome_unbound"), "-o", reader], check=True,
+                   capture_output=True)
+    return reader
+
+
 def bind_test_reader(kind, directory):
     """A reader carrying one of the test books, written into directory."""
     image = os.path.join(directory, kind + ".img")

@@ -11,7 +11,7 @@ import tempfile
 import time
 import unittest
 
-from tmux_session import BUILD, BoundReaderTest, TmuxSession
+from tmux_session import BoundReaderTest, TmuxSession, compile_reader
 
 TYPE_QUESTION = " <H>ewlett Packard laser compatible or <E>pson dot matrix compatible ? E "
 PRINTING = "  PRINTING (press Esc to cancel)  "
@@ -156,11 +156,7 @@ class Programs(unittest.TestCase):
             with open(source, "w") as f:
                 f.write(f".title Programs: {kind}\n\n{line}\n")
             # Not named as a program: the reader's own folder is searched first.
-            reader = os.path.join(cls.dir.name, "book-" + kind)
-            subprocess.run([os.path.join(BUILD, "tomec"), source, "--reader",
-                            os.path.join(BUILD, "tome_unbound"), "-o", reader], check=True,
-                           capture_output=True)
-            cls.readers[kind] = reader
+            cls.readers[kind] = compile_reader(source, os.path.join(cls.dir.name, "book-" + kind))
 
     @classmethod
     def tearDownClass(cls):

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "format/cp437.h"
-#include "platform/terminal/colours.h"
+#include "platform/terminal/palette.h"
 #include "platform/text_screen.h"
 #include "platform/video_bios.h"
 #include "pty_terminal.h"
@@ -123,7 +123,7 @@ class Session : public testing::Test {
     first_ = Present();
   }
   std::string Present() {
-    backend().Present();
+    PresentScreen();
     return Sync();
   }
   // What the backend has sent since, also fed to the model.
@@ -155,7 +155,7 @@ class Session : public testing::Test {
   // A key typed now reaches nobody: the wait runs out with nothing queued.
   void ExpectKeysDoNothing() {
     pty().Type("k");
-    backend().WaitForKeys(150);
+    backend().WaitForKeys(KeyBuffer, 150);
     EXPECT_TRUE(KeyBuffer.empty());
   }
   Backend& backend() { return session_.backend(); }

@@ -51,7 +51,7 @@ class KeyDecoding : public testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     session_ = std::make_unique<PtyBackend>(GetParam());
-    session_->backend().Present();
+    PresentScreen();
     session_->pty().ReadOutput();
   }
   void TearDown() override { session_.reset(); }

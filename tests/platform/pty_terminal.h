@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/fresh_machine.h"
 #include "platform/keyboard.h"
-#include "platform/machine.h"
 #include "platform/terminal/terminal_backend.h"
 
 namespace tome {
@@ -110,7 +110,7 @@ class PtyBackend {
     if (const char* saved = std::getenv("TERM")) savedTerm_ = saved;
     setenv("TERM", term, 1);
     backend_ = MakeTerminalBackend(pty_.Input(), pty_.Output());
-    StartMachine(*backend_);
+    StartFreshMachine(*backend_);
     KeyBuffer.clear();
   }
   ~PtyBackend() {
@@ -136,7 +136,7 @@ class PtyBackend {
     pty_.Type(std::string(bytes) + "\x01");
     std::vector<KeyEvent> keys;
     for (int wait = 0; wait < 50; ++wait) {
-      backend_->WaitForKeys(100);
+      backend_->WaitForKeys(KeyBuffer, 100);
       while (!KeyBuffer.empty()) {
         KeyEvent key = KeyBuffer.front();
         KeyBuffer.pop_front();
@@ -151,8 +151,9 @@ class PtyBackend {
   // keys, then briefly for any that should not be there.
   std::vector<KeyEvent> KeysFor(std::string_view bytes, std::size_t count) const {
     pty_.Type(bytes);
-    for (int wait = 0; wait < 50 && KeyBuffer.size() < count; ++wait) backend_->WaitForKeys(100);
-    backend_->WaitForKeys(100);
+    for (int wait = 0; wait < 50 && KeyBuffer.size() < count; ++wait)
+      backend_->WaitForKeys(KeyBuffer, 100);
+    backend_->WaitForKeys(KeyBuffer, 100);
     std::vector<KeyEvent> keys(KeyBuffer.begin(), KeyBuffer.end());
     KeyBuffer.clear();
     return keys;

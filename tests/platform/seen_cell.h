@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "format/cp437.h"
-#include "platform/terminal/colours.h"
+#include "platform/terminal/palette.h"
 #include "platform/text_screen.h"
 #include "vt_screen.h"
 

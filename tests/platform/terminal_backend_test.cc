@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
+#include "app/fresh_machine.h"
 #include "backend_session.h"
 #include "platform/keyboard.h"
-#include "platform/machine.h"
 #include "support/temp_folder.h"
 
 namespace tome {
@@ -150,7 +150,7 @@ TEST_F(Session, ABreakEndsWaitsAndPauses) {
     if (pause) {
       backend().Pause(60000);
     } else {
-      backend().WaitForKeys(60000);
+      backend().WaitForKeys(KeyBuffer, 60000);
     }
     sender.join();
     // Far below the limit: the wait ended because of the signal.
@@ -162,7 +162,7 @@ TEST_F(Session, ABreakEndsWaitsAndPauses) {
 
 TEST_F(Session, ATerminalThatGoesAwayIsABreak) {
   pty().HangUp();
-  backend().WaitForKeys(60000);
+  backend().WaitForKeys(KeyBuffer, 60000);
   EXPECT_TRUE(backend().BreakRequested());
 }
 
@@ -178,7 +178,7 @@ TEST(TerminalBackendDeathTest, WithoutATerminalItSaysSoAndExits) {
         if (pipe(fds) != 0) std::abort();
         PtyTerminal pty;
         std::unique_ptr<Backend> backend = MakeTerminalBackend(fdopen(fds[0], "r"), pty.Output());
-        backend->Present();
+        backend->Present(BiosScreen(), BiosCursor());
       },
       testing::ExitedWithCode(1), "must be a terminal");
 }
@@ -191,7 +191,7 @@ TEST(TerminalBackendDeathTest, ATerminalTypeItCannotDriveIsNamedAndItExits) {
         {
           setenv("TERM", term, 1);
           std::unique_ptr<Backend> backend = MakeTerminalBackend(pty.Input(), pty.Output());
-          backend->Present();
+          backend->Present(BiosScreen(), BiosCursor());
         },
         testing::ExitedWithCode(1), std::string("\"") + term + "\"");
     EXPECT_TRUE(SameModes(pty.Modes(), before)) << term;
@@ -222,9 +222,9 @@ TEST(TerminalBackendDeathTest, EveryWayOutRestoresTheTerminal) {
         {
           setenv("TERM", "xterm-256color", 1);
           std::unique_ptr<Backend> backend = MakeTerminalBackend(pty.Input(), pty.Output());
-          StartMachine(*backend);
+          StartFreshMachine(*backend);
           BiosSetCursorShape(0x20, 0, true);
-          backend->Present();
+          PresentScreen();
           way.end();
         },
         testing::ExitedWithCode(way.exitCode), "")

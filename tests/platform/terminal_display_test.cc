@@ -8,6 +8,7 @@
 
 #include "backend_session.h"
 #include "platform/console.h"
+#include "platform/keyboard.h"
 #include "platform/machine.h"
 
 namespace tome {
@@ -189,10 +190,10 @@ TEST_F(Session, CursorFollowsTheBios) {
   EXPECT_EQ(Present(), "");
 }
 
-TEST_F(Session, ResizeSetsTheBiosRowsAndRepaints) {
+// The rows of the new size are shown before the reader has been told of it.
+TEST_F(Session, ResizeIsToldAndRepaints) {
   Resize(100, 40);
   std::string out = Present();
-  EXPECT_EQ(VideoBios.rowsMinusOne, 39);
   EXPECT_EQ(backend().Size().columns, 100);
   EXPECT_EQ(backend().Size().rows, 40);
   EXPECT_TRUE(Contains(out, RowText(1)));
@@ -203,7 +204,7 @@ TEST_F(Session, AKeyTypedAroundAResizeIsNotLost) {
   pty().Type("k");
   Resize(90, 30);
   EXPECT_EQ(session_.KeysFor("", 1), (Keys{{'k', 0}}));
-  EXPECT_EQ(VideoBios.rowsMinusOne, 29);
+  EXPECT_EQ(backend().Size().rows, 30);
 }
 
 // Whether the size changed while the reader was busy or while it waited, the
@@ -213,19 +214,19 @@ TEST_F(Session, AResizeEndsTheNextWait) {
   Resize(90, 30);
   Present();
   Clock::time_point start = Clock::now();
-  backend().WaitForKeys(60000);
+  backend().WaitForKeys(KeyBuffer, 60000);
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
-  EXPECT_EQ(VideoBios.rowsMinusOne, 29);
+  EXPECT_EQ(backend().Size().rows, 30);
 
   std::thread resizer([this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     pty().Resize(100, 35);
   });
   start = Clock::now();
-  backend().WaitForKeys(60000);
+  backend().WaitForKeys(KeyBuffer, 60000);
   resizer.join();
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
-  EXPECT_EQ(VideoBios.rowsMinusOne, 34);
+  EXPECT_EQ(backend().Size().rows, 35);
   EXPECT_TRUE(KeyBuffer.empty());
 }
 
@@ -251,7 +252,9 @@ TEST_F(Session, NoSizeBreaksIt) {
     Resize(size.columns, size.rows);
     Present();
     bool tooSmall = size.columns < 80 || size.rows < 5;
-    EXPECT_EQ(VideoBios.rowsMinusOne, RowsMinusOneFor(size.rows));
+    EXPECT_EQ(backend().Size().rows, size.rows);
+    // As the reader does after every wait.
+    TakeDisplaySize();
     if (tooSmall) {
       EXPECT_EQ(Utf8(shown_.Row(0)).substr(0, 4), std::string("tome").substr(0, size.columns));
     }
@@ -278,7 +281,7 @@ TEST(MonochromeSession, ShowsAttributesWithoutColours) {
   PutText(3, 1, "U", 0x01);
   PutText(4, 1, "I", 0x0F);
   PutText(5, 1, "\x0f", 0x00);
-  session.backend().Present();
+  PresentScreen();
   std::string out = session.pty().ReadOutput();
   EXPECT_TRUE(HasSgr(out, 7)) << out;
   EXPECT_TRUE(HasSgr(out, 4)) << out;

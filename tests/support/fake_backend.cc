@@ -5,12 +5,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/keyboard.h"
 #include "platform/printer.h"
 
 namespace tome {
 
-void FakeBackend::WaitForKeys(int timeoutMs) {
+void FakeBackend::WaitForKeys(KeyQueue& keys, int timeoutMs) {
   // A check runs where the reader really waits for a key, as one wait of its own.
   if (timeoutMs < 0 && !script.empty() && script.front().check) {
     std::function<void()> check = std::move(script.front().check);
@@ -28,14 +27,14 @@ void FakeBackend::WaitForKeys(int timeoutMs) {
   if (key == BreakEvent) {
     breakRequested_ = true;
   } else {
-    QueueKey(key);
+    keys.push_back(key);
   }
 }
 
-bool FakeBackend::WaitForWritable(int fd, int timeoutMs) {
+bool FakeBackend::WaitForWritable(KeyQueue& keys, int fd, int timeoutMs) {
   pollfd out{fd, POLLOUT, 0};
   if (::poll(&out, 1, 0) > 0) return true;
-  WaitForKeys(timeoutMs);
+  WaitForKeys(keys, timeoutMs);
   return false;
 }
 
@@ -78,9 +77,9 @@ void FakeBackend::StopPrintCommand() {
   stoppedInJob_ = jobOpen_;
 }
 
-void FakeBackend::WaitForPrinter(int timeoutMs) {
+void FakeBackend::WaitForPrinter(KeyQueue& keys, int timeoutMs) {
   ++printerWaits;
-  if (recordPrinter) return WaitForKeys(-1);
+  if (recordPrinter) return WaitForKeys(keys, -1);
   // A real destination hangs on real programs: how soon they read or end is
   // not the script's to know, so only one that stays busy a while takes a step.
   pollfd out{DestinationWaitFd(), POLLOUT, 0};
@@ -89,7 +88,7 @@ void FakeBackend::WaitForPrinter(int timeoutMs) {
     return;
   }
   if (::poll(&out, 1, 500) > 0) return;
-  Backend::WaitForPrinter(timeoutMs);
+  Backend::WaitForPrinter(keys, timeoutMs);
 }
 
 int FakeBackend::RunProgram(const std::string& path, const std::vector<std::string>& argv) {

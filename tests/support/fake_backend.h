@@ -99,14 +99,14 @@ class FakeBackend : public Backend {
   // What the reader said on standard error as it ended.
   std::string endMessage;
 
-  void Present() override {
+  void Present(const ScreenContents&, const TextCursor&) override {
     ++presents;
     handedOver = false;
   }
-  void WaitForKeys(int timeoutMs) override;
+  void WaitForKeys(KeyQueue& keys, int timeoutMs) override;
   // A descriptor that cannot take bytes now waits as WaitForKeys does: for the
   // next step of the script.
-  bool WaitForWritable(int fd, int timeoutMs) override;
+  bool WaitForWritable(KeyQueue& keys, int fd, int timeoutMs) override;
   bool BreakRequested() override { return breakRequested_; }
   void ScrollRows(int firstRow, int lastRow, bool insertAtTop) override {
     scrolls.push_back({firstRow, lastRow, insertAtTop});
@@ -119,7 +119,7 @@ class FakeBackend : public Backend {
   PrinterState PrinterWrite(std::string_view bytes, std::size_t& taken) override;
   PrinterState EndPrintJob() override;
   void StopPrintCommand() override;
-  void WaitForPrinter(int timeoutMs) override;
+  void WaitForPrinter(KeyQueue& keys, int timeoutMs) override;
   void Pause(int ms) override { now += static_cast<uint64_t>(ms); }
   uint64_t Milliseconds() override { return now; }
   void Leave() override { left = true; }

@@ -3,19 +3,13 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "app/fresh_machine.h"
 #include "app/start_up.h"
 #include "book/book_image.h"
-#include "book/view_state.h"
 #include "format/large_image.h"
-#include "input/keys.h"
 #include "platform/dos_services.h"
-#include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/text_screen.h"
-#include "programs/program_runner.h"
-#include "programs/swap.h"
-#include "screen/adapter.h"
-#include "screen/cursor.h"
 
 namespace tome {
 
@@ -39,18 +33,7 @@ ReaderRun::ReaderRun(const BookLayout& book, AdapterAnswers adapter, int rows, I
     LoadImageBytes(out.image.data());
   }
   backend.size.rows = rows;
-  DiscardKeys();
-  CommandLine.clear();
-  StartMachine(backend);
-  VideoBios.adapter = adapter;
-  if (adapter.videoMode == 7) BiosSetCursorShape(12, 13, false);
-  ScreenInit();
-  WindowsInit();
-  DetectDisplay();
-  ReleaseSwap();
-  SwapName = ShortString<11>("pgswap1.$$$");
-  SwapInit();
-  BindSwapHooks();
+  StartFreshMachine(backend, adapter);
 }
 
 void ReaderRun::Args(std::vector<std::string> args) {

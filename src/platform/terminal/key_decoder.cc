@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "format/cp437.h"
-#include "platform/keyboard.h"
 #include "platform/terminal/key_table.h"
 
 namespace tome {
@@ -47,8 +46,8 @@ std::size_t ReadInput(int waitMs) {
   return ReadReady();
 }
 
-void Queue(std::optional<KeyEvent> key) {
-  if (key) QueueKey(*key);
+void Queue(KeyQueue& keys, std::optional<KeyEvent> key) {
+  if (key) keys.push_back(*key);
 }
 
 // Alt with a key that the table gives as ESC and the key; Shift does not matter.
@@ -112,25 +111,25 @@ bool BeginsASequence(std::string_view bytes) {
   return false;
 }
 
-// Decodes the key at the start of Pending and queues it. Returns the bytes it
+// Decodes the key at the start of Pending and appends it to keys. Returns the bytes it
 // took, or 0 when the key is not complete and more may come; once `final` says
 // that nothing more is coming, it always takes something.
-std::size_t DecodeOne(bool final) {
+std::size_t DecodeOne(KeyQueue& keys, bool final) {
   std::string_view p = Pending;
   if (const KeySequence* s = SequenceAtStart(p)) {
-    QueueKey(s->key);
+    keys.push_back(s->key);
     return s->bytes.size();
   }
   if (!final && BeginsASequence(p)) return 0;
   if (p[0] != Esc) {
     Utf8Character u = DecodeUtf8(p);
     if (u.length == 0) return final ? p.size() : 0;
-    if (u.c) Queue(CharacterKey(*u.c));
+    if (u.c) Queue(keys, CharacterKey(*u.c));
     return u.length;
   }
   if (p.size() == 1) {
     if (!final) return 0;
-    QueueKey(EscKey);
+    keys.push_back(EscKey);
     return 1;
   }
   if (p[1] == '[' || p[1] == 'O') {
@@ -146,12 +145,12 @@ std::size_t DecodeOne(bool final) {
   }
   // ESC before a key of its own (another ESC, Backspace) is a lone Esc.
   if (p[1] == Esc || SequenceAtStart(p.substr(1)) != nullptr) {
-    QueueKey(EscKey);
+    keys.push_back(EscKey);
     return 1;
   }
   Utf8Character u = DecodeUtf8(p.substr(1));
   if (u.length == 0) return final ? p.size() : 0;
-  if (u.c) Queue(AltKey(*u.c));
+  if (u.c) Queue(keys, AltKey(*u.c));
   return 1 + u.length;
 }
 
@@ -162,13 +161,13 @@ void SetUpKeys(int fd) {
   Pending.clear();
 }
 
-void DrainKeys(bool readable) {
+void DrainKeys(KeyQueue& keys, bool readable) {
   // A read that leaves room in the buffer has taken all there was.
   std::size_t n = readable ? ReadReady() : ReadInput(0);
   while (n == ReadSize) n = ReadInput(0);
   while (!Pending.empty()) {
-    std::size_t taken = DecodeOne(false);
-    if (taken == 0 && ReadInput(EscapeDelayMs) == 0) taken = DecodeOne(true);
+    std::size_t taken = DecodeOne(keys, false);
+    if (taken == 0 && ReadInput(EscapeDelayMs) == 0) taken = DecodeOne(keys, true);
     Pending.erase(0, taken);
   }
 }

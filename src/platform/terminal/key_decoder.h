@@ -1,13 +1,15 @@
-// Keys from the terminal, read as bytes and turned into PC keys in the key buffer.
+// Keys from the terminal, read as bytes and turned into PC keys.
 #pragma once
+
+#include "platform/backend.h"
 
 namespace tome {
 
 // Reads keys from the terminal on fd, which the backend has put in raw mode.
 void SetUpKeys(int fd);
-// Queues every key that the terminal has already sent. Waits only for the rest
+// Appends to keys every key that the terminal has already sent. Waits only for the rest
 // of an escape sequence under way. `readable`: a wait has just seen input, so
 // it is read without asking again.
-void DrainKeys(bool readable = false);
+void DrainKeys(KeyQueue& keys, bool readable = false);
 
 }  // namespace tome

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/terminal/colours.h"
+#include "platform/terminal/palette.h"
 #include "platform/terminal/terminfo_strings.h"
 
 namespace tome {

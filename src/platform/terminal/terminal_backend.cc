@@ -16,19 +16,16 @@
 #include <utility>
 
 #include "format/cp437.h"
-#include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/private_files.h"
 #include "platform/program_files.h"
 #include "platform/terminal/builtin_terminfo.h"
-#include "platform/terminal/colours.h"
-#include "platform/terminal/frame.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/painter.h"
+#include "platform/terminal/palette.h"
 #include "platform/terminal/sequences.h"
 #include "platform/terminal/signals.h"
 #include "platform/terminal/terminfo_strings.h"
-#include "platform/text_screen.h"
-#include "platform/video_bios.h"
 
 namespace tome {
 
@@ -50,19 +47,6 @@ std::string ConsoleTextAsUtf8(std::string_view text) {
     }
   }
   return out;
-}
-
-// The text screen down to the BIOS's last row.
-ScreenContents BiosScreen() {
-  return {TextScreen, VideoBios.rowsMinusOne + 1, VideoBios.blinking};
-}
-
-// The BIOS cursor; one that fills half its cell or more is a block.
-TextCursor BiosCursor() {
-  const VideoBiosState& bios = VideoBios;
-  int cellHeight = bios.adapter.videoMode == 7 ? 14 : 8;
-  int scanLines = bios.cursorBottom - bios.cursorTop + 1;
-  return {bios.cursorRow, bios.cursorCol, bios.cursorHidden, scanLines * 2 >= cellHeight};
 }
 
 std::optional<TerminalSize> QuerySize(int fd) {
@@ -106,32 +90,33 @@ class TerminalBackend final : public Backend {
     if (LiveBackend == this) LiveBackend = nullptr;
   }
 
-  void Present() override {
+  void Present(const ScreenContents& screen, const TextCursor& cursor) override {
+    shownScreen_ = screen;
+    shownCursor_ = cursor;
     EnsureSession();
-    if (TakeResize()) ApplyTerminalSize();
-    noticeShown_ = TooSmall();
-    if (noticeShown_) {
-      frame_->ShowNotice(SizeNotice(), palette_);
-    } else {
-      frame_->Paint(BiosScreen(), BiosCursor(), palette_);
-    }
-    Flush();
+    Repaint();
   }
 
-  void WaitForKeys(int timeoutMs) override { WaitForKeysOr(-1, timeoutMs); }
+  void WaitForKeys(KeyQueue& keys, int timeoutMs) override { WaitForKeysOr(keys, -1, timeoutMs); }
 
-  bool WaitForWritable(int fd, int timeoutMs) override { return WaitForKeysOr(fd, timeoutMs); }
+  bool WaitForWritable(KeyQueue& keys, int fd, int timeoutMs) override {
+    return WaitForKeysOr(keys, fd, timeoutMs);
+  }
 
   bool BreakRequested() override { return TakeBreak(); }
 
   void ScrollRows(int firstRow, int lastRow, bool insertAtTop) override {
     if (state_ != State::Running || noticeShown_) return;
-    frame_->Scroll(firstRow, lastRow, insertAtTop);
+    painter_->Scroll(firstRow, lastRow, insertAtTop);
   }
 
   TerminalSize Size() override {
-    if (state_ == State::Running) return {columns_, lines_};
-    return QuerySize(fileno(output_)).value_or(TerminalSize{});
+    TerminalSize size = state_ == State::Running
+                            ? TerminalSize{columns_, lines_}
+                            : QuerySize(fileno(output_)).value_or(TerminalSize{});
+    // The reader lays its screen out for what it is told here.
+    rowsTold_ = size.rows;
+    return size;
   }
 
   int ColourCount() override { return colourCount_; }
@@ -146,7 +131,7 @@ class TerminalBackend final : public Backend {
 
   void Bell() override {
     if (state_ == State::Running) {
-      frame_->Bell();
+      painter_->Bell();
       Flush();
       return;
     }
@@ -172,12 +157,17 @@ class TerminalBackend final : public Backend {
   void Leave() override {
     if (state_ != State::Running) return;
     SetTerminalRestore(fileno(output_), "");
-    frame_->RestoreDefaults();
+    painter_->RestoreDefaults();
     // Without an alternate screen the last frame would stay: the shell gets a
     // cleared screen instead.
-    Flush(keypadOff_ + (HasAlternateScreen() ? leaveScreen_ : frame_->strings().clearScreen));
+    Flush(keypadOff_ + (HasAlternateScreen() ? leaveScreen_ : painter_->strings().clearScreen));
     tcsetattr(fileno(input_), TCSADRAIN, &modesFound_);
     state_ = State::Left;
+  }
+
+  void EndMessage(std::string_view text) override {
+    std::string line = "tome: " + std::string(text) + "\n";
+    WriteAll(STDERR_FILENO, line);
   }
 
   [[noreturn]] void Exit(int code) override {
@@ -187,7 +177,7 @@ class TerminalBackend final : public Backend {
 
   void HandOverTerminal() override {
     Leave();
-    if (frame_) WriteAll(fileno(output_), frame_->strings().clearScreen);
+    if (painter_) WriteAll(fileno(output_), painter_->strings().clearScreen);
   }
 
   int RunProgram(const std::string& path, const std::vector<std::string>& argv) override {
@@ -199,8 +189,8 @@ class TerminalBackend final : public Backend {
 
   void KeyOnOwnScreen(int col, int row, uint8_t attr, std::string_view text) override {
     Leave();
-    if (!frame_) return;
-    const TerminfoStrings& t = frame_->strings();
+    if (!painter_) return;
+    const TerminfoStrings& t = painter_->strings();
     const TerminalSize size = QuerySize(fileno(output_)).value_or(TerminalSize{});
     ScreenWriter writer(t);
     writer.SetSize(size.columns, size.rows);
@@ -223,6 +213,22 @@ class TerminalBackend final : public Backend {
  private:
   enum class State { NotStarted, Running, Left };
 
+  // The screen last presented, at the rows the terminal has.
+  void Repaint() {
+    if (TakeResize()) ApplyTerminalSize();
+    palette_ = shownScreen_.monochrome ? Palette::Monochrome : terminalPalette_;
+    noticeShown_ = TooSmall();
+    if (noticeShown_) {
+      painter_->ShowNotice(SizeNotice(), palette_);
+    } else {
+      // A size the reader has not been told of yet: the rows it will lay out for.
+      ScreenContents screen = shownScreen_;
+      if (lines_ != rowsTold_) screen.rows = RowsMinusOneFor(lines_) + 1;
+      painter_->Paint(screen, shownCursor_, palette_);
+    }
+    Flush();
+  }
+
   void EnsureSession() {
     if (state_ == State::Running) return;
     bool resuming = state_ == State::Left;
@@ -234,7 +240,7 @@ class TerminalBackend final : public Backend {
       // A stop asked for while the terminal was another program's was not ours.
       TakeSuspend();
       SetRawModes();
-      frame_->Resume();
+      painter_->Resume();
       Flush(keypadOn_);
     }
   }
@@ -243,7 +249,7 @@ class TerminalBackend final : public Backend {
   // must undo it without curses: the pen, the scrolling region and the cursor
   // as they were, keypad mode off, the terminal's own screen back.
   void UpdateTerminalRestore() {
-    const TerminfoStrings& t = frame_->strings();
+    const TerminfoStrings& t = painter_->strings();
     std::string bytes = t.resetPen;
     bytes += Expand(t.scrollRegion, 0, lines_ - 1);
     bytes += t.showCursor;
@@ -257,17 +263,17 @@ class TerminalBackend final : public Backend {
     SetTerminalRestore(fileno(output_), bytes);
   }
 
-  bool HasAlternateScreen() const { return !frame_->strings().enterScreen.empty(); }
+  bool HasAlternateScreen() const { return !painter_->strings().enterScreen.empty(); }
 
   // Takes the terminal's suspend key out of the keys just read; what was typed
   // after it was meant for the shell.
-  bool TakeSuspendKey(std::size_t queuedBefore) {
+  static bool TakeSuspendKey(KeyQueue& keys, std::size_t queuedBefore) {
     int suspendCh = SuspendCharacter();
     if (suspendCh < 0) return false;
-    auto typed = std::find(KeyBuffer.begin() + static_cast<std::ptrdiff_t>(queuedBefore),
-                           KeyBuffer.end(), KeyEvent{static_cast<uint8_t>(suspendCh), 0});
-    if (typed == KeyBuffer.end()) return false;
-    KeyBuffer.erase(typed, KeyBuffer.end());
+    auto typed = std::find(keys.begin() + static_cast<std::ptrdiff_t>(queuedBefore), keys.end(),
+                           KeyEvent{static_cast<uint8_t>(suspendCh), 0});
+    if (typed == keys.end()) return false;
+    keys.erase(typed, keys.end());
     return true;
   }
 
@@ -277,7 +283,7 @@ class TerminalBackend final : public Backend {
     Leave();
     StopProcess();
     EnsureSession();
-    Present();
+    Repaint();
   }
 
   // Continued after a stop that was not ours (SIGSTOP): whatever the shell did
@@ -285,9 +291,9 @@ class TerminalBackend final : public Backend {
   void TakeTerminalBack() {
     if (state_ != State::Running) return;
     SetRawModes();
-    frame_->Resume();
+    painter_->Resume();
     Flush(keypadOn_);
-    Present();
+    Repaint();
   }
 
   void StartSession() {
@@ -307,14 +313,14 @@ class TerminalBackend final : public Backend {
       std::fprintf(stderr, "tome: cannot run on a terminal of type \"%s\"\n", term ? term : "");
       std::exit(1);
     }
-    palette_ = ChoosePaletteFor(strings);
+    terminalPalette_ = ChoosePaletteFor(strings);
     // Keypad mode: cursor keys send their application forms, which the key table has.
     keypadOn_ = TerminfoString("smkx");
     keypadOff_ = TerminfoString("rmkx");
     leaveScreen_ = TerminfoString("rmcup");
     startOfSession_ = strings.enterScreen + keypadOn_;
     defaultSize_ = {std::max(tigetnum("cols"), 1), std::max(tigetnum("lines"), 1)};
-    frame_.emplace(std::move(strings));
+    painter_.emplace(std::move(strings));
     SetRawModes();
     SetUpKeys(fileno(input_));
   }
@@ -343,9 +349,8 @@ class TerminalBackend final : public Backend {
     std::exit(1);
   }
 
-  // The monochrome adapter shows attributes only, as does a terminal without colours.
+  // A terminal without colours shows attributes only.
   static Palette ChoosePaletteFor(const TerminfoStrings& strings) {
-    if (VideoBios.adapter.videoMode == 7) return Palette::Monochrome;
     if (strings.foreground.empty() || strings.background.empty()) return Palette::Monochrome;
     return ChoosePalette(tigetnum("colors"), tigetnum("pairs"));
   }
@@ -353,19 +358,17 @@ class TerminalBackend final : public Backend {
   void ApplyTerminalSize() {
     const int columnsBefore = columns_;
     const int linesBefore = lines_;
-    const uint8_t rowsBefore = VideoBios.rowsMinusOne;
     // A terminal that does not tell its size is as big as terminfo says.
     TerminalSize size = QuerySize(fileno(output_))
                             .value_or(columns_ > 0 ? TerminalSize{columns_, lines_} : defaultSize_);
     columns_ = size.columns;
     lines_ = size.rows;
-    VideoBios.rowsMinusOne = RowsMinusOneFor(lines_);
     // Any change of size is shown at once, though the reader's rows stay the
     // same below the smallest screen it lays out. The first size is no change:
     // the reader laid out for it before the session.
     bool sizeChanged = columnsBefore != 0 && (columns_ != columnsBefore || lines_ != linesBefore);
-    resized_ = resized_ || sizeChanged || VideoBios.rowsMinusOne != rowsBefore;
-    frame_->Forget(columns_, lines_);
+    resized_ = resized_ || sizeChanged || RowsMinusOneFor(lines_) != RowsMinusOneFor(rowsTold_);
+    painter_->Forget(columns_, lines_);
     noticeShown_ = false;
     UpdateTerminalRestore();
   }
@@ -374,25 +377,25 @@ class TerminalBackend final : public Backend {
   // `after`. Nothing waits in output_'s buffer: what goes through it is
   // flushed at once.
   void Flush(const std::string& after = {}) {
-    WriteAll(fileno(output_), std::exchange(startOfSession_, {}) + frame_->TakeOutput() + after);
+    WriteAll(fileno(output_), std::exchange(startOfSession_, {}) + painter_->TakeOutput() + after);
   }
 
   // The wait of WaitForKeys, ended also when outputFd (-1: none) is writable; whether it is.
-  bool WaitForKeysOr(int outputFd, int timeoutMs) {
+  bool WaitForKeysOr(KeyQueue& keys, int outputFd, int timeoutMs) {
     EnsureSession();
-    const std::size_t queuedBefore = KeyBuffer.size();
+    const std::size_t queuedBefore = keys.size();
     const uint64_t deadline = Milliseconds() + static_cast<uint64_t>(std::max(timeoutMs, 0));
     bool readable = false;
     // Keys already sent are taken before waiting for more; but a wait right
     // after a key test that found none is woken by the next at once.
     bool look = timeoutMs == 0 || !std::exchange(inputSeenEmpty_, false);
     for (;;) {
-      if (std::exchange(look, false) || readable) DrainKeys(std::exchange(readable, false));
-      if (TakeSuspendKey(queuedBefore) || TakeSuspend()) Suspend();
+      if (std::exchange(look, false) || readable) DrainKeys(keys, std::exchange(readable, false));
+      if (TakeSuspendKey(keys, queuedBefore) || TakeSuspend()) Suspend();
       if (TakeContinue()) TakeTerminalBack();
       // Keys typed while the notice hides the screen would act unseen.
-      if (TooSmall() && KeyBuffer.size() > queuedBefore) KeyBuffer.resize(queuedBefore);
-      if (KeyBuffer.size() > queuedBefore || BreakPending()) return false;
+      if (TooSmall() && keys.size() > queuedBefore) keys.resize(queuedBefore);
+      if (keys.size() > queuedBefore || BreakPending()) return false;
       if (TakeResize()) ApplyTerminalSize();
       // The reader lays its screen out for the new size before it waits again.
       if (std::exchange(resized_, false)) return false;
@@ -439,7 +442,7 @@ class TerminalBackend final : public Backend {
   bool TooSmall() const {
     return state_ == State::Running && (columns_ < ScreenColumns || lines_ < RowsRequired());
   }
-  static int RowsRequired() { return std::max(MinScreenRows, RowsNeeded); }
+  int RowsRequired() const { return std::max(MinScreenRows, shownScreen_.rowsNeeded); }
 
   std::string SizeNotice() const {
     return "tome needs at least " + std::to_string(ScreenColumns) + " x " +
@@ -459,8 +462,14 @@ class TerminalBackend final : public Backend {
   TerminalSize defaultSize_;
   int columns_ = 0;
   int lines_ = 0;
-  std::optional<Frame> frame_;
+  std::optional<Painter> painter_;
+  // What the terminal's colours allow, and what the screen last presented is shown in.
+  Palette terminalPalette_ = Palette::Monochrome;
   Palette palette_ = Palette::Monochrome;
+  ScreenContents shownScreen_;
+  TextCursor shownCursor_;
+  // The rows Size() last answered, which the reader has laid out for.
+  int rowsTold_ = 0;
   bool noticeShown_ = false;
   // The size changed since WaitForKeys last returned.
   bool resized_ = false;

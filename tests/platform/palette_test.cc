@@ -1,4 +1,4 @@
-#include "platform/terminal/colours.h"
+#include "platform/terminal/palette.h"
 
 #include <gtest/gtest.h>
 

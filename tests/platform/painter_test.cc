@@ -1,7 +1,7 @@
-// The frame on its own: the bytes a present sends for what changed, fed to
+// The painter on its own: the bytes a present sends for what changed, fed to
 // models of the terminal (as xterm and as xterm.js) that must each end up
 // showing exactly the text screen.
-#include "platform/terminal/frame.h"
+#include "platform/terminal/painter.h"
 
 #include <gtest/gtest.h>
 
@@ -14,42 +14,42 @@
 namespace tome {
 namespace {
 
-class FrameOn {
+class PainterOn {
  public:
   // A text screen of screenRows rows (all the terminal's by default), blinking off.
-  FrameOn(const char* term, Palette palette, int columns = 80, int rows = 25, int screenRows = 0)
-      : frame_(*TerminfoStringsFor(term)),
-        shown_(columns, rows, frame_.strings().backColourErase),
-        shownByXtermJs_(columns, rows, frame_.strings().backColourErase, Emulator::XtermJs),
+  PainterOn(const char* term, Palette palette, int columns = 80, int rows = 25, int screenRows = 0)
+      : painter_(*TerminfoStringsFor(term)),
+        shown_(columns, rows, painter_.strings().backColourErase),
+        shownByXtermJs_(columns, rows, painter_.strings().backColourErase, Emulator::XtermJs),
         palette_(palette),
         rows_(rows),
         screenRows_(screenRows > 0 ? screenRows : rows) {
     // What the expectations read.
     VideoBios.blinking = false;
     std::fill(TextScreen.begin(), TextScreen.end(), Cell{' ', 0x07});
-    frame_.Forget(columns, rows);
+    painter_.Forget(columns, rows);
   }
 
   std::string Paint() {
-    frame_.Paint({TextScreen, screenRows_, false}, TextCursor{.hidden = true}, palette_);
-    std::string out = frame_.TakeOutput();
+    painter_.Paint({TextScreen, screenRows_, false}, TextCursor{.hidden = true}, palette_);
+    std::string out = painter_.TakeOutput();
     Feed(out);
     return out;
   }
 
   // The pen, cursor and scrolling region as the terminal had them.
   std::string Restore() {
-    frame_.RestoreDefaults();
-    std::string out = frame_.TakeOutput();
+    painter_.RestoreDefaults();
+    std::string out = painter_.TakeOutput();
     Feed(out);
     return out;
   }
 
   void Scroll(int firstRow, int lastRow, bool insertAtTop) {
-    frame_.Scroll(firstRow, lastRow, insertAtTop);
+    painter_.Scroll(firstRow, lastRow, insertAtTop);
   }
 
-  const TerminfoStrings& strings() const { return frame_.strings(); }
+  const TerminfoStrings& strings() const { return painter_.strings(); }
 
   // Every row of the text screen, glyphs and looks, at the terminal's left,
   // on both emulators.
@@ -83,7 +83,7 @@ class FrameOn {
     shownByXtermJs_.Feed(out);
   }
 
-  Frame frame_;
+  Painter painter_;
   VtScreen shown_;
   VtScreen shownByXtermJs_;
   Palette palette_;
@@ -100,12 +100,12 @@ int Count(std::string_view haystack, std::string_view needle) {
   return n;
 }
 
-TEST(Frame, APresentEndsWithItsLastCellAndRepeatsNothing) {
+TEST(Painter, APresentEndsWithItsLastCellAndRepeatsNothing) {
   for (const char* term : {"xterm-256color", "tmux-256color", "screen", "vt100"}) {
     Palette palette = std::string(term) == "vt100"    ? Palette::Monochrome
                       : std::string(term) == "screen" ? Palette::Ansi8
                                                       : Palette::Vga256;
-    FrameOn f(term, palette);
+    PainterOn f(term, palette);
     PutText(1, 1, " Status ", 0x70);
     PutText(2, 1, "Some text", 0x07);
     std::string first = f.Paint();
@@ -119,8 +119,8 @@ TEST(Frame, APresentEndsWithItsLastCellAndRepeatsNothing) {
   }
 }
 
-TEST(Frame, ABlankShowsOnlyItsBackground) {
-  FrameOn f("xterm-256color", Palette::Vga256);
+TEST(Painter, ABlankShowsOnlyItsBackground) {
+  PainterOn f("xterm-256color", Palette::Vga256);
   f.Paint();
   // Yellow words with grey spaces between: the spaces need no change of colour.
   PutText(3, 1, "one ", 0x0E);
@@ -131,7 +131,7 @@ TEST(Frame, ABlankShowsOnlyItsBackground) {
   EXPECT_TRUE(f.ShowsTheTextScreen());
 }
 
-TEST(Frame, TheRestOfARowGoesByEraseWhenThatIsShorter) {
+TEST(Painter, TheRestOfARowGoesByEraseWhenThatIsShorter) {
   struct Case {
     int keptOf20;  // cells of a 20-cell line that stay
     bool erases;
@@ -139,7 +139,7 @@ TEST(Frame, TheRestOfARowGoesByEraseWhenThatIsShorter) {
   // Erase to end of line is three bytes; fewer blanks go out as spaces.
   const Case cases[] = {{19, false}, {17, false}, {16, true}, {0, true}};
   for (const Case& c : cases) {
-    FrameOn f("xterm-256color", Palette::Vga256);
+    PainterOn f("xterm-256color", Palette::Vga256);
     PutText(5, 1, "abcdefghijklmnopqrst", 0x07);
     f.Paint();
     PutText(5, 1 + c.keptOf20, std::string(20 - c.keptOf20, ' '), 0x07);
@@ -150,7 +150,7 @@ TEST(Frame, TheRestOfARowGoesByEraseWhenThatIsShorter) {
   }
 }
 
-TEST(Frame, ErasesOnlyWhereTheTerminalErasesInTheBackgroundAsked) {
+TEST(Painter, ErasesOnlyWhereTheTerminalErasesInTheBackgroundAsked) {
   struct Case {
     const char* term;
     Palette palette;
@@ -163,7 +163,7 @@ TEST(Frame, ErasesOnlyWhereTheTerminalErasesInTheBackgroundAsked) {
       {"screen-256color", Palette::Monochrome, true},  // the default background
   };
   for (const Case& c : cases) {
-    FrameOn f(c.term, c.palette);
+    PainterOn f(c.term, c.palette);
     PutText(5, 1, "a line of some length to be cut short", 0x07);
     f.Paint();
     PutText(5, 3, std::string(40, ' '), 0x07);
@@ -173,7 +173,7 @@ TEST(Frame, ErasesOnlyWhereTheTerminalErasesInTheBackgroundAsked) {
   }
 }
 
-TEST(Frame, ScrollsByTheShorterOfLineOperationsAndARegion) {
+TEST(Painter, ScrollsByTheShorterOfLineOperationsAndARegion) {
   struct Case {
     const char* term;
     Palette palette;
@@ -186,7 +186,7 @@ TEST(Frame, ScrollsByTheShorterOfLineOperationsAndARegion) {
       {"vt100", Palette::Monochrome, "\x1b[2;24r"},  // no line operations: a region
   };
   for (const Case& c : cases) {
-    FrameOn f(c.term, c.palette);
+    PainterOn f(c.term, c.palette);
     for (int row = 1; row <= 25; ++row) PutText(row, 1, RowText(row), 0x07);
     f.Paint();
     for (bool insertAtTop : {false, true}) {
@@ -235,8 +235,8 @@ void PutPage(int first, uint8_t attr) {
 
 // A new page that keeps the last line of the one before moves that line up and
 // writes the rest into blank rows.
-TEST(Frame, RowsTheTerminalShowsElsewhereMoveThere) {
-  FrameOn f("xterm-256color", Palette::Vga256);
+TEST(Painter, RowsTheTerminalShowsElsewhereMoveThere) {
+  PainterOn f("xterm-256color", Palette::Vga256);
   auto page = [](int first) { PutPage(first, 0x07); };
   PutText(1, 1, std::string(80, ' '), 0x70);
   PutText(25, 1, std::string(80, ' '), 0x70);
@@ -259,10 +259,10 @@ TEST(Frame, RowsTheTerminalShowsElsewhereMoveThere) {
 // A page moved down a few rows on a coloured page: xterm.js leaves the rows
 // that SD brings in in its default colours, so on a terminal that claims bce
 // they come in another way, and show the page's background on both emulators.
-TEST(Frame, RowsMovedDownComeInInThePagesBackground) {
+TEST(Painter, RowsMovedDownComeInInThePagesBackground) {
   for (const char* term : {"xterm-256color", "tmux-256color"}) {
     for (int count : {1, 3, 7}) {
-      FrameOn f(term, Palette::Vga256);
+      PainterOn f(term, Palette::Vga256);
       PutText(1, 1, std::string(80, ' '), 0x70);
       PutText(25, 1, std::string(80, ' '), 0x70);
       PutPage(30, 0x1E);
@@ -281,8 +281,8 @@ TEST(Frame, RowsMovedDownComeInInThePagesBackground) {
 
 // A status row outside the scrolled rows is drawn first when the pen is
 // already its own, so that the frame changes pens once rather than twice.
-TEST(Frame, RowsOutsideAScrollGoFirstInThePenTheyShare) {
-  FrameOn f("xterm-256color", Palette::Vga256);
+TEST(Painter, RowsOutsideAScrollGoFirstInThePenTheyShare) {
+  PainterOn f("xterm-256color", Palette::Vga256);
   for (int row = 2; row <= 24; ++row) PutText(row, 1, RowText(row), 0x07);
   f.Paint();
   // The status row last, so that the pen is its own.
@@ -303,12 +303,12 @@ TEST(Frame, RowsOutsideAScrollGoFirstInThePenTheyShare) {
 
 // Highlighted words all over a page are painted in a pass of their own: one
 // change of pen to them rather than two for each.
-TEST(Frame, HighlightsGoInAPassOfTheirOwn) {
+TEST(Painter, HighlightsGoInAPassOfTheirOwn) {
   for (const char* term : {"xterm-256color", "screen", "vt100"}) {
     Palette palette = std::string(term) == "vt100"    ? Palette::Monochrome
                       : std::string(term) == "screen" ? Palette::Ansi8
                                                       : Palette::Vga256;
-    FrameOn f(term, palette);
+    PainterOn f(term, palette);
     for (int row = 2; row <= 24; ++row) {
       PutText(row, 1, "Some words and then some more words, and more", 0x07);
       PutText(row, 6 + row % 3, "WORD", 0x0E);
@@ -322,8 +322,8 @@ TEST(Frame, HighlightsGoInAPassOfTheirOwn) {
   }
 }
 
-TEST(Frame, AWiderAndTallerTerminalShowsTheScreenAtItsTopLeft) {
-  FrameOn f("xterm-256color", Palette::Vga256, 100, 30, 25);
+TEST(Painter, AWiderAndTallerTerminalShowsTheScreenAtItsTopLeft) {
+  PainterOn f("xterm-256color", Palette::Vga256, 100, 30, 25);
   for (int row = 1; row <= 25; ++row) PutText(row, 1, std::string(80, '#'), 0x1E);
   f.Paint();
   for (int row = 0; row < 30; ++row) {
@@ -342,9 +342,9 @@ TEST(Frame, AWiderAndTallerTerminalShowsTheScreenAtItsTopLeft) {
 
 // Past the screen's 80 columns and 256 rows nothing is ever drawn, so a huge
 // terminal costs what a large one does, and still shows blanks there.
-TEST(Frame, AHugeTerminalShowsBlanksPastTheScreenAndCostsNoMoreToDraw) {
+TEST(Painter, AHugeTerminalShowsBlanksPastTheScreenAndCostsNoMoreToDraw) {
   auto firstPaint = [](int columns, int rows) {
-    FrameOn f("xterm-256color", Palette::Vga256, columns, rows, MaxScreenRows);
+    PainterOn f("xterm-256color", Palette::Vga256, columns, rows, MaxScreenRows);
     for (int row = 1; row <= MaxScreenRows; ++row) {
       PutText(row, 1, std::string(79, row % 2 ? ' ' : '#') + "|", 0x1E);
     }

@@ -1,4 +1,4 @@
-#include "platform/terminal/frame.h"
+#include "platform/terminal/painter.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -52,11 +52,11 @@ std::size_t Utf8Length(char32_t c) {
 
 }  // namespace
 
-Frame::Frame(TerminfoStrings strings) : writer_(std::move(strings)) {
+Painter::Painter(TerminfoStrings strings) : writer_(std::move(strings)) {
   for (int ch = 0; ch < 256; ++ch) glyphs_[ch] = Cp437ToUnicode(static_cast<uint8_t>(ch));
 }
 
-void Frame::Forget(int columns, int lines) {
+void Painter::Forget(int columns, int lines) {
   terminalColumns_ = columns;
   terminalLines_ = lines;
   columns_ = std::min(columns, ScreenColumns + 1);
@@ -72,7 +72,7 @@ void Frame::Forget(int columns, int lines) {
   writer_.SetSize(columns, lines);
 }
 
-void Frame::Resume() {
+void Painter::Resume() {
   writer_.ForgetEverything();
   writer_.Append(strings().enterScreen);
   // Whatever region the other program left, scrolling assumes the whole screen.
@@ -80,7 +80,7 @@ void Frame::Resume() {
   Forget(terminalColumns_, terminalLines_);
 }
 
-void Frame::Paint(const ScreenContents& screen, const TextCursor& cursor, Palette palette) {
+void Painter::Paint(const ScreenContents& screen, const TextCursor& cursor, Palette palette) {
   UseLooks(palette, screen.blinking);
   bool cursorShown = !cursor.hidden && cursor.row >= 0 && cursor.row < screen.rows &&
                      cursor.row < lines_ && cursor.col >= 0 && cursor.col < ScreenColumns;
@@ -104,7 +104,7 @@ void Frame::Paint(const ScreenContents& screen, const TextCursor& cursor, Palett
   writer_.SetCursorStyle(cursor.block ? BlinkingBlock : BlinkingUnderline);
 }
 
-void Frame::Scroll(int firstRow, int lastRow, bool insertAtTop) {
+void Painter::Scroll(int firstRow, int lastRow, bool insertAtTop) {
   // Nothing is on the terminal yet that moving would save sending.
   if (!cleared_) return;
   int top = firstRow - 1;
@@ -113,7 +113,7 @@ void Frame::Scroll(int firstRow, int lastRow, bool insertAtTop) {
   scrolls_.push_back({top, bottom, insertAtTop});
 }
 
-void Frame::ShowNotice(std::string_view text, Palette palette) {
+void Painter::ShowNotice(std::string_view text, Palette palette) {
   Pen pen = LookOf(0x07, palette, false).pen;
   for (Row& r : rows_) std::fill(r.target.begin(), r.target.end(), Displayed(U' ', pen));
   int row = 0;
@@ -133,15 +133,15 @@ void Frame::ShowNotice(std::string_view text, Palette palette) {
   for (Row& r : rows_) r.settled = false;
 }
 
-void Frame::Bell() {
+void Painter::Bell() {
   writer_.Append(strings().ringBell);
 }
 
-void Frame::RestoreDefaults() {
+void Painter::RestoreDefaults() {
   writer_.RestoreDefaults(TerminalDefaultShape);
 }
 
-void Frame::UseLooks(Palette palette, bool blinking) {
+void Painter::UseLooks(Palette palette, bool blinking) {
   if (looksFor_ == std::pair{palette, blinking}) return;
   looksFor_ = {palette, blinking};
   for (int attr = 0; attr < 256; ++attr) {
@@ -151,13 +151,13 @@ void Frame::UseLooks(Palette palette, bool blinking) {
   for (Row& r : rows_) r.settled = false;
 }
 
-Shown Frame::ShownOf(Cell cell) const {
+Shown Painter::ShownOf(Cell cell) const {
   const AttributeLook& look = looks_[cell.attr];
   char32_t glyph = look.invisible ? U' ' : glyphs_[cell.ch];
   return {glyph, look.pens[glyph == U' ']};
 }
 
-bool Frame::TakeSources(int row, const ScreenContents& screen) {
+bool Painter::TakeSources(int row, const ScreenContents& screen) {
   Row& r = rows_[row];
   bool changed = !r.settled;
   int fromScreen = 0;
@@ -180,7 +180,7 @@ bool Frame::TakeSources(int row, const ScreenContents& screen) {
   return true;
 }
 
-void Frame::ClearFirst() {
+void Painter::ClearFirst() {
   cleared_ = true;
   Shown blank = CommonestBlank();
   if (strings().clearScreen.empty() || !writer_.CanErase(blank.pen.background)) return;
@@ -189,7 +189,7 @@ void Frame::ClearFirst() {
   std::fill(marginBlank_.begin(), marginBlank_.end(), blank == ShownOf(Outside));
 }
 
-void Frame::PaintMargins() {
+void Painter::PaintMargins() {
   // A terminal no larger than the cells kept has no margins.
   if (terminalColumns_ <= columns_ && terminalLines_ <= lines_) return;
   const Shown blank = ShownOf(Outside);
@@ -224,7 +224,7 @@ std::vector<int> RowsWhere(const std::vector<bool>& marked) {
 
 }  // namespace
 
-void Frame::PaintChangedRows(const ScreenContents& screen) {
+void Painter::PaintChangedRows(const ScreenContents& screen) {
   std::vector<bool> stale(static_cast<std::size_t>(lines_));
   for (int row = 0; row < lines_; ++row) stale[row] = TakeSources(row, screen);
   MoveShiftedRows(stale, screen);
@@ -235,7 +235,7 @@ void Frame::PaintChangedRows(const ScreenContents& screen) {
 // The other rows go before the scrolls when the pen is already that of their
 // first change (the status rows, after a frame that ended on one).
 // Otherwise every row is painted after the scrolls, top to bottom.
-void Frame::PaintAroundScrolls(const ScreenContents& screen) {
+void Painter::PaintAroundScrolls(const ScreenContents& screen) {
   std::vector<bool> moved(static_cast<std::size_t>(lines_), false);
   for (const PendingScroll& s : scrolls_) {
     std::fill(moved.begin() + s.top, moved.begin() + s.bottom + 1, true);
@@ -256,7 +256,7 @@ void Frame::PaintAroundScrolls(const ScreenContents& screen) {
 
 // Whether the pen as it is shows the first cell of the stale rows that the
 // terminal does not show yet.
-bool Frame::FirstChangeIsInPen(const std::vector<bool>& stale) const {
+bool Painter::FirstChangeIsInPen(const std::vector<bool>& stale) const {
   for (int row = 0; row < lines_; ++row) {
     if (!stale[row]) continue;
     const Row& r = rows_[row];
@@ -267,13 +267,13 @@ bool Frame::FirstChangeIsInPen(const std::vector<bool>& stale) const {
   return false;
 }
 
-void Frame::SendScrolls(const ScreenContents& screen) {
+void Painter::SendScrolls(const ScreenContents& screen) {
   for (const PendingScroll& s : scrolls_) Shift(s.top, s.bottom, 1, s.insertAtTop, true, screen);
   scrolls_.clear();
 }
 
-void Frame::Shift(int top, int bottom, int count, bool insertAtTop, bool records,
-                  const ScreenContents& screen) {
+void Painter::Shift(int top, int bottom, int count, bool insertAtTop, bool records,
+                    const ScreenContents& screen) {
   int firstBlank = insertAtTop ? top : bottom - count + 1;
   if (std::optional<Shown> pen = ScrollingPen(firstBlank, screen)) writer_.SetPenFor(*pen);
   auto first = rows_.begin() + top;
@@ -311,7 +311,7 @@ void Frame::Shift(int top, int bottom, int count, bool insertAtTop, bool records
 
 // Rows that the terminal shows elsewhere move there with one scroll when that
 // sends less than painting them, as when a new page keeps a line of the last.
-void Frame::MoveShiftedRows(std::vector<bool>& stale, const ScreenContents& screen) {
+void Painter::MoveShiftedRows(std::vector<bool>& stale, const ScreenContents& screen) {
   // Nothing to look for, as when only the cursor or one cell changed.
   if (std::none_of(stale.begin(), stale.end(), [](bool s) { return s; })) return;
   // What painting the row as it is would cost, about: a byte a cell that differs.
@@ -387,7 +387,7 @@ void Frame::MoveShiftedRows(std::vector<bool>& stale, const ScreenContents& scre
 // The rows top to bottom; or, where that sends less, the cells of one glyph
 // pen left out and painted in a second pass, so that a highlighted word costs
 // a move over it and one back to it rather than two changes of pen.
-void Frame::PaintRows(const std::vector<int>& rows) {
+void Painter::PaintRows(const std::vector<int>& rows) {
   std::optional<Pen> deferred = PenToDefer(rows);
   for (int row : rows) PaintRow(row, deferred ? &*deferred : nullptr, false);
   if (!deferred) return;
@@ -396,7 +396,7 @@ void Frame::PaintRows(const std::vector<int>& rows) {
 
 // The pen whose runs of glyphs, interleaved with another pen's, cost more in
 // changes of pen than the moves of a second pass would, about.
-std::optional<Pen> Frame::PenToDefer(const std::vector<int>& rows) const {
+std::optional<Pen> Painter::PenToDefer(const std::vector<int>& rows) const {
   // A move over a run in the first pass and one to it in the second.
   constexpr std::size_t MovesPerRun = 12;
   struct Use {
@@ -447,7 +447,7 @@ std::optional<Pen> Frame::PenToDefer(const std::vector<int>& rows) const {
   return candidate->pen;
 }
 
-void Frame::PaintRow(int row, const Pen* deferred, bool deferredPass) {
+void Painter::PaintRow(int row, const Pen* deferred, bool deferredPass) {
   Row& r = rows_[row];
   r.settled = true;
   // The cells this pass writes, weighed once.
@@ -505,7 +505,7 @@ void Frame::PaintRow(int row, const Pen* deferred, bool deferredPass) {
 // InPen: the pen as it is shows all of them.
 // InPenOfChange: the pen that the change needs shows all of them.
 // None: a cell cannot be written, no pen shows them all, or the move is shorter.
-Frame::Rewrite Frame::ChooseRewrite(int row, int from, int to) const {
+Painter::Rewrite Painter::ChooseRewrite(int row, int from, int to) const {
   const Row& r = rows_[row];
   // The cheap tests first: most gaps fail on the pen, and most that pass are short.
   std::size_t bytes = 0;
@@ -533,7 +533,7 @@ Frame::Rewrite Frame::ChooseRewrite(int row, int from, int to) const {
   return inPen ? Rewrite::InPen : Rewrite::InPenOfChange;
 }
 
-void Frame::RewriteUnchanged(int row, int from, int to) {
+void Painter::RewriteUnchanged(int row, int from, int to) {
   Rewrite rewrite = ChooseRewrite(row, from, to);
   if (rewrite == Rewrite::None) return;
   const Row& r = rows_[row];
@@ -547,7 +547,7 @@ void Frame::RewriteUnchanged(int row, int from, int to) {
 // The row's trailing blanks give the background, so that they need no painting.
 // Where the row's first glyph has that background, its whole pen is taken, so
 // that the glyph needs no change of pen either.
-std::optional<Shown> Frame::ScrollingPen(int row, const ScreenContents& screen) const {
+std::optional<Shown> Painter::ScrollingPen(int row, const ScreenContents& screen) const {
   const Cell* cells = CellsOf(screen, row);
   if (!strings().backColourErase || cells == nullptr) return std::nullopt;
   // The row comes in across the whole terminal, past the cells kept.
@@ -566,7 +566,7 @@ std::optional<Shown> Frame::ScrollingPen(int row, const ScreenContents& screen) 
 
 // The blank that most cells of the target are, to clear the screen to, so that
 // the fewest are left to write.
-Shown Frame::CommonestBlank() const {
+Shown Painter::CommonestBlank() const {
   // What is not kept cell by cell is never drawn again: it must be cleared to
   // the blank of what lies past the screen.
   if (terminalColumns_ > columns_ || terminalLines_ > lines_) return ShownOf(Outside);

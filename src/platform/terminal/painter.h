@@ -10,7 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/terminal/colours.h"
+#include "platform/backend.h"
+#include "platform/terminal/palette.h"
 #include "platform/terminal/recent_answers.h"
 #include "platform/terminal/screen_writer.h"
 #include "platform/terminal/sequences.h"
@@ -19,24 +20,9 @@
 
 namespace tome {
 
-// The text screen as a paint takes it: `rows` rows of ScreenColumns cells.
-struct ScreenContents {
-  std::span<const Cell> cells;
-  int rows = 0;
-  bool blinking = true;  // bit 7 blinks rather than brightening the background
-};
-
-// The cursor as a paint places it, 0-based on the text screen.
-struct TextCursor {
-  int row = 0;
-  int col = 0;
-  bool hidden = true;
-  bool block = false;  // else the usual underline
-};
-
-class Frame {
+class Painter {
  public:
-  explicit Frame(TerminfoStrings strings);
+  explicit Painter(TerminfoStrings strings);
 
   const TerminfoStrings& strings() const { return writer_.strings(); }
 
