@@ -6,4 +6,6 @@ build/tome_bench
 python3 bench/terminal_bench.py --build build
 python3 bench/program_start_bench.py --build build
 python3 bench/kept_place_start.py --build build
+python3 bench/large_books.py /tmp/tome-large-books --build build
+python3 bench/large_reader.py --build build
 bench/markdown_corpus.sh

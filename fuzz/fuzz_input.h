@@ -26,8 +26,12 @@ enum FuzzControlByte : std::size_t {
   FuzzControlBytes
 };
 
-enum class BaseImage : uint8_t { Zeros, Ones, FuzzBook, SampleBook };
-inline constexpr int BaseImageCount = 4;
+// The last two are large images of the fuzz book and the sample book.
+enum class BaseImage : uint8_t { Zeros, Ones, FuzzBook, SampleBook, LargeFuzzBook, LargeSample };
+inline constexpr int BaseImageCount = 6;
+inline constexpr bool IsLargeBase(BaseImage b) {
+  return b == BaseImage::LargeFuzzBook || b == BaseImage::LargeSample;
+}
 
 enum class FuzzAdapter : uint8_t { Vga, Mda, Cga };
 inline constexpr int FuzzAdapterCount = 3;
@@ -64,6 +68,17 @@ enum class PatchTarget : uint8_t {
   LineText,        // first byte of line value, where the header (patched so far) puts it
 };
 inline constexpr int PatchTargetCount = 13;
+
+// On a large base image a patch's target is one of these (target % 6).
+enum class LargePatchTarget : uint8_t {
+  HeaderAt,        // large header byte value % 128
+  LineIndexEntry,  // the index's entry value % (lines + 1)
+  SectionEntry,    // section table entry value % (sections + 1)
+  MenuRecord,      // menu record low byte % (sections + 1), at byte high byte % 8
+  ImageAt,         // byte value / 65536 of the way through the image
+  LineText,        // first byte of line value % (lines + 1) + 1, where the index puts it
+};
+inline constexpr int LargePatchTargetCount = 6;
 inline constexpr uint8_t FillPatch = 0x80;
 inline constexpr std::size_t PatchHeadBytes = 4;  // target, value, length
 

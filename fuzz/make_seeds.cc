@@ -174,12 +174,62 @@ struct NamedSeed {
   Seed seed;
 };
 
+// The scrolling menu of a large book: pages, ends, typed letters, the quit
+// question, and a jump.
+std::string ListMenuKeys() {
+  return Times(3, Ext(scan::PgDn)) + Ext(scan::End) + Ext(scan::Down) + Ext(scan::Up) +
+         Ext(scan::PgUp) + "s" + "S" + "e" + "7" + Ext(scan::Home) + Ext(scan::Up) + Ch(27) + "n" +
+         Ch(13) + "M" + Ext(scan::End) + Ch(13) + "+-" + Ext(scan::End) + "Q";
+}
+
+std::string Le32(uint32_t v) {
+  return Word(static_cast<uint16_t>(v)) + Word(static_cast<uint16_t>(v >> 16));
+}
+
+// Large images that the start-up check refuses, and sound ones whose table
+// entries point outside what they index.
+void LargeSeeds(std::vector<NamedSeed>& seeds) {
+  using enum LargePatchTarget;
+  auto patch = [](LargePatchTarget t) { return static_cast<PatchTarget>(t); };
+  const BaseImage book = BaseImage::LargeFuzzBook;
+  seeds.push_back({"large-menu", Seed(book, 24).Keys(ListMenuKeys())});
+  seeds.push_back({"large-menu-short", Seed(book, 6).Keys(ListMenuKeys())});
+  auto add = [&](const std::string& name, Seed seed) {
+    seeds.push_back({"large-" + name, seed.Keys(BrowseKeys() + SearchKeys())});
+  };
+  // Header fields: version, header size, length, lines, sections, then the tables.
+  for (uint16_t field : {8, 12, 16, 24, 28, 40, 48, 56, 64, 72, 80, 88, 96, 104}) {
+    add("field-" + std::to_string(field),
+        Seed(book).Patch(patch(HeaderAt), field, Le32(0xFFFFFF00u)));
+  }
+  add("version-newer", Seed(book).Patch(patch(HeaderAt), 8, Le32(2)));
+  add("no-magic", Seed(book).Patch(patch(HeaderAt), 0, "X"));
+  for (uint32_t pos : {0xFFFFFFF0u, 0x7FFFFFFFu, 1u}) {
+    add("line-index-" + std::to_string(pos), Seed(book)
+                                                 .Patch(patch(LineIndexEntry), 1, Le32(pos))
+                                                 .Patch(patch(LineIndexEntry), 0, Le32(pos)));
+  }
+  add("line-index-last", Seed(book).Patch(patch(LineIndexEntry), 0xFFFF, Le32(0)));
+  for (uint32_t line : {0u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+    add("section-start-" + std::to_string(line), Seed(book)
+                                                     .Patch(patch(SectionEntry), 0, Le32(line))
+                                                     .Patch(patch(SectionEntry), 3, Le32(line)));
+  }
+  add("menu-text-past", Seed(book, 25).Patch(patch(MenuRecord), 0x0001, Le32(0xFFFFFF00u)));
+  add("menu-length-past", Seed(book, 25).Patch(patch(MenuRecord), 0x0402, Word(0xFFFF)));
+  add("menu-level-255", Seed(book, 25).Patch(patch(MenuRecord), 0x0603, {'\xff'}));
+  add("text-end-no-line-end", Seed(book).Patch(patch(ImageAt), 0xFFFF, "x"));
+  add("line-cut-cell", Seed(book).Patch(patch(LineText), 2, "\x1b\x1e"));
+}
+
 std::vector<NamedSeed> Seeds() {
   std::vector<NamedSeed> seeds;
   const std::pair<const char*, BaseImage> bases[] = {{"zeros", BaseImage::Zeros},
                                                      {"ones", BaseImage::Ones},
                                                      {"book", BaseImage::FuzzBook},
-                                                     {"sample", BaseImage::SampleBook}};
+                                                     {"sample", BaseImage::SampleBook},
+                                                     {"large-book", BaseImage::LargeFuzzBook},
+                                                     {"large-sample", BaseImage::LargeSample}};
   for (auto [name, base] : bases) {
     std::string n = name;
     seeds.push_back({n + "-browse", Seed(base).Keys(BrowseKeys())});
@@ -271,6 +321,7 @@ std::vector<NamedSeed> Seeds() {
       Seed(BaseImage::Zeros).Field(header::LineCount, Word(3)).Fill(FirstStoreAt, 0, 255, 'a'));
   add("program-line-bracketless",
       Seed(book).Patch(LineText, 7, "[X").Patch(LineText, 8, std::string(1, '\0')));
+  LargeSeeds(seeds);
   return seeds;
 }
 

@@ -22,13 +22,15 @@ namespace {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   // The first byte picks the width, whether the document's first line is also
-  // its file name, and whether the parser has so little memory that it may run
-  // out (and must give all of it back); the rest is the document.
+  // its file name, whether the parser has so little memory that it may run
+  // out (and must give all of it back), and whether it is laid out for a large
+  // image; the rest is the document.
   tome::MarkdownOptions options;
   options.width = tome::MinMarkdownWidth + data[0] % 80;
   std::string_view doc(reinterpret_cast<const char*>(data + 1), size - 1);
   if (data[0] & 0x80) options.name = doc.substr(0, doc.find('\n'));
   if (data[0] & 0x40) options.limits.parserBytes = std::size_t{1024} << (data[0] % 8);
+  options.large = (data[0] & 0x20) != 0;
   tome::MarkdownSource md = tome::MarkdownToSource(doc, options);
 
   std::size_t docLines = 1;

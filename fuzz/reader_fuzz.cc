@@ -1,8 +1,10 @@
 // Runs the whole reader on a patched book image and a key script (the input's
 // layout is in fuzz_input.h). Whatever the image holds, the reader must stay
-// inside its four blocks (AddressSanitizer watches each as its own object),
-// write none of them but the header bytes it is allowed to change, and end
-// only where the process would end or where the keys run out.
+// inside its four blocks (AddressSanitizer watches each as its own object) or
+// inside a large image (a heap block of its own), write none of them but the
+// header bytes it is allowed to change, and end only where the process would
+// end or where the keys run out. A large image that the start-up check
+// refuses ends the run there, as the reader would.
 #include <sanitizer/asan_interface.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 #include "book/book_image.h"
 #include "book/line_access.h"
 #include "book/link_table.h"
+#include "format/large_image.h"
 #include "format/link_block.h"
 #include "fuzz_input.h"
 #include "input/keys.h"
@@ -148,12 +151,28 @@ std::vector<uint8_t> ImageOf(const BookLayout& book) {
   return out.image;
 }
 
+// The book as a large image, with an entry for every section and every
+// other entry a level deeper.
+std::vector<uint8_t> LargeImageOf(BookLayout book) {
+  book.menuEntries.resize(book.sectionStarts.size(), "Section");
+  book.menuLevels.clear();
+  for (std::size_t i = 0; i < book.menuEntries.size(); ++i) {
+    book.menuLevels.push_back(static_cast<uint8_t>(1 + i % 2 + i % 5 / 4));
+  }
+  if (!book.menuEntries.empty()) book.menuEntries.back() = std::string(300, 'E');
+  ImageOutcome out = WriteLargeImage(book);
+  if (!out.error.empty()) Fail(out.error.c_str());
+  return out.image;
+}
+
 const std::vector<uint8_t>& Base(BaseImage which) {
   static const std::vector<std::vector<uint8_t>> bases = {
       std::vector<uint8_t>(ImageSize, 0x00),
       std::vector<uint8_t>(ImageSize, 0xFF),
       ImageOf(FuzzBook()),
       ImageOf(SampleBook()),
+      LargeImageOf(FuzzBook()),
+      LargeImageOf(SampleBook()),
   };
   return bases[static_cast<std::size_t>(which)];
 }
@@ -232,14 +251,51 @@ std::optional<ImageSpan> PatchSpan(const std::vector<uint8_t>& image, uint8_t ta
   return std::nullopt;
 }
 
-void ApplyPatches(InputReader& in, int count, std::vector<uint8_t>& image) {
+// Where a patch of a large image begins. Its tables are found where the
+// unpatched header says; the patches so far may have moved them.
+std::optional<ImageSpan> LargePatchSpan(const std::vector<uint8_t>& image, uint8_t target,
+                                        uint16_t value) {
+  LargeImageCheck base = CheckLargeImage(image);
+  if (base.kind != LargeImageKind::Valid) base.header = {};
+  const LargeHeader& h = base.header;
+  std::size_t size = image.size();
+  auto at = [&](uint64_t offset) -> std::optional<ImageSpan> {
+    if (offset >= size) return std::nullopt;
+    return ImageSpan{static_cast<std::size_t>(offset), size};
+  };
+  unsigned lo = value & 0xFF, hi = value >> 8;
+  switch (static_cast<LargePatchTarget>(target % LargePatchTargetCount)) {
+    case LargePatchTarget::HeaderAt:
+      return ImageSpan{value % LargeHeaderSize, size};
+    case LargePatchTarget::LineIndexEntry:
+      return at(h.lineIndex + 4 * (value % (uint64_t{h.lines} + 1)));
+    case LargePatchTarget::SectionEntry:
+      return at(h.sectionTable + 4 * (value % (uint64_t{h.sections} + 1)));
+    case LargePatchTarget::MenuRecord:
+      return at(h.menuTable + LargeMenuRecordSize * (lo % (uint64_t{h.sections} + 1)) +
+                hi % LargeMenuRecordSize);
+    case LargePatchTarget::ImageAt:
+      return at(uint64_t{value} * size / 65536);
+    case LargePatchTarget::LineText: {
+      if (h.lines == 0) return std::nullopt;
+      uint64_t entry = h.lineIndex + 4 * (value % uint64_t{h.lines});
+      if (entry + 4 > size) return std::nullopt;
+      return at(h.text + ReadLe32(&image[entry]));
+    }
+  }
+  return std::nullopt;
+}
+
+void ApplyPatches(InputReader& in, int count, bool large, std::vector<uint8_t>& image) {
   for (int p = 0; p < count && !in.Empty(); ++p) {
     uint8_t target = in.Byte();
     uint16_t value = in.Word();
     int length = in.Byte();
     bool fill = (target & FillPatch) != 0;
     uint8_t fillByte = fill ? in.Byte() : 0;
-    std::optional<ImageSpan> span = PatchSpan(image, target & ~FillPatch, value);
+    uint8_t which = target & ~FillPatch;
+    std::optional<ImageSpan> span =
+        large ? LargePatchSpan(image, which, value) : PatchSpan(image, which, value);
     for (int i = 0; i < length; ++i) {
       uint8_t b = fill ? fillByte : in.Byte();
       if (span && span->at + i < span->end) image[span->at + i] = b;
@@ -259,7 +315,25 @@ constexpr std::size_t ReadBudget = std::size_t{32} << 20;
 
 // The bytes one pass over every line reads: each line from its start to its
 // line end or its store's end. The harness's own loop is left out of coverage.
+__attribute__((no_sanitize("coverage"))) std::size_t LargeBookBytes() {
+  std::size_t total = 0;
+  std::size_t lastAt = SIZE_MAX, lastLength = 0;
+  for (int n = 1; n <= LargeBook.lines && total <= ReadBudget; ++n) {
+    std::size_t pos = LineIndex(n);
+    if (pos >= LargeBook.textSize) continue;
+    if (pos != lastAt) {
+      const void* end = std::memchr(LargeBook.text + pos, LineEnd, LargeBook.textSize - pos);
+      lastLength = end ? static_cast<const uint8_t*>(end) - (LargeBook.text + pos) + 1
+                       : LargeBook.textSize - pos;
+      lastAt = pos;
+    }
+    total += lastLength;
+  }
+  return total;
+}
+
 __attribute__((no_sanitize("coverage"))) std::size_t BookBytes(const std::vector<uint8_t>& image) {
+  if (IsLargeBook()) return LargeBookBytes();
   int lines = std::min<int>(ImageWord(image, header::LineCount), MaxLines);
   int firstStoreLines = ImageWord(image, header::FirstStoreLines);
   std::size_t total = 0;
@@ -344,6 +418,18 @@ bool HeaderChangeAllowed(std::size_t at) {
   std::size_t byte = (at - header::MenuEntriesBase) % MenuRecordSize;
   if (entry < 1 || entry > static_cast<std::size_t>(MenuEntryCount())) return false;
   return byte == 0 || BookHeader[at] == ' ';
+}
+
+// A large image stays as it was loaded, but for the two header bytes the
+// reader changes in memory (its menu entries are never rewritten).
+void CheckLargeImageKept(const std::vector<uint8_t>& loaded, const std::vector<uint8_t>& now) {
+  std::size_t header = static_cast<std::size_t>(BookHeader.data() - now.data());
+  for (std::size_t at = 0; at < now.size(); ++at) {
+    if (now[at] == loaded[at]) continue;
+    if (at == header + header::ColourScheme || at == header + header::MenuStyle) continue;
+    std::fprintf(stderr, "reader_fuzz: large image byte %zu changed\n", at);
+    Fail("the reader wrote into a large image");
+  }
 }
 
 void CheckBlocksKept(const std::vector<uint8_t>& image) {
@@ -477,9 +563,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   static std::vector<uint8_t> image;
   image = Base(base);
-  ApplyPatches(in, patches, image);
+  ApplyPatches(in, patches, IsLargeBase(base), image);
 
-  LoadImageBytes(image.data());
+  static std::vector<uint8_t> loaded;
+  if (IsLargeBase(base)) {
+    LargeImageCheck check = CheckLargeImage(image);
+    if (check.kind != LargeImageKind::Valid) return 0;
+    loaded = image;
+    ViewLargeImage(image.data(), check.header);
+  } else {
+    LoadImageBytes(image.data());
+  }
   FakeBackend backend;
   backend.size.rows = rows;
   // Print jobs stay in the backend's printer, which fails some of them.
@@ -498,6 +592,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   ActiveBackend = nullptr;
   EmptyScratchFolder();
-  CheckBlocksKept(image);
+  if (IsLargeBase(base)) {
+    CheckLargeImageKept(loaded, image);
+  } else {
+    CheckBlocksKept(image);
+  }
   return 0;
 }

@@ -1,8 +1,8 @@
 // Runs the reader's start-up on its own file, and tomec's reading of a reader,
-// over arbitrary programs and damaged books: whatever the ELF headers, the
-// trailer and the trailers of a help text and a link block at the program's
-// end say, nothing may read outside the file, and what is found must lie
-// inside it.
+// over arbitrary programs and damaged books, classic and large: whatever the
+// ELF headers, the trailer and the trailers of a help text and a link block at
+// the program's end say, nothing may read outside the file, and what is found
+// must lie inside it.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -17,11 +17,13 @@
 #include "book/bound_book.h"
 #include "book/link_table.h"
 #include "format/executable.h"
+#include "format/large_image.h"
 #include "format/layout.h"
 #include "format/link_block.h"
 #include "format/trailer.h"
 #include "startup_input.h"
 #include "tomec/binder.h"
+#include "tomec/image_writer.h"
 
 namespace tome {
 
@@ -32,10 +34,38 @@ namespace {
   std::abort();
 }
 
+bool IsLargeTail(StartupTail tail) {
+  return tail == StartupTail::LargeBook || tail == StartupTail::LargeBookDamaged ||
+         tail == StartupTail::LargeBookNewer;
+}
+
+// A small large image, laid out as AssembleLargeImage lays one out: its
+// classic header right after its own.
+std::vector<uint8_t> LargeImage(StartupTail tail) {
+  static const std::vector<uint8_t> sound = [] {
+    BookLayout book;
+    book.lines = {"first", "second", "third"};
+    book.sectionStarts = {1, 3};
+    book.menuEntries = {"One", "Two"};
+    std::vector<uint8_t> image = WriteLargeImage(book).image;
+    if (image.empty() || ReadLe64(&image[40]) != LargeHeaderSize) Fail("no large image");
+    return image;
+  }();
+  std::vector<uint8_t> image = sound;
+  if (tail == StartupTail::LargeBookDamaged) image[56 + 3] = 0x7F;  // the line index
+  if (tail == StartupTail::LargeBookNewer) image[8] = LargeFormatVersion + 1;
+  return image;
+}
+
 std::vector<uint8_t> ReaderFile(StartupTail tail, std::size_t cut, const uint8_t* program,
                                 std::size_t size) {
   std::vector<uint8_t> file(program, program + size);
-  if (tail != StartupTail::None) {
+  if (IsLargeTail(tail)) {
+    std::vector<uint8_t> image = LargeImage(tail);
+    std::string trailer = MakeTrailer(static_cast<uint32_t>(image.size()), LargeTrailerFormat);
+    file.insert(file.end(), image.begin(), image.end());
+    file.insert(file.end(), trailer.begin(), trailer.end());
+  } else if (tail != StartupTail::None) {
     file.resize(file.size() + ImageSize, 0);
     std::string trailer = MakeTrailer(static_cast<uint32_t>(ImageSize));
     if (tail == StartupTail::BookOtherLength) trailer[8] ^= 1;
@@ -47,7 +77,7 @@ std::vector<uint8_t> ReaderFile(StartupTail tail, std::size_t cut, const uint8_t
 }
 
 // The reader looks at its file through a descriptor, as it does at /proc/self/exe.
-BoundBook LoadFromMemory(const std::vector<uint8_t>& file) {
+BoundBook LoadFromMemory(const std::vector<uint8_t>& file, const Trailer& trailer) {
   static const int fd = ::memfd_create("reader", 0);
   if (fd < 0) Fail("memfd_create failed");
   if (::ftruncate(fd, 0) != 0 ||
@@ -59,10 +89,17 @@ BoundBook LoadFromMemory(const std::vector<uint8_t>& file) {
   const auto dictionary = PackDictionary;
   BoundBook loaded = LoadBoundBook("/proc/self/fd/" + std::to_string(fd));
   if (loaded == BoundBook::Loaded && BookHeader.data() != header.data()) {
-    // The view lasts a whole run of the reader; here it lasts one input.
+    // The view lasts a whole run of the reader; here it lasts one input. A
+    // large image's classic header lies where its header says.
+    uint64_t classic = 0;
+    if (IsLargeBook()) {
+      std::span image(file.data() + trailer.imageOffset, trailer.imageLength);
+      classic = CheckLargeImage(image).header.classicHeader;
+    }
     uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-    uintptr_t at = reinterpret_cast<uintptr_t>(BookHeader.data());
-    ::munmap(reinterpret_cast<void*>(at / page * page), ImageSize + at % page);
+    uintptr_t at = reinterpret_cast<uintptr_t>(BookHeader.data()) - classic;
+    ::munmap(reinterpret_cast<void*>(at / page * page), trailer.imageLength + at % page);
+    LargeBook = {};
   }
   BookHeader = header;
   FirstTextStore = first;
@@ -116,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::vector<uint8_t> file = ReaderFile(tail, cut, program.data(), program.size());
   Trailer trailer = ParseTrailer(file, file.size());
   if (trailer.kind == TrailerKind::Valid &&
-      trailer.imageOffset + ImageSize + TrailerSize != file.size())
+      trailer.imageOffset + trailer.imageLength + TrailerSize != file.size())
     Fail("the trailer puts the image outside the file");
   HelpBlock help;
   if (trailer.kind == TrailerKind::Valid) {
@@ -132,9 +169,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (links.kind == TrailerKind::Valid && links.offset + links.size + LinkTrailerSize != end)
       Fail("the link trailer puts its block outside the file");
   }
-  BoundBook loaded = LoadFromMemory(file);
-  if ((loaded == BoundBook::Loaded) != (trailer.kind == TrailerKind::Valid))
-    Fail("the reader loaded a book the trailer does not promise");
+  BoundBook loaded = LoadFromMemory(file, trailer);
+  // A large image must also be sound by its header, as its own check judges it.
+  bool sound =
+      trailer.kind == TrailerKind::Valid &&
+      (!trailer.large ||
+       CheckLargeImage(std::span(file).subspan(trailer.imageOffset, trailer.imageLength)).kind ==
+           LargeImageKind::Valid);
+  if ((loaded == BoundBook::Loaded) != sound)
+    Fail("the reader loaded a book the trailer and the image do not promise");
   if (LinkBlock.empty() != (links.kind != TrailerKind::Valid))
     Fail("the reader took links the link trailer does not promise");
   if (!LinkBlock.empty()) {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "book/book_image.h"
 #include "book/view_state.h"
 #include "input/keys.h"
 #include "platform/state_files.h"
@@ -41,6 +42,23 @@ TEST(KeptPlace, OnlyAPlaceFileOfOursNamingALineOfTheBookCounts) {
     EXPECT_EQ(ParsePlace(c.text, 100), c.line);
   }
   EXPECT_EQ(PlaceFileName(0x0123456789ABCDEFu), "0123456789abcdef.place");
+}
+
+TEST(KeptPlace, ALargeBookIsKnownByTheHashItsImageCarries) {
+  BookLayout one = NumberedBook(40);
+  one.sectionStarts = {1};
+  one.menuEntries = {"One"};
+  BookLayout other = one;
+  other.lines[20] = "another edition";
+  ASSERT_TRUE(LoadLargeBook(one));
+  uint64_t first = ImageIdentity();
+  EXPECT_EQ(first, LargeBook.identity);
+  ASSERT_TRUE(LoadLargeBook(one));
+  EXPECT_EQ(ImageIdentity(), first);
+  ASSERT_TRUE(LoadLargeBook(other));
+  EXPECT_NE(ImageIdentity(), first);
+  LoadImageBytes(WriteImage(one).image.data());
+  EXPECT_FALSE(IsLargeBook());
 }
 
 class StateFolderTest : public testing::Test {

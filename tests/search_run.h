@@ -55,7 +55,8 @@ struct WatchingBackend : FakeBackend {
 // The reader on a WatchingBackend, with keys and checks queued on it.
 class SearchRun {
  public:
-  explicit SearchRun(const BookLayout& book, int rows = 25) : run(book, VgaColourAnswers(), rows) {
+  explicit SearchRun(const BookLayout& book, int rows = 25, ImageKind format = ImageKind::Classic)
+      : run(book, VgaColourAnswers(), rows, format) {
     watch.size = run.backend.size;
     ActiveBackend = &watch;
   }

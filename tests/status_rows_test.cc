@@ -5,6 +5,7 @@
 #include "book/line_access.h"
 #include "book/view_state.h"
 #include "menu/menu_table.h"
+#include "screen/adapter.h"
 #include "screen/attributes.h"
 #include "support/reader_run.h"
 
@@ -23,6 +24,7 @@ BookLayout Book(int lines, std::vector<std::string> entries = {}, std::string ti
 // The page view of a book, with or without a help file found.
 std::unique_ptr<ReaderRun> PageView(const BookLayout& b, bool help = false, int top = 1) {
   auto run = std::make_unique<ReaderRun>(b);
+  ScreenRows = run->backend.size.rows;
   PrepareMenu();
   StartAttr = 0x07;
   LineCount = static_cast<int>(b.lines.size());

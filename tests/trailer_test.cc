@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "format/large_image.h"
 #include "format/layout.h"
 
 namespace tome {
@@ -15,8 +16,12 @@ std::vector<uint8_t> Bytes(const std::string& s) {
 
 TEST(TrailerTest, JudgesEveryKindOfTail) {
   const std::vector<uint8_t> good = Bytes(MakeTrailer(ImageSize));
-  std::vector<uint8_t> otherFormat = good;
-  otherFormat[12] = 2;
+  std::vector<uint8_t> newerFormat = good;
+  newerFormat[12] = 3;
+  std::vector<uint8_t> noFormat = good;
+  noFormat[12] = 0;
+  const std::vector<uint8_t> large = Bytes(MakeTrailer(5000, LargeTrailerFormat));
+  const std::vector<uint8_t> tinyLarge = Bytes(MakeTrailer(LargeHeaderSize - 1, LargeTrailerFormat));
   std::vector<uint8_t> otherLength = good;
   otherLength[8] ^= 1;
   std::vector<uint8_t> noMagic = good;
@@ -31,7 +36,12 @@ TEST(TrailerTest, JudgesEveryKindOfTail) {
       {"a reader with its book", good, whole, TrailerKind::Valid},
       {"an image with nothing before it", good, ImageSize + TrailerSize, TrailerKind::Valid},
       {"the image cut short", good, ImageSize + TrailerSize - 1, TrailerKind::Damaged},
-      {"another format", otherFormat, whole, TrailerKind::Damaged},
+      {"a newer format", newerFormat, whole, TrailerKind::Newer},
+      {"format 0", noFormat, whole, TrailerKind::Damaged},
+      {"a large image", large, 100 + 5000 + TrailerSize, TrailerKind::Valid},
+      {"a large image alone", large, 5000 + TrailerSize, TrailerKind::Valid},
+      {"a large image cut short", large, 5000 + TrailerSize - 1, TrailerKind::Damaged},
+      {"a large image shorter than its header", tinyLarge, whole, TrailerKind::Damaged},
       {"another length", otherLength, whole, TrailerKind::Damaged},
       {"no magic", noMagic, whole, TrailerKind::Absent},
       {"a file shorter than a trailer", Bytes("TOMEBOOK"), 8, TrailerKind::Absent},
@@ -40,7 +50,9 @@ TEST(TrailerTest, JudgesEveryKindOfTail) {
     Trailer t = ParseTrailer(c.tail, c.fileSize);
     EXPECT_EQ(t.kind, c.kind) << c.what;
     if (t.kind == TrailerKind::Valid) {
-      EXPECT_EQ(t.imageOffset, c.fileSize - TrailerSize - ImageSize);
+      EXPECT_EQ(t.imageOffset, c.fileSize - TrailerSize - t.imageLength) << c.what;
+      EXPECT_EQ(t.large, c.tail[12] == LargeTrailerFormat) << c.what;
+      EXPECT_EQ(t.imageLength, t.large ? 5000 : ImageSize) << c.what;
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "format/large_image.h"
 #include "format/layout.h"
 
 namespace tome {
@@ -28,6 +29,30 @@ extern std::span<uint8_t, DictionarySize> PackDictionary;
 void LoadImageBytes(const uint8_t* image);
 // Views an image laid out the same way, where it lies; it must outlive the views.
 void ViewImage(uint8_t* image);
+
+// A large image's text and tables, where the image lies; text is null while
+// the reader carries a classic image. Its counts come from a header that
+// CheckLargeImage found sound; the entries of its tables are bounded where
+// they are read.
+struct LargeBookView {
+  const uint8_t* text = nullptr;
+  uint32_t textSize = 0;
+  const uint8_t* lineIndex = nullptr;
+  const uint8_t* sectionTable = nullptr;
+  const uint8_t* menuTable = nullptr;
+  const uint8_t* menuText = nullptr;
+  uint64_t menuTextSize = 0;
+  int lines = 0;
+  int sections = 0;
+  uint64_t identity = 0;  // the header's hash of the image, as tomec wrote it
+};
+inline LargeBookView LargeBook;
+inline bool IsLargeBook() {
+  return LargeBook.text != nullptr;
+}
+// Views a large image that CheckLargeImage judged Valid with header h; its
+// classic header and dictionary become BookHeader and PackDictionary.
+void ViewLargeImage(uint8_t* image, const LargeHeader& h);
 
 inline uint8_t& HeaderByte(std::size_t offset) {
   return BookHeader[offset];
@@ -57,18 +82,22 @@ inline bool PackedText() {
 inline uint16_t FirstStoreLines() {
   return HeaderWord(header::FirstStoreLines);
 }
-// The header's counts, kept within what the layout can hold.
+// The image's counts, kept within what its layout can hold. A large book has
+// a menu entry for every section.
 int HeaderLineCount();
 int SectionCount();
 int MenuEntryCount();
-// Menu entry i's text, 1 <= i <= MaxMenuEntries.
-inline std::string_view MenuEntries(int i) {
-  return HeaderString(MenuEntryOffset(static_cast<std::size_t>(i)), header::MenuTextCapacity);
-}
-// Section i's first line, 1 <= i <= SectionCount().
-uint16_t SectionStarts(int i);
-// Byte offset of line n's first byte within its store, 1 <= n <= MaxLines.
-uint16_t LineIndex(int n);
+// Menu entry i's text, 1 <= i <= MenuEntryCount() (a classic image: up to
+// MaxMenuEntries); empty where a large image's record points outside its text.
+std::string_view MenuEntries(int i);
+// Menu entry i's heading level, 1 for the top; always 1 in a classic image.
+int MenuLevel(int i);
+// Section i's first line, 1 <= i <= SectionCount(); within 1..LineCount in a
+// large image.
+int SectionStarts(int i);
+// Byte offset of line n's first byte within its store, 1 <= n <= the line
+// count; past the store for any other n in a large image.
+uint32_t LineIndex(int n);
 
 // Entry k (0..127) of the dictionary.
 inline std::string_view DictionaryEntry(int k) {

@@ -7,6 +7,7 @@
 #include "book/book_image.h"
 #include "book/link_table.h"
 #include "format/executable.h"
+#include "format/large_image.h"
 #include "format/link_block.h"
 #include "format/trailer.h"
 #include "platform/mapped_file.h"
@@ -83,6 +84,28 @@ std::optional<std::string> BuiltInHelp() {
   return std::string(BuiltInHelpText, BuiltInHelpSize);
 }
 
+// A large image is mapped whole and judged from its header; the text and the
+// tables are touched only as pages and moves need them.
+BoundBook LoadLargeImage(std::FILE* f, const Trailer& trailer) {
+  auto length = static_cast<std::size_t>(trailer.imageLength);
+  uint8_t* image = MapFileCopy(fileno(f), trailer.imageOffset, length);
+  if (!image) {
+    // Where the file cannot be mapped it is read, and kept for the run.
+    static std::vector<uint8_t> read;
+    read.resize(length);
+    if (std::fseek(f, static_cast<long>(trailer.imageOffset), SEEK_SET) != 0 ||
+        std::fread(read.data(), 1, length, f) != length) {
+      return BoundBook::Unreadable;
+    }
+    image = read.data();
+  }
+  LargeImageCheck check = CheckLargeImage({image, length});
+  if (check.kind == LargeImageKind::Newer) return BoundBook::Newer;
+  if (check.kind != LargeImageKind::Valid) return BoundBook::DamagedTables;
+  ViewLargeImage(image, check.header);
+  return BoundBook::Loaded;
+}
+
 }  // namespace
 
 BoundBook LoadBoundBook(const std::string& path) {
@@ -104,6 +127,7 @@ BoundBook LoadBoundBook(const std::string& path) {
   if (trailer.kind == TrailerKind::Absent)
     return size <= LargestReader ? NoBookIn(f.get(), size) : BoundBook::NoBook;
   if (trailer.kind == TrailerKind::Damaged) return BoundBook::Damaged;
+  if (trailer.kind == TrailerKind::Newer) return BoundBook::Newer;
   HelpBlock help = BlockBefore(f.get(), trailer.imageOffset, ParseHelpBlock);
   if (std::optional<std::string> text = HelpText(f.get(), help)) CarriedHelp = std::move(text);
   LinkBlock = LinksBefore(f.get(), help, trailer.imageOffset);
@@ -112,6 +136,7 @@ BoundBook LoadBoundBook(const std::string& path) {
   // may write a running program's file (ETXTBSY), and tomec replaces a reader
   // by renaming, so the pages stay as they were. The view stays for the rest
   // of the run, as pointers into the blocks may.
+  if (trailer.large) return LoadLargeImage(f.get(), trailer);
   if (uint8_t* image = MapFileCopy(fileno(f.get()), trailer.imageOffset, ImageSize)) {
     ViewImage(image);
     return BoundBook::Loaded;
@@ -138,6 +163,12 @@ std::string_view BoundBookProblem(BoundBook result) {
     case BoundBook::Damaged:
       return "the book bound to this reader is damaged (its trailer does not match its size); "
              "make the reader again from the book source with: tomec SOURCE -o READER";
+    case BoundBook::DamagedTables:
+      return "the book bound to this reader is damaged (its tables point outside it); "
+             "make the reader again from the book source with: tomec SOURCE -o READER";
+    case BoundBook::Newer:
+      return "this book needs a newer tome reader than this one; make the reader again "
+             "with a newer tomec, or read the book with a newer tome";
     case BoundBook::Unreadable:
       return "cannot read the reader's own executable to find its book";
   }

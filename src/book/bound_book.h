@@ -24,6 +24,8 @@ enum class BoundBook {
   NoBook,
   Stripped,  // no book, and the program has lost its symbols too
   Damaged,
+  DamagedTables,  // a large image whose tables point outside it
+  Newer,          // a format this reader does not know
   Unreadable,
 };
 

@@ -32,6 +32,8 @@ void KeptPlaceInit() {
 }
 
 uint64_t ImageIdentity() {
+  // A large image carries its hash: hashing a gigabyte would cost seconds.
+  if (IsLargeBook()) return LargeBook.identity;
   IdentityHash hash;
   hash.Add(BookHeader);
   hash.Add(FirstTextStore);

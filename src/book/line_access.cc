@@ -1,17 +1,26 @@
 #include "book/line_access.h"
 
+#include <algorithm>
+
 #include "format/cell_escape.h"
 #include "screen/attributes.h"
 
 namespace tome {
 
 unsigned SelectStore(unsigned line) {
-  CurrentStore = line <= FirstStoreLines() ? FirstTextStore.data() : SecondTextStore.data();
+  if (IsLargeBook()) {
+    CurrentStore = LargeBook.text;
+    CurrentStoreSize = LargeBook.textSize;
+  } else {
+    CurrentStore = line <= FirstStoreLines() ? FirstTextStore.data() : SecondTextStore.data();
+    CurrentStoreSize = StoreSize;
+  }
   return line;
 }
 
 void SelectFirstStore() {
-  CurrentStore = FirstTextStore.data();
+  SelectStore(1);
+  if (!IsLargeBook()) CurrentStore = FirstTextStore.data();
 }
 
 void ClassifyLine(unsigned pos) {
@@ -73,7 +82,7 @@ void ReadCellRun(unsigned& pos) {
 
 unsigned LineStart(unsigned line) {
   SelectStore(line);
-  return LineIndex(static_cast<int>(line));
+  return LineIndex(static_cast<int>(std::min<unsigned>(line, INT32_MAX)));
 }
 
 void GetLineText(unsigned line, String255& s, bool keepCodes) {
@@ -107,6 +116,7 @@ void LineAccessInit() {
   LineCount = 0;
   MarginString.Clear();
   CurrentStore = nullptr;
+  CurrentStoreSize = 0;
   EscCellLine = NulCellLine = IsCellLine = UnpackedLine = false;
   RunAttr = RunChar = RunCount = RunBytes = 0;
 }

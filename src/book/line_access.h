@@ -15,8 +15,10 @@ inline int LineCount = 0;
 // LeftMargin() blanks, put before every text line.
 inline String80 MarginString;
 
-// The store SelectStore made current.
+// The store SelectStore made current: a classic image's first or second
+// store, or a large image's whole text.
 inline const uint8_t* CurrentStore = nullptr;
+inline uint32_t CurrentStoreSize = 0;
 
 // Kind of the line classified last.
 inline bool EscCellLine = false;
@@ -64,6 +66,6 @@ void ClearLineKinds();
 
 namespace tome {
 inline uint8_t StoreByte(unsigned pos) {
-  return pos < StoreSize ? CurrentStore[pos] : LineEnd;
+  return pos < CurrentStoreSize ? CurrentStore[pos] : LineEnd;
 }
 }  // namespace tome

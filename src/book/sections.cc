@@ -11,8 +11,28 @@
 
 namespace tome {
 
+int SectionHolding(int line) {
+  // The last section that starts at or before the line, found by halving:
+  // a large book has sections by the hundred thousand.
+  int low = 1, high = SectionCount();
+  if (high == 0) return 0;
+  while (low < high) {
+    int mid = low + (high - low + 1) / 2;
+    if (SectionStarts(mid) <= line) {
+      low = mid;
+    } else {
+      high = mid - 1;
+    }
+  }
+  return low;
+}
+
 int CurrentSectionStart() {
   int s = SectionCount();
+  if (IsLargeBook()) {
+    CurrentSection = SectionHolding(TopLine);
+    return s > 0 ? SectionStarts(CurrentSection) : 1;
+  }
   if (s > 0 && TopLine < SectionStarts(1)) {
     CurrentSection = 1;
     return SectionStarts(1);
@@ -29,6 +49,10 @@ int CurrentSectionStart() {
 
 int CurrentSectionEnd() {
   int s = SectionCount();
+  if (IsLargeBook()) {
+    int section = SectionHolding(TopLine);
+    return section < s ? SectionStarts(section + 1) - 1 : LineCount;
+  }
   if (s > 0 && TopLine < SectionStarts(1)) return s > 1 ? SectionStarts(2) - 1 : LineCount;
   for (int i = 1; i <= s - 1; ++i) {
     if (SectionStarts(i + 1) > TopLine) return SectionStarts(i + 1) - 1;

@@ -6,6 +6,10 @@
 
 namespace tome {
 
+// The section that holds line: the last that starts at or before it, 1 for a
+// line before the first, 0 in a book without sections. For a large book,
+// whose sections ascend.
+int SectionHolding(int line);
 // First line of the section that holds TopLine; sets CurrentSection.
 int CurrentSectionStart();
 // Last line of that section.

@@ -53,6 +53,13 @@ void ShowName(std::string_view name) {
   WriteCentred(left, right, 1, StatusAttr, text);
 }
 
+// Columns of the line number: five, or for a count of six digits or more
+// (a large book's) its digits and a blank before them.
+int LineNumberWidth() {
+  int digits = static_cast<int>(std::to_string(LineCount).size());
+  return digits >= 6 ? digits + 1 : 5;
+}
+
 }  // namespace
 
 std::string NumberText(long value, int width) {
@@ -80,8 +87,13 @@ void ShowStatusLine() {
   PutString(1, 1, StatusAttr, top + words);
 
   std::string bottom = " L: ";
-  bottom.append(10, ' ');
-  bottom += {UpArrow, '/', DownArrow, ',', ' '};
+  // Wider numbers take the place of the arrow keys' words.
+  if (LineNumberWidth() > 5) {
+    bottom.append(15, ' ');
+  } else {
+    bottom.append(10, ' ');
+    bottom += {UpArrow, '/', DownArrow, ',', ' '};
+  }
   bottom += "PgUp/Dn,Hm,End, <F>ind, <R>epeat, <P>rint, <T>o file, <Q>uit ";
   WriteCentred(1, 80, ScreenRows, StatusAttr, bottom);
   ShowPosition();
@@ -110,10 +122,12 @@ void ShowPosition() {
   // Rounded half up, in whole numbers: the reader needs no floating point.
   long percent = n > 0 ? (200L * std::max(last, 0) + n) / (2L * n) : 100;
   if (!NoteShown) {
-    PutString(4, ScreenRows, StatusAttr, NumberText(last, 5) + NumberText(percent, 4) + "%");
+    PutString(4, ScreenRows, StatusAttr,
+              NumberText(last, LineNumberWidth()) + NumberText(percent, 4) + "%");
   }
   int entries = MenuEntryCount();
   if (entries == 0) return;
+  if (IsLargeBook()) return ShowSectionName(SectionHolding(TopLine));
   int shown = entries;
   for (int i = 1; i <= entries - 1; ++i) {
     if (SectionStarts(i + 1) > TopLine) {
@@ -132,7 +146,8 @@ void ShowPosition() {
 }
 
 void ShowSectionName(int entry) {
-  ShowName(TrimTrailingBlanks(MenuEntries(entry)));
+  // A large book's entries may be longer than the classic 40 characters.
+  ShowName(TrimTrailingBlanks(MenuEntries(entry).substr(0, header::MenuTextCapacity)));
 }
 
 void StatusRowsInit() {

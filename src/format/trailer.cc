@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 
+#include "format/large_image.h"
 #include "format/layout.h"
 
 namespace tome {
@@ -42,18 +43,21 @@ std::optional<TrailerFields> ReadTrailerAtEnd(std::span<const uint8_t> tail,
 
 }  // namespace
 
-std::string MakeTrailer(uint32_t imageLength) {
-  return TrailerBytes(TrailerMagic, imageLength, TrailerFormat);
+std::string MakeTrailer(uint32_t imageLength, uint32_t format) {
+  return TrailerBytes(TrailerMagic, imageLength, format);
 }
 
 Trailer ParseTrailer(std::span<const uint8_t> tail, std::uint64_t fileSize) {
   if (fileSize < TrailerSize) return {};
   std::optional<TrailerFields> t = ReadTrailerAtEnd(tail, TrailerMagic);
   if (!t) return {};
-  if (t->format != TrailerFormat || t->length != ImageSize || fileSize < ImageSize + TrailerSize) {
+  if (t->format > LargeTrailerFormat) return {TrailerKind::Newer};
+  bool large = t->format == LargeTrailerFormat;
+  if (t->format < TrailerFormat || (!large && t->length != ImageSize) ||
+      (large && t->length < LargeHeaderSize) || fileSize - TrailerSize < t->length) {
     return {TrailerKind::Damaged};
   }
-  return {TrailerKind::Valid, fileSize - TrailerSize - ImageSize};
+  return {TrailerKind::Valid, fileSize - TrailerSize - t->length, t->length, large};
 }
 
 std::string MakeHelpBlock(std::string_view text) {

@@ -13,23 +13,30 @@
 
 namespace tome {
 
-// The trailer: this magic, the image length and the format number, both 32-bit little-endian.
+// The trailer: this magic, the image length and the format number, both
+// 32-bit little-endian. Format 1 is the classic image, always ImageSize bytes;
+// format 2 the large image, of the length the trailer gives.
 inline constexpr std::string_view TrailerMagic = "TOMEBOOK";
 inline constexpr std::size_t TrailerSize = 16;
 inline constexpr uint32_t TrailerFormat = 1;
+inline constexpr uint32_t LargeTrailerFormat = 2;
 
-std::string MakeTrailer(uint32_t imageLength);
+std::string MakeTrailer(uint32_t imageLength, uint32_t format = TrailerFormat);
 
 enum class TrailerKind {
   Absent,   // no trailer: the file carries no book
   Damaged,  // a trailer whose format or length does not fit the file
+  Newer,    // a format that this reader does not know
   Valid,
 };
 
 struct Trailer {
   TrailerKind kind = TrailerKind::Absent;
-  // Where the image starts in the file; for Valid only.
+  // Where the image starts in the file, its length and whether it is a
+  // large image; for Valid only.
   std::uint64_t imageOffset = 0;
+  std::uint64_t imageLength = 0;
+  bool large = false;
 };
 
 // Judges the trailer of a file of fileSize bytes from the file's last

@@ -8,6 +8,7 @@
 #include "book/view_state.h"
 #include "input/keys.h"
 #include "input/prompts.h"
+#include "menu/menu_list.h"
 #include "menu/menu_table.h"
 #include "platform/backend.h"
 #include "platform/console.h"
@@ -65,7 +66,7 @@ void DrawEntry(int entry, uint8_t attr) {
   PutString(Layout.firstColumn[c], Layout.top + entry - first + 1, attr, MenuEntries(entry));
 }
 
-void DrawHeadings() {
+void DrawHeadings(bool lowerBar) {
   int t = HeadingCount();
   if (t == 0) return;
   uint8_t attr = Colouring.Normal();
@@ -75,8 +76,7 @@ void DrawHeadings() {
     PutString(1, i + 1, attr, bar(' '));
     CentreString(1, 80, i + 1, 14, Colouring.back, MenuHeading(i));
   }
-  // Entries moved up on a short screen stand where the lower bar would.
-  if (Layout.top + 1 > t + 2) PutString(1, t + 2, attr, bar('\xDC'));
+  if (lowerBar) PutString(1, t + 2, attr, bar('\xDC'));
 }
 
 // One pass of drawing, from the layout on.
@@ -84,7 +84,8 @@ void DrawMenu() {
   Layout = LayOutMenu();
   FitMenuToRows(Layout, HeadingCount(), ScreenRows);
   DrawFrame(1, 1, 80, ScreenRows, Colouring.fore, Colouring.back, 1);
-  DrawHeadings();
+  // Entries moved up on a short screen stand where the lower bar would.
+  DrawHeadings(Layout.top + 1 > HeadingCount() + 2);
   for (int e = 1; e <= MenuEntryCount(); ++e) DrawEntry(e, Colouring.Normal());
   DrawEntry(MenuEntry, Colouring.highlight);
   ConsoleAttr = Colouring.Normal();
@@ -114,8 +115,8 @@ void RedrawMenuWithQuitBox() {
 }
 
 // Returns when the user declines to quit.
-void MenuQuitQuestion() {
-  ScreenRedrawScope redraw(RedrawMenuWithQuitBox);
+void MenuQuitQuestion(void (*redrawWithBox)()) {
+  ScreenRedrawScope redraw(redrawWithBox);
   RowsNeededScope rows(QuitBoxRowsNeeded);
   DrawQuitBox();
   uint8_t key;
@@ -144,8 +145,117 @@ void MenuLoop() {
       return;
     }
     if (key == Esc) {
-      MenuQuitQuestion();
+      MenuQuitQuestion(RedrawMenuWithQuitBox);
       DrawMenu();
+    } else if (key == 'Q') {
+      QuitFromMenu();
+    }
+  }
+}
+
+// A large book's menu: one column from below the headings to above the
+// bottom row, scrolled over every entry.
+struct ListLayout {
+  int firstRow = 3;
+  int rows = 1;
+  int column = 3;
+  int width = 1;
+};
+ListLayout List;
+ListMenuView ListView;
+
+ListLayout LayOutList() {
+  int t = HeadingCount();
+  ListLayout l;
+  l.firstRow = t > 0 ? t + 4 : 3;
+  l.rows = std::max(1, ScreenRows - 2 - l.firstRow + 1);
+  int n = MenuEntryCount();
+  if (n < l.rows) {
+    l.firstRow += (l.rows - n) / 2;
+    l.rows = n;
+  }
+  l.width = ListMenuWidth();
+  l.column = 41 - l.width / 2;
+  return l;
+}
+
+void DrawListEntry(int entry, uint8_t attr) {
+  int row = List.firstRow + entry - ListView.first;
+  if (row < List.firstRow || row >= List.firstRow + List.rows) return;
+  PutString(List.column, row, attr, ListEntryText(entry, List.width));
+}
+
+// The entries in view, and arrows on the frame's right edge where more lie
+// above or below.
+void DrawListEntries() {
+  int n = MenuEntryCount();
+  for (int i = 0; i < List.rows; ++i) {
+    int entry = ListView.first + i;
+    if (entry <= n) {
+      DrawListEntry(entry, Colouring.Normal());
+    } else {
+      PutString(List.column, List.firstRow + i, Colouring.Normal(), std::string(List.width, ' '));
+    }
+  }
+  int last = List.firstRow + List.rows - 1;
+  PutString(80, List.firstRow, Colouring.Normal(), ListView.first > 1 ? "\x18" : "\xB3");
+  PutString(80, last, Colouring.Normal(), ListView.first + List.rows <= n ? "\x19" : "\xB3");
+  DrawListEntry(ListView.entry, Colouring.highlight);
+}
+
+void DrawList() {
+  List = LayOutList();
+  ListView = ShowingEntry({MenuEntry, ListMenuFirst}, MenuEntryCount(), List.rows);
+  DrawFrame(1, 1, 80, ScreenRows, Colouring.fore, Colouring.back, 1);
+  DrawHeadings(true);
+  DrawListEntries();
+  ConsoleAttr = Colouring.Normal();
+  WriteCentred(1, 80, ScreenRows, ConsoleAttr, SelectPrompt);
+}
+
+void RedrawList() {
+  FillArea(1, 1, 80, ScreenRows, Colouring.fore, Colouring.back, ' ');
+  DrawList();
+}
+
+void RedrawListWithQuitBox() {
+  RedrawList();
+  DrawQuitBox();
+}
+
+void ListMenuLoop() {
+  ScreenRedrawScope redraw(RedrawList);
+  // The headings, a blank row, one entry, a blank row and the bottom row.
+  RowsNeededScope rows(HeadingCount() > 0 ? HeadingCount() + 6 : MinScreenRows);
+  DrawList();
+  for (;;) {
+    uint8_t key = UpCase(GetKey());
+    ChoiceKey = key;
+    ListMenuView was = ListView;
+    if (ExtendedKey) {
+      ListView = ListMenuMove(ListView, MenuEntryCount(), List.rows, key);
+    } else if (key != 'C' && key != 'Q' &&
+               ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))) {
+      ListView = ShowingEntry({NextEntryStartingWith(ListView.entry, key), ListView.first},
+                              MenuEntryCount(), List.rows);
+    }
+    MenuEntry = ListView.entry;
+    ListMenuFirst = ListView.first;
+    if (ListView.first != was.first) {
+      DrawListEntries();
+    } else if (ListView.entry != was.entry) {
+      DrawListEntry(was.entry, Colouring.Normal());
+      DrawListEntry(ListView.entry, Colouring.highlight);
+    }
+    if (ExtendedKey) continue;
+    if (key == Enter || key == 'C') {
+      PromptKey = key == 'C' ? Esc : 0;
+      CursorOff();
+      return;
+    }
+    if (key == Esc) {
+      MenuQuitQuestion(RedrawListWithQuitBox);
+      DrawList();
     } else if (key == 'Q') {
       QuitFromMenu();
     }
@@ -266,7 +376,11 @@ void RunMenu() {
   BlinkOff(DisplayClass);
   Colouring = ChooseColours();
   FillArea(1, 1, 80, ScreenRows, Colouring.fore, Colouring.back, ' ');
-  MenuLoop();
+  if (IsLargeBook()) {
+    ListMenuLoop();
+  } else {
+    MenuLoop();
+  }
   if (PromptKey != Esc) TopLine = SectionStarts(MenuEntry);
   ShowStatusLine();
   ExtendMark();
@@ -275,6 +389,8 @@ void RunMenu() {
 
 void ContentsMenuInit() {
   MenuEntry = 1;
+  ListMenuFirst = 1;
+  ForgetListMenuWidth();
   Colouring = {};
   Layout = {};
 }

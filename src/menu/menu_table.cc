@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "book/book_image.h"
+#include "menu/menu_list.h"
 
 namespace tome {
 
@@ -32,8 +33,12 @@ void SetMenuEntryLength(int i, int length) {
 }
 
 void PrepareMenu() {
-  int n = MenuEntryCount();
   MenuWidth = 0;
+  ListMenuFirst = 1;
+  ForgetListMenuWidth();
+  // A large book's entries stay as stored; its menu lays them out as it shows them.
+  if (IsLargeBook()) return;
+  int n = MenuEntryCount();
   for (int i = 1; i <= n; ++i) {
     std::string_view text = MenuEntries(i);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);

@@ -7,8 +7,8 @@
 namespace tome {
 
 // First and last line, inclusive; empty when RangeFrom > RangeTo.
-inline uint16_t RangeFrom = 1;
-inline uint16_t RangeTo = 0;
+inline int RangeFrom = 1;
+inline int RangeTo = 0;
 
 inline void OutputSpanInit() {
   RangeFrom = 1;

@@ -354,7 +354,7 @@ void PrintChar(uint8_t c, unsigned line) {
       break;
     case Tilde:
       // Not on a page without a book line yet, nor in the line before the first section.
-      if (line != static_cast<uint16_t>(SectionStarts(1) - 1) && LinesOnPage != 0) {
+      if (static_cast<int>(line) != SectionStarts(1) - 1 && LinesOnPage != 0) {
         SendByte(FormFeed);
         PageTurn();
       }

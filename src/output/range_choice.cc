@@ -40,20 +40,20 @@ void ChooseRange() {
   switch (ChoiceKey) {
     case 'W':
       RangeFrom = 1;
-      RangeTo = static_cast<uint16_t>(LineCount);
+      RangeTo = LineCount;
       break;
     case 'S':
-      RangeFrom = static_cast<uint16_t>(CurrentSectionStart());
-      RangeTo = static_cast<uint16_t>(CurrentSectionEnd());
+      RangeFrom = CurrentSectionStart();
+      RangeTo = CurrentSectionEnd();
       break;
     case 'C':
-      RangeFrom = static_cast<uint16_t>(TopLine);
-      RangeTo = static_cast<uint16_t>(std::min(TopLine + ScreenRows - 3, LineCount));
+      RangeFrom = TopLine;
+      RangeTo = std::min(TopLine + ScreenRows - 3, LineCount);
       break;
     case 'M':
       if (MarkOn) {
-        RangeFrom = static_cast<uint16_t>(MarkFirst);
-        RangeTo = static_cast<uint16_t>(MarkLast);
+        RangeFrom = MarkFirst;
+        RangeTo = MarkLast;
       } else {
         ShowStatusLine();
         PressAnyKey("No text has been marked.  Press \"B\" to mark a block");
@@ -81,7 +81,7 @@ SpanEnd WalkSpan(LineSink& sink, EscLook look) {
   SpanEnd end = SpanEnd::Walked;
   uint64_t nextLook = 0;
   String255 text;
-  for (unsigned n = RangeFrom; n <= RangeTo; ++n) {
+  for (int n = RangeFrom; n <= RangeTo; ++n) {
     if (look == EscLook::BeforeEachLine && EscWaiting(nextLook)) {
       end = SpanEnd::Cancelled;
       break;

@@ -38,11 +38,19 @@ std::size_t WindowCells(const SavedWindow& w) {
   return static_cast<std::size_t>(cells > 0 ? cells : 1);
 }
 
+// The book's blocks that memory holds. A large book's text, tables and
+// dictionary stay where the executable's mapping has them; only its header,
+// which the reader changes in memory, is state of its own.
+std::vector<Region> BookRegions() {
+  if (IsLargeBook()) return {{BookHeader.data(), BookHeader.size()}};
+  return {{BookHeader.data(), BookHeader.size()},
+          {FirstTextStore.data(), FirstTextStore.size()},
+          {SecondTextStore.data(), SecondTextStore.size()},
+          {PackDictionary.data(), PackDictionary.size()}};
+}
+
 std::vector<Region> SwappedRegions() {
-  std::vector<Region> r = {{BookHeader.data(), BookHeader.size()},
-                           {FirstTextStore.data(), FirstTextStore.size()},
-                           {SecondTextStore.data(), SecondTextStore.size()},
-                           {PackDictionary.data(), PackDictionary.size()}};
+  std::vector<Region> r = BookRegions();
   for (SavedWindow& w : WindowStack) {
     r.push_back({reinterpret_cast<uint8_t*>(w.buffer.get()), WindowCells(w) * sizeof(Cell)});
   }
@@ -138,10 +146,7 @@ bool MoveThroughFile(const std::vector<Region>& regions, Direction direction) {
 }
 
 void GiveMemoryBack() {
-  DiscardMemory(BookHeader.data(), BookHeader.size());
-  DiscardMemory(FirstTextStore.data(), FirstTextStore.size());
-  DiscardMemory(SecondTextStore.data(), SecondTextStore.size());
-  DiscardMemory(PackDictionary.data(), PackDictionary.size());
+  for (const Region& r : BookRegions()) DiscardMemory(r.data, r.size);
   for (SavedWindow& w : WindowStack) w.buffer.reset();
 }
 

@@ -54,21 +54,21 @@ bool AskForSearch() {
   ShowStatusLine();
   if (GlobalSearch) {
     RangeFrom = 1;
-    RangeTo = static_cast<uint16_t>(LineCount);
+    RangeTo = LineCount;
   } else {
-    RangeFrom = static_cast<uint16_t>(CurrentSectionStart());
-    RangeTo = static_cast<uint16_t>(CurrentSectionEnd());
+    RangeFrom = CurrentSectionStart();
+    RangeTo = CurrentSectionEnd();
   }
   return true;
 }
 
 // Share of the range before scanLine, rounded half up, in 0..100.
 int Percent(int scanLine) {
-  int done = scanLine - RangeFrom;
-  int span = RangeTo - RangeFrom + 1;
+  int64_t done = scanLine - RangeFrom;
+  int64_t span = int64_t{RangeTo} - RangeFrom + 1;
   // A repeat may resume before the range of the search it repeats.
   if (done < 0 || span <= 0) return 0;
-  return (200 * done + span) / (2 * span);
+  return static_cast<int>((200 * done + span) / (2 * span));
 }
 
 void ShowProgress(int percent) {
@@ -149,7 +149,7 @@ void ShowMatch(int pos) {
   String255 text;
   GetLineText(static_cast<unsigned>(line), text, false);
   bool cellLine = IsCellLine;
-  ResumeLine = static_cast<uint16_t>(line + 1);
+  ResumeLine = line + 1;
   int above = FoundRow() - 2;
   TopLine = line > above ? line - above : 1;
   ShowPage();

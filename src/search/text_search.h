@@ -16,7 +16,7 @@ inline String80 FindUpper;
 // The last answer to the global/local question, and its next default.
 inline bool GlobalSearch = true;
 // The line after the most recent match; a repeat starts there.
-inline uint16_t ResumeLine = 1;
+inline int ResumeLine = 1;
 // The next line to test.
 inline int ScanLine = 1;
 // A plain Enter repeats the search; set when a search text was entered.

@@ -51,10 +51,10 @@ struct TextBytes {
 
 // Line is in the book; false for a cell line.
 bool FindTextBytes(unsigned line, TextBytes& bytes) {
-  const uint8_t* store = line <= FirstStoreLines() ? FirstTextStore.data() : SecondTextStore.data();
-  unsigned pos = std::min<unsigned>(LineIndex(static_cast<int>(line)), StoreSize);
-  bytes.end = store + StoreSize;
-  uint8_t first = pos < StoreSize ? store[pos] : LineEnd;
+  unsigned pos = std::min(LineStart(line), CurrentStoreSize);
+  const uint8_t* store = CurrentStore;
+  bytes.end = store + CurrentStoreSize;
+  uint8_t first = StoreByte(pos);
   if (IsCellMarker(first)) return false;
   bool packed = PackedText();
   if (packed && first == 1) {

@@ -1,5 +1,5 @@
 // Writes the image of one of the test books: "sample" (bound into the reader
-// by the build) or "sectioned" (for the end-to-end tests).
+// by the build), "sectioned" or "large" (a large image, for the end-to-end tests).
 #include <cstdio>
 #include <string>
 
@@ -7,12 +7,14 @@
 
 int main(int argc, char** argv) {
   std::string kind = argc == 3 ? argv[2] : "sample";
-  if ((argc != 2 && argc != 3) || (kind != "sample" && kind != "sectioned")) {
-    std::fprintf(stderr, "usage: make_sample_image OUT [sample|sectioned]\n");
+  if ((argc != 2 && argc != 3) || (kind != "sample" && kind != "sectioned" && kind != "large")) {
+    std::fprintf(stderr, "usage: make_sample_image OUT [sample|sectioned|large]\n");
     return 2;
   }
   tome::ImageOutcome out =
-      tome::WriteImage(kind == "sample" ? tome::SampleBook() : tome::SectionedBook());
+      kind == "large"
+          ? tome::WriteLargeImage(tome::LargeTestBook())
+          : tome::WriteImage(kind == "sample" ? tome::SampleBook() : tome::SectionedBook());
   if (!out.error.empty()) {
     std::fprintf(stderr, "make_sample_image: %s\n", out.error.c_str());
     return 1;

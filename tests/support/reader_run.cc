@@ -6,16 +6,32 @@
 #include "app/fresh_machine.h"
 #include "app/start_up.h"
 #include "book/book_image.h"
+#include "format/large_image.h"
 #include "platform/dos_services.h"
 #include "platform/machine.h"
 #include "platform/text_screen.h"
 
 namespace tome {
 
-ReaderRun::ReaderRun(const BookLayout& book, AdapterAnswers adapter, int rows) {
-  ImageOutcome out = WriteImage(book);
-  if (!out.error.empty()) throw std::runtime_error("test book does not fit: " + out.error);
-  LoadImageBytes(out.image.data());
+bool LoadLargeBook(const BookLayout& book) {
+  static std::vector<uint8_t> image;
+  ImageOutcome out = WriteLargeImage(book);
+  if (!out.error.empty()) return false;
+  image = std::move(out.image);
+  LargeImageCheck check = CheckLargeImage(image);
+  if (check.kind != LargeImageKind::Valid) return false;
+  ViewLargeImage(image.data(), check.header);
+  return true;
+}
+
+ReaderRun::ReaderRun(const BookLayout& book, AdapterAnswers adapter, int rows, ImageKind format) {
+  if (format == ImageKind::Large) {
+    if (!LoadLargeBook(book)) throw std::runtime_error("test book makes no large image");
+  } else {
+    ImageOutcome out = WriteImage(book);
+    if (!out.error.empty()) throw std::runtime_error("test book does not fit: " + out.error);
+    LoadImageBytes(out.image.data());
+  }
   backend.size.rows = rows;
   StartFreshMachine(backend, adapter);
 }

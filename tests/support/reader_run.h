@@ -12,13 +12,19 @@
 
 namespace tome {
 
+enum class ImageKind { Classic, Large };
+
+// Views a large image of the book, kept until the next; false when the book
+// does not make one.
+bool LoadLargeBook(const BookLayout& book);
+
 class ReaderRun {
  public:
   FakeBackend backend;
 
   // A fresh machine carrying this book; the adapter answers as given.
   explicit ReaderRun(const BookLayout& book, AdapterAnswers adapter = VgaColourAnswers(),
-                     int rows = 25);
+                     int rows = 25, ImageKind format = ImageKind::Classic);
 
   void Args(std::vector<std::string> args);
   void Keys(std::initializer_list<KeyEvent> keys);

@@ -94,4 +94,24 @@ BookLayout SectionedBook() {
   return b;
 }
 
+BookLayout LargeTestBook() {
+  BookLayout b;
+  b.title = "A large book";
+  b.menuStyle = 2;
+  constexpr int Lines = 120000, Sections = 200;
+  for (int i = 1; i <= Sections; ++i) {
+    int chapter = (i + 1) / 2;
+    b.sectionStarts.push_back((i - 1) * (Lines / Sections) + 1);
+    b.menuEntries.push_back(i % 2 ? "Chapter " + std::to_string(chapter)
+                                  : "Notes to chapter " + std::to_string(chapter));
+    b.menuLevels.push_back(i % 2 ? 1 : 2);
+  }
+  for (int i = 1; i <= Lines; ++i) {
+    b.lines.push_back("Line " + std::to_string(i) + " of the large book, " +
+                      std::string(static_cast<std::size_t>(i % 5) * 4, '.') + "|");
+  }
+  b.lines[98764] = "Line 98765 holds the hidden needle.";
+  return b;
+}
+
 }  // namespace tome

@@ -13,6 +13,8 @@
 #include <optional>
 
 #include "book/bound_book.h"
+#include "format/large_image.h"
+#include "format/trailer.h"
 #include "support/fake_reader.h"
 #include "support/temp_folder.h"
 #include "tomec/binder.h"
@@ -76,8 +78,10 @@ TEST_F(TomecCommand, WritesTheBareImageOnRequest) {
   std::string image = Path("book.img");
   ASSERT_EQ(Run({source_, "--image-only", "-o", image}), 0) << err_;
   std::string bytes = ReadFile(image);
-  EXPECT_EQ(bytes, std::string(reinterpret_cast<const char*>(MustCompile(ReadFile(source_), source_).data()),
-                               ImageSize));
+  EXPECT_EQ(
+      bytes,
+      std::string(reinterpret_cast<const char*>(MustCompile(ReadFile(source_), source_).data()),
+                  ImageSize));
 }
 
 TEST_F(TomecCommand, ExtractsTheSameSourceFromAReaderAndFromItsImage) {
@@ -91,6 +95,42 @@ TEST_F(TomecCommand, ExtractsTheSameSourceFromAReaderAndFromItsImage) {
   EXPECT_EQ(Run({"--extract", reader_, "-o", Path("none.txt")}), 1);
   EXPECT_NE(err_.find("neither"), std::string::npos) << err_;
   EXPECT_FALSE(fs::exists(Path("none.txt")));
+}
+
+TEST_F(TomecCommand, ALargeImageIsWrittenBoundAndExtractedAgain) {
+  const std::string image = Path("large.img"), book = Path("large"), back = Path("large.txt");
+  ASSERT_EQ(Run({source_, "--large", "--image-only", "-o", image}), 0) << err_;
+  EXPECT_NE(out_.find("2 lines in 2 sections, as a large image"), std::string::npos) << out_;
+  const std::string bytes = ReadFile(image);
+  ASSERT_EQ(CheckLargeImage({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}).kind,
+            LargeImageKind::Valid);
+  ASSERT_EQ(Run({"--bind", image, "-o", book, "--reader", reader_}), 0) << err_;
+  const std::string bound = ReadFile(book);
+  EXPECT_EQ(bound.substr(bound.size() - TrailerSize - bytes.size()),
+            bytes + MakeTrailer(static_cast<uint32_t>(bytes.size()), LargeTrailerFormat));
+  ASSERT_EQ(Run({"--extract", book, "-o", back}), 0) << err_;
+  EXPECT_EQ(ReadFile(back).substr(0, 7), ".large\n");
+  ASSERT_EQ(Run({back, "--image-only", "-o", Path("again.img")}), 0) << err_;
+  EXPECT_EQ(ReadFile(Path("again.img")), bytes);
+
+  struct Case {
+    const char* what;
+    std::size_t at;  // a header byte changed, or npos for a source given as an image
+    std::string says;
+  } cases[] = {
+      {"newer", 8, "a large image of a newer format"},
+      {"damaged", 16, "a damaged large image"},
+      {"no image", std::string::npos, "is no book image"},
+  };
+  for (const Case& c : cases) {
+    std::string wrong = bytes;
+    if (c.at != std::string::npos) wrong[c.at] = static_cast<char>(wrong[c.at] + 1);
+    Write(Path("wrong.img"), c.at == std::string::npos ? ReadFile(source_) : wrong);
+    EXPECT_EQ(Run({"--bind", Path("wrong.img"), "-o", Path("wrong"), "--reader", reader_}), 1)
+        << c.what;
+    EXPECT_NE(err_.find(c.says), std::string::npos) << c.what << ": " << err_;
+    EXPECT_FALSE(fs::exists(Path("wrong"))) << c.what;
+  }
 }
 
 TEST_F(TomecCommand, AFailedCompileWritesNothing) {
@@ -151,8 +191,6 @@ TEST_F(TomecCommand, RefusesWhatWouldLoseAFileAndChangesNothing) {
   fs::create_symlink(source_, Path("link.txt"));
   fs::create_symlink(Path("nowhere"), Path("dangling"));
   Write(Path("not-a-reader"), FakeReader(false));
-  Write(Path("huge.txt"), "");
-  fs::resize_file(Path("huge.txt"), 9u << 20);
   const std::string dotted = (dir_ / "." / "book.txt").string();
   struct Case {
     std::vector<std::string> args;
@@ -176,9 +214,6 @@ TEST_F(TomecCommand, RefusesWhatWouldLoseAFileAndChangesNothing) {
       {{source_, "-o", Path("out"), "--reader", Path("not-a-reader")},
        1,
        Path("not-a-reader") + " is not a tome reader"},
-      {{Path("huge.txt"), "-o", Path("out"), "--reader", reader_},
-       1,
-       "larger than any book source"},
       {{source_, "-o", "-", "--reader", reader_}, 2, "a reader is a program"},
   };
   const std::map<std::string, std::string> before = Snapshot(dir_);

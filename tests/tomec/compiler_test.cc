@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "book/line_access.h"
+#include "format/large_image.h"
 #include "support/reader_run.h"
 #include "tomec/compiled_book.h"
 #include "tomec/image_reader.h"
@@ -15,6 +16,12 @@ std::string Sections(int n, const std::string& name) {
   std::string out;
   for (int i = 1; i <= n; ++i) out += ".section " + name + std::to_string(i) + "\nline\n";
   return out;
+}
+
+std::string Messages(const Diagnostics& diags) {
+  std::string all;
+  for (const Diagnostic& d : diags) all += FormatDiagnostic("source", d) + "\n";
+  return all;
 }
 
 TEST(CompileSource, DirectivesFillTheHeader) {
@@ -160,7 +167,6 @@ struct ErrorCase {
 };
 
 TEST(CompileSource, EveryLimitAndMistakeIsAnErrorAtItsLine) {
-  const int linesPerStore = static_cast<int>(StoreSize / 251);
   const std::vector<ErrorCase> cases = {
       {"title", ".title " + std::string(31, 'x'), 1, "at most 30"},
       {"heading", ".heading " + std::string(41, 'x'), 1, "at most 40"},
@@ -168,11 +174,6 @@ TEST(CompileSource, EveryLimitAndMistakeIsAnErrorAtItsLine) {
       {"info line", ".info " + std::string(59, 'x'), 1, "at most 58"},
       {"headings", Repeat(".heading h\n", 4), 4, "at most 3 headings"},
       {"info lines", Repeat(".info i\n", 11), 11, "at most 10 info lines"},
-      {"sections", Repeat(".section\nx\n", 141), 281, "at most 140 sections"},
-      {"menu entries", Sections(57, "Entry "), 113, "at most 56 entries"},
-      {"lines", Repeat("x\n", 16801), 16801, "16800"},
-      {"stores", ".pack off\n" + Repeat(std::string(250, 'x') + "\n", 2 * linesPerStore + 1),
-       2 * linesPerStore + 2, "both text stores are full"},
       {"program without colon", "[X date]Show it", 1, "needs ':'"},
       {"program without bracket", "[X :date Show it", 1, "needs ']'"},
       {"empty command", "[X :]Show it", 1, "empty"},
@@ -212,17 +213,54 @@ TEST(CompileSource, EveryLimitAndMistakeIsAnErrorAtItsLine) {
   }
 }
 
-TEST(CompileSource, AFullBookIsOneErrorWhateverFollows) {
-  // Too many lines, and more text than any packing could store.
-  for (const std::string& full :
-       {Repeat("x\n", 16801), Repeat(std::string(250, 'x') + "\n", 3200)}) {
-    CompileOutcome out = CompileSource(full + ".section A\nx\n.section B\ny\n");
-    EXPECT_TRUE(out.image.empty());
-    std::string all;
-    for (const Diagnostic& d : out.diagnostics) all += FormatDiagnostic("source", d) + "\n";
-    ASSERT_EQ(out.diagnostics.size(), 1u) << all;
-    EXPECT_FALSE(out.diagnostics[0].warning);
+TEST(CompileSource, ABookPastTheClassicImageIsWrittenLarge) {
+  const int linesPerStore = static_cast<int>(StoreSize / 251);
+  struct Case {
+    const char* what;
+    std::string source;
+    uint32_t lines, sections;
+  } cases[] = {
+      {"sections", Repeat(".section\nx\n", 141), 141, 141},
+      {"menu entries", Sections(57, "Entry "), 57, 57},
+      {"lines", Repeat("x\n", 16801) + ".section A\nx\n.section B\ny\n", 16803, 2},
+      {"stores", ".pack off\n" + Repeat(std::string(250, 'x') + "\n", 2 * linesPerStore + 1),
+       2 * static_cast<uint32_t>(linesPerStore) + 1, 0},
+      {"text past any packing", Repeat(std::string(250, 'x') + "\n", 3200), 3200, 0},
+  };
+  for (const Case& c : cases) {
+    CompileOutcome out = CompileSource(c.source);
+    EXPECT_EQ(Messages(out.diagnostics), "") << c.what;
+    LargeImageCheck check = CheckLargeImage(out.image);
+    ASSERT_EQ(check.kind, LargeImageKind::Valid) << c.what;
+    EXPECT_EQ(check.header.lines, c.lines) << c.what;
+    EXPECT_EQ(check.header.sections, c.sections) << c.what;
+    EXPECT_TRUE(out.stats.large) << c.what;
   }
+  // One section fewer, one entry fewer, one line fewer: the classic image.
+  for (const std::string& fits :
+       {Repeat(".section\nx\n", 140), Sections(56, "Entry "), Repeat("x\n", 16800)}) {
+    EXPECT_EQ(CompileSource(fits).image.size(), ImageSize);
+  }
+}
+
+TEST(CompileSource, ALargeBookKeepsEachEntryWholeAtItsLevel) {
+  std::string entry(MaxMenuTextLength, 'e');
+  std::string source = ".large\n.section " + entry + "\na\n.level 2\n.section Deeper\nb\n" +
+                       ".section\nc\n.level 1\n.section Top\nd\n";
+  CompileOutcome out = CompileSource(source);
+  ASSERT_EQ(Messages(out.diagnostics), "");
+  BookLayout book;
+  std::string error;
+  ASSERT_TRUE(ReadImage(out.image, book, error)) << error;
+  EXPECT_EQ(book.menuEntries, (std::vector<std::string>{entry, "Deeper", "", "Top"}));
+  EXPECT_EQ(book.menuLevels, (std::vector<uint8_t>{1, 2, 2, 1}));
+  EXPECT_EQ(book.sectionStarts, (std::vector<int>{1, 2, 3, 4}));
+  CompileOutcome longer = CompileSource(".large\n.section " + entry + "e\nx\n");
+  EXPECT_NE(Messages(longer.diagnostics).find("at most 255 characters"), std::string::npos)
+      << Messages(longer.diagnostics);
+  EXPECT_NE(Messages(CompileSource(".level 2\n.section A\nx\n.section B\ny\n").diagnostics)
+                .find("warning: the menu shows heading levels only in a large image"),
+            std::string::npos);
 }
 
 TEST(CompileSource, WarningsLeaveTheBookCompiled) {

@@ -46,17 +46,6 @@ TEST(Report, AWarningForManyPlacesIsSaidOnceWithItsCountAndFirstLines) {
             "characters of each, and 40 entries are longer (lines 1, 3, 5, 7, 9, ...)");
 }
 
-TEST(Report, SectionsPastTheMenuAreOneErrorThatSaysHowToMakeThem) {
-  std::string source;
-  for (int i = 1; i <= 70; ++i) source += ".section S" + std::to_string(i) + "\nx\n";
-  std::vector<std::string> lines = Report(source);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("book.txt:113: error: a contents menu has at most 56 entries, and 14 "
-                          "more sections name one; write .section alone"),
-            std::string::npos)
-      << lines[0];
-}
-
 TEST(Report, ErrorsComeFirstAndTheUnencodableOnesNameTheWayThrough) {
   // 60 warnings, then 30 characters code page 437 lacks and one other error.
   std::string source = Repeat(std::string(260, 'w') + "\n", 60) + "\n" + Repeat("€\n", 30) +

@@ -142,16 +142,17 @@ TEST(MarkdownBounds, DocumentsNearEachBoundAreTaken) {
   }
 }
 
-TEST(MarkdownBounds, ALongBookNearTheSizeCapIsRefusedAsTooLongNotForItsSize) {
+TEST(MarkdownBounds, ALongBookNearTheSizeCapIsLaidOutLarge) {
   std::string md;
   for (int section = 0; md.size() < (2u << 20) - 4000; ++section) {
     md += "## Section " + std::to_string(section) + "\n\n";
     md += Repeat("Words of a *changelog* with [links](https://example.com/pull/1) and `code`. ", 8);
     md += "\n\n- an item\n- another, with www.example.com\n\n";
   }
-  std::vector<std::string> errors = Errors(md);
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0].find(": a book has at most 16800 lines"), std::string::npos) << errors[0];
+  MarkdownSource source = MarkdownToSource(md, {});
+  EXPECT_EQ(Errors(source.diagnostics), std::vector<std::string>{});
+  EXPECT_TRUE(source.large);
+  EXPECT_NE(source.source.find(".section Section 900\n"), std::string::npos);
 }
 
 TEST(MarkdownBounds, AParserPastItsMemoryStopsWithTheLineItReached) {

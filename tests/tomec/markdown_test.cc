@@ -439,18 +439,61 @@ TEST(Markdown, CharactersOutsideCodePage437AreReplacedAndCountedOnce) {
             "dz... ?");
 }
 
-TEST(Markdown, WhatABookCannotHoldIsAnErrorOnTheMarkdownLine) {
-  std::string md = "# Big\n\n```\n";
-  for (int i = 0; i < MaxLines + 10; ++i) md += "x\n";
-  md += "```\n";
-  CompileOutcome c = CompileMarkdown(md, {});
-  EXPECT_TRUE(c.image.empty());
-  // The title, its rule and a blank make book lines 1 to 3 of Markdown lines 1 to 3.
-  EXPECT_NE(Messages(c.diagnostics)
-                .find("doc.md:" + std::to_string(MaxLines + 1) +
-                      ": error: a book has at most 16800 lines"),
-            std::string::npos)
-      << Messages(c.diagnostics);
+TEST(Markdown, ABookPastTheClassicImageGetsEveryHeadingAtItsLevel) {
+  // Past the classic image's lines, its menu's 56 entries and its 22 characters.
+  auto manual = [](int codeLines) {
+    std::string md = "# Manual\n\nIntroduction.\n\n";
+    for (int i = 1; i <= 60; ++i) {
+      md += "## Chapter " + std::to_string(i) + " with a name longer than a column holds\n\n";
+      md += "### Part " + std::to_string(i) + ".1\n\n";
+      for (int k = 0; k < codeLines; ++k) md += "    code " + std::to_string(k) + "\n";
+      md += "\n";
+    }
+    return md;
+  };
+  CompileOutcome c = CompileMarkdown(manual(300), {});
+  ASSERT_EQ(Messages(c.diagnostics), "");
+  BookLayout book;
+  std::string error;
+  ASSERT_TRUE(ReadImage(c.image, book, error)) << error;
+  ASSERT_EQ(book.menuEntries.size(), 121u);  // the introduction, then every heading
+  EXPECT_EQ(book.menuEntries[0], "Manual");
+  EXPECT_EQ(book.menuEntries[119], "Chapter 60 with a name longer than a column holds");
+  EXPECT_EQ(book.menuEntries[120], "Part 60.1");
+  EXPECT_EQ(book.menuLevels[119], 1);
+  EXPECT_EQ(book.menuLevels[120], 2);
+  EXPECT_EQ(book.title, "Manual");
+  // With less code the classic image holds it, and keeps today's choice: the
+  // 56 entries of the top level; asked for a large image, every heading.
+  ASSERT_TRUE(ReadImage(CompileMarkdown(manual(3), {}).image, book, error)) << error;
+  EXPECT_EQ(book.menuEntries.size(), 56u);
+  EXPECT_EQ(book.menuEntries[1], "Chapter 1 with a...");
+  MarkdownOptions forced;
+  forced.large = true;
+  CompileOutcome asked = CompileMarkdown(manual(3), forced);
+  EXPECT_TRUE(asked.stats.large);
+  ASSERT_TRUE(ReadImage(asked.image, book, error)) << error;
+  EXPECT_EQ(book.menuEntries.size(), 121u);
+
+  // Few lines, but more text than the classic stores take, however packed:
+  // found when compiled, and laid out again.
+  std::string dense = "## One\n\n";
+  uint32_t state = 7;
+  for (int line = 0; line < 2500; ++line) {
+    std::string words;
+    for (int i = 0; i < 70; ++i) {
+      state = state * 1103515245u + 12345u;
+      words += static_cast<char>('a' + (state >> 16) % 26);
+    }
+    dense += words + "  \n";
+    if (line == 1200) dense += "\n### Two\n\n";
+  }
+  CompileOutcome large = CompileMarkdown(dense, {});
+  ASSERT_EQ(Messages(large.diagnostics), "");
+  ASSERT_TRUE(ReadImage(large.image, book, error)) << error;
+  EXPECT_TRUE(large.stats.large);
+  EXPECT_EQ(book.menuEntries, (std::vector<std::string>{"One", "Two"}));
+  EXPECT_EQ(book.menuLevels, (std::vector<uint8_t>{1, 2}));
 }
 
 TEST(Markdown, DeepNestingIsReadFlatWithoutExhaustingTheStack) {

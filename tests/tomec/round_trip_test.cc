@@ -119,6 +119,27 @@ TEST(RoundTrip, FullStoresAndAGivenDictionaryComeBack) {
   ExpectRoundTrip(".entry \"the \"\n.entry \"\"\n.entry \"─\"\nthe book ─ the end\n");
 }
 
+TEST(RoundTrip, ALargeBookComesBackWithItsLevelsAndWholeEntries) {
+  std::vector<KnownLine> lines = KnownLines(MaxLines + 3000);
+  std::string source = ".title Large\n";
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i % 90 == 0) {
+      std::size_t section = i / 90;
+      source += ".level " + std::to_string(1 + section % 3) + "\n";
+      source += section % 7 == 3 ? ".section\n"
+                                 : ".section Chapter " + std::to_string(section) + " " +
+                                       std::string(section % 200, 'c') + " café\n";
+    }
+    source += lines[i].source + "\n";
+  }
+  CompileOutcome c = CompileSource(source);
+  ASSERT_TRUE(c.stats.large);
+  ASSERT_EQ(c.stats.sections, static_cast<int>((lines.size() + 89) / 90));
+  ExpectRoundTrip(source);
+  // A book the classic image holds, made large all the same.
+  ExpectRoundTrip(".large\n.section One\nthe first\n.level 2\n.section\nthe second\n");
+}
+
 TEST(RoundTrip, AnImageNotMadeByTheCompilerIsRefused) {
   std::vector<uint8_t> image = MustCompile("one line\n");
   std::vector<uint8_t> filler = image;
@@ -244,7 +265,8 @@ TEST(RoundTrip, GeneratedSourcesComeBackByteForByte) {
   const auto until = Clock::now() + std::chrono::seconds(3);
   int compiled = 0, tried = 0;
   for (uint32_t seed = 1; Clock::now() < until; ++seed, ++tried) {
-    const std::string source = SourceMaker(seed).Make();
+    // One in four made large: the same lines, in the other image.
+    const std::string source = (seed % 4 == 0 ? ".large\n" : "") + SourceMaker(seed).Make();
     CompileOutcome first = CompileSource(source);
     if (first.image.empty()) continue;
     ++compiled;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "format/executable.h"
+#include "format/large_image.h"
 #include "format/layout.h"
 #include "format/link_block.h"
 #include "format/trailer.h"
@@ -24,6 +25,13 @@ bool WriteAll(int fd, std::string_view bytes) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool WriteAll(int fd, std::span<const std::string_view> pieces) {
+  for (std::string_view piece : pieces) {
+    if (!WriteAll(fd, piece)) return false;
   }
   return true;
 }
@@ -106,8 +114,8 @@ std::string OwnerName(uid_t uid) {
 
 // Into a device, a pipe or what a descriptor link names, which renaming would
 // replace. A pipe that nothing reads is refused rather than waited on.
-bool WriteInto(const Destination& d, const std::string& shown, std::string_view bytes,
-               std::string& error) {
+bool WriteInto(const Destination& d, const std::string& shown,
+               std::span<const std::string_view> bytes, std::string& error) {
   int follow = d.descriptor ? 0 : O_NOFOLLOW;
   Descriptor fd(::open(d.path.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC | follow));
   if (fd.get() < 0) {
@@ -182,7 +190,7 @@ std::optional<std::vector<uint8_t>> CarriedImage(const std::vector<uint8_t>& rea
   Trailer t = ParseTrailer(reader, reader.size());
   if (t.kind != TrailerKind::Valid) return std::nullopt;
   auto begin = reader.begin() + static_cast<long>(t.imageOffset);
-  return std::vector<uint8_t>(begin, begin + static_cast<long>(ImageSize));
+  return std::vector<uint8_t>(begin, begin + static_cast<long>(t.imageLength));
 }
 
 CarriedText CarriedHelpText(const std::vector<uint8_t>& reader) {
@@ -248,8 +256,15 @@ bool CheckOutput(const std::string& out, const std::vector<std::string>& inputs,
 
 bool WriteOutput(const std::string& path, std::string_view bytes, OutputKind kind, std::FILE* out,
                  std::string& error) {
+  return WriteOutput(path, std::span<const std::string_view>(&bytes, 1), kind, out, error);
+}
+
+bool WriteOutput(const std::string& path, std::span<const std::string_view> bytes, OutputKind kind,
+                 std::FILE* out, std::string& error) {
   if (path == "-") {
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    bool ok = true;
+    for (std::string_view piece : bytes)
+      ok = ok && std::fwrite(piece.data(), 1, piece.size(), out) == piece.size();
     ok = std::fflush(out) == 0 && ok;
     if (!ok) error = "cannot write to standard output: " + Reason();
     return ok;
@@ -291,11 +306,14 @@ bool WriteOutput(const std::string& path, std::string_view bytes, OutputKind kin
 }
 
 bool MakeBoundReader(const std::string& readerPath, const std::vector<uint8_t>& image,
-                     std::string& bound, std::string& error, const std::optional<std::string>& help,
+                     BoundReader& bound, std::string& error,
+                     const std::optional<std::string>& help,
                      std::string_view links) {
-  if (image.size() != ImageSize) {
-    error = "a book image is exactly " + std::to_string(ImageSize) + " bytes; this one is " +
-            std::to_string(image.size());
+  bool large = CheckLargeImage(image).kind == LargeImageKind::Valid;
+  if (image.size() != ImageSize && !large) {
+    error = "a book image is exactly " + std::to_string(ImageSize) +
+            " bytes, or a large image; this one is " + std::to_string(image.size()) +
+            " bytes and neither";
     return false;
   }
   std::vector<uint8_t> reader;
@@ -307,20 +325,31 @@ bool MakeBoundReader(const std::string& readerPath, const std::vector<uint8_t>& 
             std::to_string(help->size());
     return false;
   }
-  bound.assign(program->begin(), program->end());
-  bound += links;
-  if (help) bound += MakeHelpBlock(*help);
-  bound.append(image.begin(), image.end());
-  bound += MakeTrailer(static_cast<uint32_t>(ImageSize));
+  bound.program.assign(program->begin(), program->end());
+  bound.program += links;
+  if (help) bound.program += MakeHelpBlock(*help);
+  bound.image = {reinterpret_cast<const char*>(image.data()), image.size()};
+  bound.trailer =
+      MakeTrailer(static_cast<uint32_t>(image.size()), large ? LargeTrailerFormat : TrailerFormat);
+  return true;
+}
+
+bool MakeBoundReader(const std::string& readerPath, const std::vector<uint8_t>& image,
+                     std::string& bound, std::string& error,
+                     const std::optional<std::string>& help, std::string_view links) {
+  BoundReader pieces;
+  if (!MakeBoundReader(readerPath, image, pieces, error, help, links)) return false;
+  bound.clear();
+  for (std::string_view piece : pieces.Pieces()) bound += piece;
   return true;
 }
 
 bool BindReader(const std::string& readerPath, const std::vector<uint8_t>& image,
                 const std::string& outPath, std::string& error,
                 const std::optional<std::string>& help, std::string_view links) {
-  std::string bound;
+  BoundReader bound;
   return MakeBoundReader(readerPath, image, bound, error, help, links) &&
-         WriteOutput(outPath, bound, OutputKind::Program, nullptr, error);
+         WriteOutput(outPath, bound.Pieces(), OutputKind::Program, nullptr, error);
 }
 
 }  // namespace tome

@@ -4,9 +4,11 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +22,9 @@ struct ReadLimit {
   std::size_t bytes;
   const char* beyond;  // completes "PATH is ...", as in "larger than any reader"
 };
-inline constexpr ReadLimit AnyReader{64u << 20, "larger than any tome reader (64 MiB)"};
+// A reader's program is some megabytes; the book it carries may have 4 GiB.
+inline constexpr ReadLimit AnyReader{(4ull << 30) + (64u << 20),
+                                     "larger than any tome reader (4 GiB and 64 MiB)"};
 
 // Reads a file, a pipe or a device, at most limit.bytes of it; a folder, an
 // unreadable file or one larger than the limit is refused with a one-line error.
@@ -58,13 +62,32 @@ bool CheckOutput(const std::string& out, const std::vector<std::string>& inputs,
 // are written into; a link is never followed; "-" is standard output.
 bool WriteOutput(const std::string& path, std::string_view bytes, OutputKind kind, std::FILE* out,
                  std::string& error);
+// The same for bytes given in pieces, written one after the other.
+bool WriteOutput(const std::string& path, std::span<const std::string_view> bytes, OutputKind kind,
+                 std::FILE* out, std::string& error);
 
 // Writes all of bytes to fd, as far as the system lets it.
 bool WriteAll(int fd, std::string_view bytes);
+bool WriteAll(int fd, std::span<const std::string_view> pieces);
 
-// The reader at readerPath with the image as its book in place of any it
-// carried, and with help, when given, as its help text in place of its own;
-// links, a link block with its trailer, go before the help text.
+// A reader that carries a book, in the three pieces it is written in: its
+// program (with any link block and help text), the image, which stays where it is, however
+// large, and the trailer.
+struct BoundReader {
+  std::string program;
+  std::string_view image;
+  std::string trailer;
+  std::array<std::string_view, 3> Pieces() const { return {program, image, trailer}; }
+};
+
+// The reader at readerPath with the image (classic or large) as its book in
+// place of any it carried, and with help, when given, as its help text in
+// place of its own; links, a link block with its trailer, go before the help text.
+bool MakeBoundReader(const std::string& readerPath, const std::vector<uint8_t>& image,
+                     BoundReader& bound, std::string& error,
+                     const std::optional<std::string>& help = std::nullopt,
+                     std::string_view links = {});
+// The same in one string, for a book small enough to copy.
 bool MakeBoundReader(const std::string& readerPath, const std::vector<uint8_t>& image,
                      std::string& bound, std::string& error,
                      const std::optional<std::string>& help = std::nullopt,

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <new>
 
+#include "format/large_image.h"
 #include "format/layout.h"
 #include "format/trailer.h"
 #include "tomec/binder.h"
@@ -24,9 +25,10 @@ namespace {
 
 constexpr const char* Usage =
     "usage: tomec SOURCE -o READER [--reader PROGRAM] [--help-doc FILE]\n"
-    "                    [--substitute]\n"
-    "       tomec SOURCE --image-only -o IMAGE [--substitute]\n"
+    "                    [--substitute] [--large]\n"
+    "       tomec SOURCE --image-only -o IMAGE [--substitute] [--large]\n"
     "       tomec SOURCE --run [--reader PROGRAM] [--help-doc FILE] [--substitute]\n"
+    "                    [--large]\n"
     "       tomec --extract READER-or-IMAGE -o SOURCE\n"
     "       tomec --bind IMAGE -o READER [--reader PROGRAM] [--help-doc FILE]\n"
     "\n"
@@ -37,7 +39,10 @@ constexpr const char* Usage =
     "\n"
     "  SOURCE -o READER  compile SOURCE and write READER, a reader that carries\n"
     "                    the book; then tell the book's size, plain and packed\n"
-    "  --image-only      write only the raw book image (166880 bytes) instead\n"
+    "  --image-only      write only the raw book image instead (166880 bytes, or\n"
+    "                    a large image for a book that needs more room)\n"
+    "  --large           write a large image even when the classic one holds the\n"
+    "                    book (as .large in a source)\n"
     "  --run             compile SOURCE and start the reader on it at once,\n"
     "                    writing nothing that stays; tomec exits as the reader does\n"
     "  --substitute      replace each character that code page 437 lacks by its\n"
@@ -65,10 +70,9 @@ constexpr const char* Usage =
     "  --help            this text\n"
     "  --version         tomec's version\n";
 
-// More than any book can come from: the text stores hold 126 KiB, which
-// packing, markup and UTF-8 can grow some twentyfold in a source.
-constexpr ReadLimit AnySource{8u << 20, "larger than any book source can be (8 MiB)"};
-constexpr ReadLimit AnImage{ImageSize, "larger than a book image (166880 bytes)"};
+// A source holds at most what a large image does; Markdown has a bound of its own.
+constexpr ReadLimit AnySource{MaxLargeImage, "larger than any book source can be (4 GiB)"};
+constexpr ReadLimit AnImage{MaxLargeImage, "larger than a book image can be (4 GiB)"};
 constexpr ReadLimit AnyHelpText{MaxHelpSize, "larger than a help text may be (1 MiB)"};
 
 struct Options {
@@ -180,9 +184,13 @@ int Compile(const Options& o, std::FILE* out, std::FILE* err) {
   if (!ReadWholeFile(o.source, bytes, error, AnySource)) return Fail(err, error);
   MarkdownOptions markdown;
   if (!o.width.empty()) markdown.width = std::stoi(o.width);
+  markdown.large = o.compile.format == ImageFormat::Large;
   markdown.name = o.source;
-  CompileOutcome c = o.markdown || IsMarkdownName(o.source) ? CompileMarkdown(Text(bytes), markdown)
-                                                            : CompileSource(Text(bytes), o.compile, o.source);
+  CompileOptions compile = o.compile;
+  compile.freeAfterReading = &bytes;
+  CompileOutcome c = o.markdown || IsMarkdownName(o.source)
+                         ? CompileMarkdown(Text(bytes), markdown)
+                         : CompileSource(Text(bytes), compile, o.source);
   for (const std::string& line : ReportLines(o.source, c.diagnostics)) {
     std::fprintf(err, "%s\n", line.c_str());
   }
@@ -213,7 +221,8 @@ int Compile(const Options& o, std::FILE* out, std::FILE* err) {
   if (!written) return Fail(err, error);
   if (o.out == "-") return 0;
   const CompileStats& st = c.stats;
-  std::fprintf(out, "%s: %d lines in %d sections\n", o.out.c_str(), st.lines, st.sections);
+  std::fprintf(out, "%s: %d lines in %d sections%s\n", o.out.c_str(), st.lines, st.sections,
+               st.large ? ", as a large image" : "");
   if (!o.imageOnly) ReportReaderSize(o.out, out);
   ReportHelp(help, out);
   std::fprintf(out, "  all lines:  %zu bytes as written, %zu packed (%s)\n", st.plainBytes,
@@ -271,7 +280,7 @@ int Extract(const Options& o, std::FILE* out, std::FILE* err) {
   std::string error;
   if (!ReadWholeFile(o.extract, bytes, error)) return Fail(err, error);
   CarriedText help;
-  if (bytes.size() != ImageSize) {
+  if (bytes.size() != ImageSize && CheckLargeImage(bytes).kind == LargeImageKind::NotLarge) {
     std::optional<std::vector<uint8_t>> image = CarriedImage(bytes);
     if (!image)
       return Fail(err, o.extract + " is neither a book image nor a reader that carries one");
@@ -315,6 +324,14 @@ int Bind(const Options& o, std::FILE* out, std::FILE* err) {
   std::vector<uint8_t> bytes;
   std::string error;
   if (!ReadWholeFile(o.bind, bytes, error, AnImage)) return Fail(err, error);
+  LargeImageKind kind = CheckLargeImage(bytes).kind;
+  if (kind == LargeImageKind::Newer)
+    return Fail(err, o.bind + " is a large image of a newer format than this tomec knows");
+  if (kind == LargeImageKind::Damaged)
+    return Fail(err, o.bind + " is a damaged large image: its header points outside it");
+  if (kind == LargeImageKind::NotLarge && bytes.size() != ImageSize)
+    return Fail(err, o.bind + " is no book image: a classic one is " + std::to_string(ImageSize) +
+                         " bytes, and a large one starts with " + std::string(LargeMagic));
   HelpFile help{o.helpDoc, {}};
   if (!ReadHelpFile(help, o, out, err)) return 1;
   if (!BindReader(ReaderOf(o), bytes, o.out, error, help.text)) return Fail(err, error);
@@ -361,6 +378,8 @@ int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
       o.imageOnly = true;
     } else if (arg == "--run") {
       o.run = true;
+    } else if (arg == "--large") {
+      o.compile.format = ImageFormat::Large;
     } else if (arg == "--substitute") {
       o.compile.substitute = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -378,8 +397,9 @@ int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   if (o.run && (!o.out.empty() || o.imageOnly))
     return Misused(err, "--run writes nothing, so it takes no -o and no --image-only");
   if (o.out.empty() && !o.run) return Misused(err, "-o is missing");
-  if ((o.imageOnly || o.run || o.compile.substitute) && o.source.empty())
-    return Misused(err, "--image-only, --run and --substitute go with a source");
+  if ((o.imageOnly || o.run || o.compile.substitute || o.compile.format == ImageFormat::Large) &&
+      o.source.empty())
+    return Misused(err, "--image-only, --run, --substitute and --large go with a source");
   if (!o.reader.empty() && (!o.extract.empty() || o.imageOnly))
     return Misused(err, "--reader goes with a reader to write");
   if (!o.helpDoc.empty() && (!o.extract.empty() || o.imageOnly))

@@ -1,5 +1,8 @@
 #include "tomec/compiler.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -8,6 +11,7 @@
 #include <set>
 
 #include "format/cp437.h"
+#include "format/large_image.h"
 #include "format/layout.h"
 #include "format/link_block.h"
 #include "tomec/image_writer.h"
@@ -17,9 +21,18 @@ namespace tome {
 
 namespace {
 
-constexpr std::array<std::u32string_view, 15> Keywords = {
-    U"title",   U"margin", U"scheme", U"colour", U"menu-style", U"menu-colour", U"heading", U"info",
-    U"section", U"pack",   U"entry",  U"text",   U"cells",      U"comment",     U"helpdoc"};
+constexpr std::array<std::u32string_view, 17> Keywords = {
+    U"title",   U"margin",  U"scheme",  U"colour", U"menu-style", U"menu-colour",
+    U"heading", U"info",    U"section", U"pack",   U"entry",      U"text",
+    U"cells",   U"comment", U"helpdoc", U"large",  U"level"};
+
+// The deepest heading level a section's menu entry may have, as in Markdown.
+constexpr int MaxLevel = 6;
+// How much of a large book's text its dictionary is chosen from, in pieces
+// spread through the source: choosing is not linear in the text, and prose
+// packs alike throughout.
+constexpr std::size_t DictionarySample = 512u << 10;
+constexpr std::size_t SamplePieces = 64;
 
 // Which byte of the book's own colours (scheme 1) each name sets.
 constexpr std::array<std::u32string_view, 5> BookColourNames = {U"status", U"text", U"bold",
@@ -46,15 +59,23 @@ bool ReadBookLine(std::u32string_view text, int number, SourceLine& out, Diagnos
 class Compiler {
  public:
   explicit Compiler(const CompileOptions& options, std::string_view name = {})
-      : options_(options), name_(name) {}
+      : options_(options), name_(name), large_(options.format == ImageFormat::Large) {}
   CompileOutcome Run(std::string_view source);
+  // A classic compile that stopped where the book outgrew the classic image.
+  bool TooLarge() const { return tooLarge_; }
 
  private:
   void Line(std::u32string_view text, int number);
   void Directive(std::u32string_view keyword, std::u32string_view args, int number, int column);
   void Section(std::u32string_view args, int number, int column);
   void Finish();
+  void FinishLarge();
   void DefaultInfo();
+  void StoreLarge(const PreparedLine& p, int number);
+  void Count(const PreparedLine& p, std::size_t stored);
+  // The classic image cannot hold the book: the compile stops, to be made again as a large one.
+  void Outgrown() { tooLarge_ = full_ = true; }
+  std::vector<std::string> SampleDictionary(std::string_view source) const;
 
   bool Once(std::u32string_view what, int number);
   std::optional<int> Number(std::u32string_view args, int low, int high, int number, int column);
@@ -68,6 +89,12 @@ class Compiler {
 
   CompileOptions options_;
   std::string_view name_;
+  bool large_ = false;
+  bool tooLarge_ = false;
+  int level_ = 1;  // of the sections that follow (.level)
+  // What a large book's lines are packed with as they come.
+  std::optional<DictionaryIndex> largeDictionary_;
+  std::size_t menuTextBytes_ = 0;
   BookLayout book_;
   LineSettings settings_;
   // The fewest bytes the lines so far can take in the stores.
@@ -76,14 +103,14 @@ class Compiler {
   // The margin and the packing, read before the lines: every line is laid out
   // as it comes, and only what it stores is kept.
   LineSettings layout_;
-  // The source line of each book line.
-  std::vector<int> lineNumbers_;
+  std::size_t bookLines_ = 0;
   std::vector<PreparedLine> prepared_;
   // A section directive waiting for the line that starts its section.
   struct PendingSection {
     int number;
     bool named;
     std::string entry;
+    int level;
   };
   std::optional<PendingSection> pending_;
   bool unnamedSection_ = false;
@@ -98,6 +125,7 @@ class Compiler {
   };
   std::vector<PendingLink> links_;
   std::map<std::u32string, int> anchors_;
+  bool levelWarned_ = false;
   Diagnostics diags_;
   CompileOutcome out_;
 };
@@ -162,30 +190,27 @@ void Compiler::Section(std::u32string_view args, int number, int column) {
     AddError(diags_, pending_->number, 0,
              "this section has no lines: another .section follows at once");
   }
-  if (static_cast<int>(book_.sectionStarts.size()) + (pending_ ? 1 : 0) >= MaxSections) {
-    AddError(diags_, number, 0, "a book has at most 140 sections", Group::TooManySections);
-    return;
-  }
-  std::optional<std::string> entry =
-      Text(args, header::MenuTextCapacity, "a menu entry", number, column);
+  if (!large_ && static_cast<int>(book_.sectionStarts.size()) + (pending_ ? 1 : 0) >= MaxSections)
+    return Outgrown();
+  std::optional<std::string> entry = Text(
+      args, large_ ? MaxMenuTextLength : header::MenuTextCapacity, "a menu entry", number, column);
   if (!entry) return;
   bool named = !args.empty();
+  if (large_) {
+    // Every section of a large book has its entry, empty when it names none.
+    pending_ = PendingSection{number, true, *entry, level_};
+    entrySourceLines_.push_back(number);
+    return;
+  }
   if (named && unnamedSection_) {
     AddError(
         diags_, number, 0,
         "menu entry i names section i, so once a section has no entry, later ones cannot have one");
     return;
   }
-  if (named && entrySourceLines_.size() >= MaxMenuEntries) {
-    AddError(diags_, number, 0,
-             "a contents menu has at most 56 entries, and this section would be entry " +
-                 std::to_string(entrySourceLines_.size() + diags_.Count(Group::MenuFull) + 1) +
-                 "; write .section alone for a section without a menu entry",
-             Group::MenuFull);
-    return;
-  }
+  if (named && entrySourceLines_.size() >= MaxMenuEntries) return Outgrown();
   unnamedSection_ = unnamedSection_ || !named;
-  pending_ = PendingSection{number, named, *entry};
+  pending_ = PendingSection{number, named, *entry, level_};
   if (named) entrySourceLines_.push_back(number);
 }
 
@@ -202,6 +227,22 @@ void Compiler::Directive(std::u32string_view keyword, std::u32string_view args, 
   } else if (keyword == U"scheme") {
     std::optional<int> n = Number(args, 0, 18, number, column);
     if (n && Once(keyword, number)) book_.colourScheme = static_cast<uint8_t>(*n);
+  } else if (keyword == U"large") {
+    if (!args.empty()) {
+      AddError(diags_, number, column, ".large takes nothing after it");
+    } else if (Once(keyword, number)) {
+      large_ = true;
+    }
+  } else if (keyword == U"level") {
+    std::optional<int> n = Number(args, 1, MaxLevel, number, column);
+    if (!n) return;
+    level_ = *n;
+    if (!large_ && !levelWarned_) {
+      levelWarned_ = true;
+      AddWarning(diags_, number, 0,
+                 "the menu shows heading levels only in a large image (.large); this book's "
+                 "entries all stand at the top");
+    }
   } else if (keyword == U"menu-style") {
     std::optional<int> n = Number(args, 0, 255, number, column);
     if (n && Once(keyword, number)) book_.menuStyle = static_cast<uint8_t>(*n);
@@ -298,37 +339,46 @@ void Compiler::Line(std::u32string_view text, int number) {
   if (full_) return;
   SourceLine line;
   if (!ReadBookLine(text, number, line, diags_, Substituting())) return;
-  if (lineNumbers_.size() == static_cast<std::size_t>(MaxLines)) {
-    AddError(diags_, number, 0, "a book has at most 16800 lines; this is line 16801");
+  if (large_ && bookLines_ == MaxLargeLines) {
+    AddError(
+        diags_, number, 0,
+        "a large book has at most " + std::to_string(MaxLargeLines) + " lines; this is one more");
     full_ = true;
     return;
   }
-  // What no dictionary could make fit stops the compile here, before the
-  // lines that follow cost time and memory.
-  leastStored_ += LeastStoredBytes(line);
-  if (leastStored_ > 2 * StoreSize) {
-    AddError(diags_, number, 0,
-             "the book does not fit: by this line its text takes more than the two text stores "
-             "hold (" +
-                 std::to_string(2 * StoreSize) + " bytes), however well it is packed");
-    full_ = true;
-    return;
+  if (!large_) {
+    // What no dictionary could make fit the classic image stops its compile
+    // here, before the lines that follow cost time and memory.
+    leastStored_ += LeastStoredBytes(line);
+    if (bookLines_ == static_cast<std::size_t>(MaxLines) || leastStored_ > 2 * StoreSize)
+      return Outgrown();
   }
   if (pending_) {
-    book_.sectionStarts.push_back(static_cast<int>(lineNumbers_.size()) + 1);
+    book_.sectionStarts.push_back(static_cast<int>(bookLines_) + 1);
     if (pending_->named) book_.menuEntries.push_back(pending_->entry);
+    if (large_) {
+      book_.menuLevels.push_back(static_cast<uint8_t>(pending_->level));
+      menuTextBytes_ += pending_->entry.size();
+    }
     pending_.reset();
+  }
+  if (large_) {
+    PreparedLine p;
+    PrepareLine(line, layout_, p, diags_);
+    StoreLarge(p, number);
+    if (!full_) NoteLinks(line);
+    return;
   }
   prepared_.emplace_back();
   PrepareLine(line, layout_, prepared_.back(), diags_);
-  lineNumbers_.push_back(number);
+  ++bookLines_;
   NoteLinks(line);
 }
 
 // Columns as the reader lays a line out: codes take none but a tab's eight,
 // and what a text line's "-C-" or "[X ...]" hides is not shown.
 void Compiler::NoteLinks(const SourceLine& line) {
-  const int bookLine = static_cast<int>(lineNumbers_.size());
+  const int bookLine = static_cast<int>(bookLines_);
   for (const std::u32string& name : line.marked.anchors) {
     if (!anchors_.try_emplace(name, bookLine).second) {
       AddWarning(diags_, line.number, 0,
@@ -402,6 +452,35 @@ void Compiler::ResolveLinks() {
   out_.links = MakeLinkBlock(std::move(links));
 }
 
+void Compiler::Count(const PreparedLine& p, std::size_t stored) {
+  out_.stats.plainBytes += p.unpackedSize + 1;
+  out_.stats.packedBytes += stored + 1;
+  if (p.textLine) {
+    out_.stats.textPlainBytes += p.unpackedSize + 1;
+    out_.stats.textPackedBytes += stored + 1;
+  }
+}
+
+// A large book's line is stored as it comes, laid end to end with the others.
+void Compiler::StoreLarge(const PreparedLine& p, int number) {
+  std::string stored = StoredBytes(p, *largeDictionary_);
+  // Past the text, the image holds a header, the dictionary and four bytes a line.
+  uint64_t image = LargeHeaderSize + HeaderSize + DictionarySize + book_.text.size() +
+                   stored.size() + 1 + 4 * (uint64_t{bookLines_} + 2) +
+                   (LargeMenuRecordSize + 4) * book_.sectionStarts.size() + menuTextBytes_;
+  if (image > MaxLargeImage) {
+    AddError(diags_, number, 0,
+             "the book does not fit: by this line it takes more than a large image holds (4 GiB)");
+    full_ = true;
+    return;
+  }
+  Count(p, stored.size());
+  book_.lineStarts.push_back(static_cast<uint32_t>(book_.text.size()));
+  book_.text.insert(book_.text.end(), stored.begin(), stored.end());
+  book_.text.push_back(LineEnd);
+  ++bookLines_;
+}
+
 // The last part of a path in code page 437, "?" for what it lacks.
 std::string InfoFileName(std::string_view path) {
   if (std::size_t slash = path.rfind('/'); slash != std::string_view::npos)
@@ -433,6 +512,7 @@ void Compiler::Finish() {
     AddWarning(diags_, entrySourceLines_[0], 0,
                "the reader shows a contents menu only with 2 or more entries");
   }
+  if (large_) return FinishLarge();
   if (book_.menuEntries.size() >= static_cast<std::size_t>(ThreeColumnEntries)) {
     for (std::size_t i = 0; i < book_.menuEntries.size(); ++i) {
       if (book_.menuEntries[i].size() > ThreeColumnWidth) {
@@ -443,7 +523,7 @@ void Compiler::Finish() {
     }
   }
   ResolveLinks();
-  if (lineNumbers_.empty() && !HasErrors(diags_)) {
+  if (bookLines_ == 0 && !HasErrors(diags_)) {
     AddWarning(diags_, 0, 0, "the source has no book lines, so the book is empty");
   }
   const std::vector<PreparedLine>& prepared = prepared_;
@@ -459,66 +539,170 @@ void Compiler::Finish() {
   DictionaryIndex dictionary(book_.dictionary);
   for (const PreparedLine& p : prepared) {
     book_.lines.push_back(StoredBytes(p, dictionary));
-    out_.stats.plainBytes += p.unpackedSize + 1;
-    out_.stats.packedBytes += book_.lines.back().size() + 1;
-    if (p.textLine) {
-      out_.stats.textPlainBytes += p.unpackedSize + 1;
-      out_.stats.textPackedBytes += book_.lines.back().size() + 1;
-    }
+    Count(p, book_.lines.back().size());
   }
   book_.packed = settings_.packed;
   book_.leftMargin = settings_.leftMargin;
   ImageOutcome image = WriteImage(book_);
-  if (!image.error.empty()) {
-    int line = image.failedLine > 0 ? lineNumbers_[image.failedLine - 1] : 0;
-    AddError(
-        diags_, line, 0,
-        image.error + ": the lines take " + std::to_string(out_.stats.packedBytes) + " bytes" +
-            (settings_.packed ? " packed (" + std::to_string(out_.stats.plainBytes) + " as written)"
-                              : "") +
-            " and the two stores hold " + std::to_string(2 * StoreSize));
-    return;
-  }
+  // Packed as well as it is, the text still overflows the stores.
+  if (!image.error.empty()) return Outgrown();
   out_.image = std::move(image.image);
-  out_.stats.lines = static_cast<int>(lineNumbers_.size());
+  out_.stats.lines = static_cast<int>(bookLines_);
   out_.stats.sections = static_cast<int>(book_.sectionStarts.size());
 }
 
-// Calls line(text, number) for each line of the source that is UTF-8 text,
-// and notUtf8(number, column) for each other.
-template <typename Line, typename NotUtf8>
-void ForEachLine(std::string_view source, Line line, NotUtf8 notUtf8) {
+void Compiler::FinishLarge() {
+  if (bookLines_ == 0) {
+    if (!HasErrors(diags_)) AddError(diags_, 0, 0, "a large book needs at least one line");
+    return;
+  }
+  if (HasErrors(diags_)) return;
+  book_.lineStarts.push_back(static_cast<uint32_t>(book_.text.size()));
+  book_.packed = settings_.packed;
+  book_.leftMargin = settings_.leftMargin;
+  out_.stats.lines = static_cast<int>(bookLines_);
+  out_.stats.sections = static_cast<int>(book_.sectionStarts.size());
+  out_.stats.large = true;
+  ImageOutcome image = WriteLargeImage(std::move(book_));
+  if (!image.error.empty()) return AddError(diags_, 0, 0, image.error);
+  out_.image = std::move(image.image);
+}
+
+// The lines of the source as the compiler reads them: without a UTF-8 mark,
+// a CR before the line end, or (with dotted) any line that does not start with "."
+template <typename Each>
+void ForEachRawLine(std::string_view source, bool dotted, Each each) {
   if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
-  std::u32string text;
   for (int number = 1; !source.empty(); ++number) {
     std::size_t end = source.find('\n');
     std::string_view raw = source.substr(0, end);
     source.remove_prefix(end == std::string_view::npos ? source.size() : end + 1);
+    if (dotted && (raw.empty() || raw[0] != '.')) continue;
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    std::size_t badAt = 0;
-    if (DecodeUtf8(raw, text, badAt)) {
-      line(text, number);
-    } else {
-      notUtf8(number, static_cast<int>(text.size()) + 1);
-    }
+    if (!each(raw, number)) return;
   }
 }
+
+// Calls line(text, number, at) for each line of the source that is UTF-8
+// text, at where it starts in the source, and notUtf8(number, column) for each
+// other, while line returns true.
+template <typename Line, typename NotUtf8>
+void ForEachLine(std::string_view source, bool dotted, Line line, NotUtf8 notUtf8) {
+  std::u32string text;
+  ForEachRawLine(source, dotted, [&](std::string_view raw, int number) {
+    std::size_t badAt = 0;
+    if (DecodeUtf8(raw, text, badAt)) return line(text, number, raw.data());
+    notUtf8(number, static_cast<int>(text.size()) + 1);
+    return true;
+  });
+}
+
+std::vector<std::string> Compiler::SampleDictionary(std::string_view source) const {
+  std::size_t piece = DictionarySample / SamplePieces;
+  std::size_t stride = std::max(source.size() / SamplePieces, piece);
+  std::vector<std::string> texts;
+  std::u32string text;
+  Diagnostics ignored;
+  Substitutions substitutions;
+  for (std::size_t at = 0; at < source.size(); at += stride) {
+    std::string_view part = source.substr(at);
+    // A piece starts at a line's start, and reads whole lines.
+    if (at > 0) {
+      std::size_t next = part.find('\n');
+      if (next == std::string_view::npos) break;
+      part.remove_prefix(next + 1);
+    }
+    std::size_t taken = 0;
+    ForEachRawLine(part, false, [&](std::string_view raw, int) {
+      taken += raw.size() + 1;
+      std::size_t badAt = 0;
+      SourceLine line;
+      PreparedLine p;
+      if (DecodeUtf8(raw, text, badAt) &&
+          ReadBookLine(text, 0, line, ignored, options_.substitute ? &substitutions : nullptr) &&
+          PrepareLine(line, layout_, p, ignored) && p.packable) {
+        texts.push_back(p.bytes.substr(p.keptPrefix));
+      }
+      return taken < piece;
+    });
+  }
+  return ChooseDictionary(std::vector<std::string_view>(texts.begin(), texts.end()));
+}
+
+// The pages of a large book's source that its reading has passed, given back
+// to the system as it goes: nothing reads them again, and the text laid out
+// from them would otherwise be held beside the whole source.
+class PassedPages {
+ public:
+  PassedPages(std::string_view source, const std::vector<uint8_t>* owner) {
+    const char* bytes = owner ? reinterpret_cast<const char*>(owner->data()) : nullptr;
+    // Only pages wholly inside the owner's bytes go.
+    if (bytes && source.data() >= bytes && source.data() + source.size() <= bytes + owner->size()) {
+      from_ = RoundUp(source.data());
+    }
+  }
+  void Reached(const char* at) {
+    if (!from_ || at < from_ + Step) return;
+    const char* to = RoundDown(at);
+    ::madvise(const_cast<char*>(from_), static_cast<std::size_t>(to - from_), MADV_DONTNEED);
+    from_ = to;
+  }
+
+ private:
+  static constexpr std::ptrdiff_t Step = 16 << 20;
+  static uintptr_t Page() { return static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE)); }
+  static const char* RoundDown(const char* p) {
+    return reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) & ~(Page() - 1));
+  }
+  static const char* RoundUp(const char* p) { return RoundDown(p + Page() - 1); }
+  const char* from_ = nullptr;
+};
 
 CompileOutcome Compiler::Run(std::string_view source) {
   // The settings a line's layout depends on may stand anywhere; a first
   // compiler reads only them, as this one will.
   Compiler settings(options_);
   ForEachLine(
-      source,
-      [&](std::u32string_view text, int number) {
+      source, true,
+      [&](std::u32string_view text, int number, const char*) {
         std::u32string_view keyword = DirectiveShape(text);
-        if (keyword == U"margin" || keyword == U"pack") settings.Line(text, number);
+        if (keyword == U"margin" || keyword == U"pack" || keyword == U"large" ||
+            keyword == U"entry")
+          settings.Line(text, number);
+        return true;
       },
       [](int, int) {});
   layout_ = settings.settings_;
+  large_ = large_ || settings.large_;
+  if (large_) {
+    if (!layout_.packed) {
+      largeDictionary_.emplace(std::vector<std::string>{});
+    } else if (settings.entriesGiven_) {
+      largeDictionary_.emplace(settings.book_.dictionary);
+    } else {
+      book_.dictionary = SampleDictionary(source);
+      largeDictionary_.emplace(book_.dictionary);
+    }
+    // The text is laid out where the image will hold it: reserved, not yet
+    // touched, so that a text of a gigabyte never moves.
+    book_.text.reserve(
+        std::min<uint64_t>(source.size() + (source.size() >> 3) + 4096, MaxLargeImage));
+    std::size_t lines = static_cast<std::size_t>(std::count(source.begin(), source.end(), '\n'));
+    book_.lineStarts.reserve(lines + 2);
+  }
+  PassedPages passed(source, large_ ? options_.freeAfterReading : nullptr);
   ForEachLine(
-      source, [&](std::u32string_view text, int number) { Line(text, number); },
+      source, false,
+      [&](std::u32string_view text, int number, const char* at) {
+        passed.Reached(at);
+        Line(text, number);
+        // A large image that is full ends the reading too, long before line
+        // numbers could run past an int.
+        return !tooLarge_ && !(large_ && full_);
+      },
       [&](int number, int column) { AddError(diags_, number, column, "this is not UTF-8 text"); });
+  if (tooLarge_) return {};
+  if (large_ && options_.freeAfterReading) std::vector<uint8_t>().swap(*options_.freeAfterReading);
   Finish();
   diags_.Sort();
   out_.diagnostics = std::move(diags_);
@@ -533,7 +717,18 @@ CompileOutcome Compiler::Run(std::string_view source) {
 
 CompileOutcome CompileSource(std::string_view source, const CompileOptions& options,
                              std::string_view name) {
-  return Compiler(options, name).Run(source);
+  if (options.format != ImageFormat::Large) {
+    Compiler classic(options, name);
+    CompileOutcome c = classic.Run(source);
+    if (!classic.TooLarge()) return c;
+    if (options.format == ImageFormat::Classic) {
+      c.outgrown = true;
+      return c;
+    }
+  }
+  CompileOptions large = options;
+  large.format = ImageFormat::Large;
+  return Compiler(large, name).Run(source);
 }
 
 bool CompileBookLine(std::u32string_view line, const LineSettings& settings,

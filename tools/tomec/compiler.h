@@ -23,11 +23,23 @@ struct CompileStats {
   // The same for the text lines alone, which packing works on.
   std::size_t textPlainBytes = 0;
   std::size_t textPackedBytes = 0;
+  bool large = false;  // written as a large image
+};
+
+enum class ImageFormat {
+  Fitting,  // the classic image when it holds the book, else the large one
+  Classic,  // the classic image or none, with outgrown set when it cannot hold the book
+  Large,    // the large image even for a book the classic one holds (as .large says)
 };
 
 struct CompileOptions {
   // Characters that code page 437 lacks are replaced by their nearest equivalents.
   bool substitute = false;
+  ImageFormat format = ImageFormat::Fitting;
+  // The bytes the source is a view of, when the compile may free them once it
+  // has read the lines of a large book: its image is then laid out in the
+  // memory they took, and a book of a gigabyte does not cost three.
+  std::vector<uint8_t>* freeAfterReading = nullptr;
 };
 
 struct CompileOutcome {
@@ -41,8 +53,12 @@ struct CompileOutcome {
   // The book's links as the reader carries them beside the image (a link
   // block and its trailer); empty for a book without links.
   std::string links;
+  // The book needs more room than the classic image has (ImageFormat::Classic).
+  bool outgrown = false;
 };
 
+// A book the classic image holds is written as one; a larger book (more
+// lines, sections, menu entries or text than it has room for) as a large image.
 // With the source's file name, a book that gives no info lines gets the ones a
 // Markdown book gets: its title, the file's name and who made it; without one
 // (an extracted source compiled again) it gets none.

@@ -40,11 +40,6 @@ std::string GroupSummary(Group g, std::size_t count) {
       return n +
              " braces in rows of cells are not markup, so the rows show them as written; "
              "write {{ for a brace";
-    case Group::MenuFull:
-      return "a contents menu has at most 56 entries, and " + n +
-             " more sections name one; write .section alone for a section without a menu entry";
-    case Group::TooManySections:
-      return "a book has at most 140 sections, and " + n + " more are begun";
     case Group::Unencodable:
     case Group::None:
       break;

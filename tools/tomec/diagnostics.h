@@ -19,10 +19,8 @@ enum class Group {
   MenuColumns,   // an entry longer than a three-column menu shows
   ColourInText,  // a colour tag in a line of text
   BraceInCells,  // a brace in a row of cells that looks like a tag
-  MenuFull,      // a named section past the menu's last entry (an error)
-  TooManySections,
 };
-inline constexpr std::size_t GroupCount = static_cast<std::size_t>(Group::TooManySections) + 1;
+inline constexpr std::size_t GroupCount = static_cast<std::size_t>(Group::BraceInCells) + 1;
 
 struct Diagnostic {
   int line = 0;    // 1-based source line; 0 for the book as a whole

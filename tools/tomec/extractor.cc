@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "format/cp437.h"
+#include "format/large_image.h"
 #include "format/layout.h"
 #include "tomec/compiler.h"
 #include "tomec/image_reader.h"
@@ -118,10 +119,11 @@ std::optional<std::string> LineSource(const std::string& stored, const BookLayou
 std::string FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   std::size_t i = 0;
   while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
-  const char* block = i < FirstStoreOffset    ? "header"
-                      : i < SecondStoreOffset ? "first text store"
-                      : i < DictionaryOffset  ? "second text store"
-                                              : "dictionary";
+  const char* block = CheckLargeImage(b).kind != LargeImageKind::NotLarge ? "large image"
+                      : i < FirstStoreOffset                              ? "header"
+                      : i < SecondStoreOffset                             ? "first text store"
+                      : i < DictionaryOffset                              ? "second text store"
+                                                                          : "dictionary";
   return "the image differs from what this compiler writes at byte " + std::to_string(i) +
          " (in the " + block + "); it was not made by tomec";
 }
@@ -133,12 +135,18 @@ ExtractOutcome ExtractSource(const std::vector<uint8_t>& image, const std::strin
   std::string error;
   if (!ReadImage(image, book, error)) return {{}, "not a consistent book image: " + error};
   DictionaryIndex dictionary(book.dictionary);
+  const bool large = CheckLargeImage(image).kind == LargeImageKind::Valid;
   std::string body;
   std::size_t section = 0;
+  int level = 1;
   for (std::size_t n = 1; n <= book.lines.size(); ++n) {
     for (;
          section < book.sectionStarts.size() && book.sectionStarts[section] == static_cast<int>(n);
          ++section) {
+      if (large && book.menuLevels[section] != level) {
+        level = book.menuLevels[section];
+        body += ".level " + std::to_string(level) + "\n";
+      }
       body += section < book.menuEntries.size() ? WithText(".section", book.menuEntries[section])
                                                 : ".section\n";
     }
@@ -155,8 +163,8 @@ ExtractOutcome ExtractSource(const std::vector<uint8_t>& image, const std::strin
         {},
         "the section table does not follow the lines in order; the image was not made by tomec"};
   }
-  const std::string header =
-      HeaderSource(book) + (helpDoc.empty() ? "" : ".helpdoc " + helpDoc + "\n");
+  const std::string header = (large ? ".large\n" : "") + HeaderSource(book) +
+                             (helpDoc.empty() ? "" : ".helpdoc " + helpDoc + "\n");
   // The dictionary is written out only when the compiler would not choose it by itself.
   std::string source = header + body;
   CompileOutcome again = CompileSource(source);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "format/cell_escape.h"
+#include "format/large_image.h"
 #include "format/layout.h"
 
 namespace tome {
@@ -59,8 +60,63 @@ std::vector<Cell> DecodeCellLine(std::string_view stored, bool& attributes) {
   return cells;
 }
 
+namespace {
+
+// A large image: its classic header read as a classic image's (its tables
+// empty), then its own tables, every offset bounded.
+bool ReadLargeImage(const std::vector<uint8_t>& image, BookLayout& book, std::string& error) {
+  LargeImageCheck check = CheckLargeImage(image);
+  if (check.kind == LargeImageKind::Newer) {
+    error = "a large image of format " + std::to_string(check.header.version) +
+            ", newer than this tomec knows (" + std::to_string(LargeFormatVersion) + ")";
+    return false;
+  }
+  if (check.kind != LargeImageKind::Valid) {
+    error = "a large image whose header points outside it";
+    return false;
+  }
+  const LargeHeader& h = check.header;
+  std::vector<uint8_t> classic(ImageSize, ' ');
+  std::memcpy(classic.data(), &image[h.classicHeader], HeaderSize);
+  std::memcpy(&classic[DictionaryOffset], &image[h.dictionary], DictionarySize);
+  if (!ReadImage(classic, book, error)) return false;
+  if (!book.lines.empty() || !book.sectionStarts.empty() || !book.menuEntries.empty()) {
+    error = "its classic header holds lines, sections or menu entries";
+    return false;
+  }
+  const uint8_t* b = image.data();
+  uint32_t previous = 0;
+  for (uint32_t n = 0; n < h.lines; ++n) {
+    uint32_t start = ReadLe32(b + h.lineIndex + 4 * n);
+    uint32_t end = ReadLe32(b + h.lineIndex + 4 * (n + 1));
+    if (start < previous || end <= start || end > h.textSize || b[h.text + end - 1] != LineEnd) {
+      error = "line " + std::to_string(n + 1) + " does not lie inside the text, closed";
+      return false;
+    }
+    book.lines.emplace_back(reinterpret_cast<const char*>(b + h.text + start), end - start - 1);
+    previous = end;
+  }
+  for (uint32_t i = 0; i < h.sections; ++i) {
+    uint32_t start = ReadLe32(b + h.sectionTable + 4 * i);
+    const uint8_t* record = b + h.menuTable + LargeMenuRecordSize * i;
+    uint64_t at = ReadLe32(record), size = record[4] | record[5] << 8;
+    if (start < 1 || start > h.lines || at + size > h.menuTextSize || size > MaxMenuTextLength) {
+      error = "section " + std::to_string(i + 1) + " or its menu entry lies outside the book";
+      return false;
+    }
+    book.sectionStarts.push_back(static_cast<int>(start));
+    book.menuEntries.emplace_back(reinterpret_cast<const char*>(b + h.menuText + at), size);
+    book.menuLevels.push_back(record[6]);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ReadImage(const std::vector<uint8_t>& image, BookLayout& book, std::string& error) {
   book = {};
+  if (CheckLargeImage(image).kind != LargeImageKind::NotLarge)
+    return ReadLargeImage(image, book, error);
   if (image.size() != ImageSize) {
     error =
         "an image is " + std::to_string(ImageSize) + " bytes, not " + std::to_string(image.size());

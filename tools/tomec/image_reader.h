@@ -10,7 +10,8 @@
 
 namespace tome {
 
-// The layout an image holds. Fails, saying why, when the image is not
+// The layout an image holds, classic or large (a large one's menu levels
+// in menuLevels). Fails, saying why, when the image is not
 // consistent: counts past the limits, lines outside their store or unclosed.
 bool ReadImage(const std::vector<uint8_t>& image, BookLayout& book, std::string& error);
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "format/cell_escape.h"
+#include "format/large_image.h"
 #include "format/layout.h"
 
 namespace tome {
@@ -130,6 +131,58 @@ ImageOutcome WriteImage(const BookLayout& book) {
   img.Word(header::FirstStoreLines, firstStoreLines);
   img.Word(header::LineCount, static_cast<unsigned>(book.lines.size()));
   return {img.Take(), {}};
+}
+
+ImageOutcome WriteLargeImage(BookLayout book) {
+  if (book.lineStarts.empty()) {
+    // Lines one by one, as tests and small tools give them, laid end to end.
+    for (const std::string& line : book.lines) {
+      if (book.text.size() + line.size() + 1 > MaxLargeImage) break;
+      book.lineStarts.push_back(static_cast<uint32_t>(book.text.size()));
+      book.text.insert(book.text.end(), line.begin(), line.end());
+      book.text.push_back(LineEnd);
+    }
+    book.lineStarts.push_back(static_cast<uint32_t>(book.text.size()));
+    if (book.lineStarts.size() != book.lines.size() + 1)
+      return {{}, "more text than a large image holds (4 GiB)"};
+    book.lines.clear();
+  }
+  std::size_t lines = book.lineStarts.size() - 1;
+  if (lines == 0) return {{}, "a book without lines"};
+  if (lines > MaxLargeLines) return {{}, "more than 67108864 lines"};
+  if (book.menuEntries.size() != book.sectionStarts.size())
+    return {{}, "a menu entry for every section"};
+  // What both formats share is laid out as the classic header says; its
+  // line, section and menu tables stay empty.
+  BookLayout shared;
+  shared.leftMargin = book.leftMargin;
+  shared.colourScheme = book.colourScheme;
+  shared.bookColours = book.bookColours;
+  shared.menuColours = book.menuColours;
+  shared.title = book.title;
+  shared.headings = book.headings;
+  shared.menuStyle = book.menuStyle;
+  shared.packed = book.packed;
+  shared.dictionary = book.dictionary;
+  shared.infoLines = book.infoLines;
+  ImageOutcome classic = WriteImage(shared);
+  if (!classic.error.empty()) return classic;
+  LargeImageParts parts;
+  parts.classicHeader = std::span<const uint8_t>(classic.image).subspan(0, HeaderSize);
+  parts.dictionary =
+      std::span<const uint8_t>(classic.image).subspan(DictionaryOffset, DictionarySize);
+  for (std::size_t i = 0; i < book.sectionStarts.size(); ++i) {
+    int start = book.sectionStarts[i];
+    if (start < 1 || start > static_cast<int>(lines))
+      return {{}, "a section that starts past the book's lines"};
+    parts.sectionStarts.push_back(static_cast<uint32_t>(start));
+    std::string text = book.menuEntries[i].substr(0, MaxMenuTextLength);
+    uint8_t level = i < book.menuLevels.size() ? book.menuLevels[i] : 1;
+    parts.menu.push_back({std::move(text), level});
+  }
+  if (!AssembleLargeImageAround(book.text, book.lineStarts, parts))
+    return {{}, "more text than a large image holds (4 GiB)"};
+  return {std::move(book.text), {}};
 }
 
 }  // namespace tome

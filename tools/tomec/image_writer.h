@@ -31,11 +31,18 @@ struct BookLayout {
   std::vector<std::string> headings;
   uint8_t menuStyle = 1;
   std::vector<std::string> menuEntries;
+  // Each menu entry's heading level (1 for the top); a large image only.
+  std::vector<uint8_t> menuLevels;
   std::vector<int> sectionStarts;
   bool packed = false;
   std::vector<std::string> dictionary;
   std::vector<std::string> infoLines;
   std::vector<std::string> lines;
+  // A large book's lines may come laid end to end instead, each closed by 13,
+  // with where each starts and, last, the text's length: a large image is
+  // built around them in place.
+  std::vector<uint8_t> text;
+  std::vector<uint32_t> lineStarts;
 };
 
 struct ImageOutcome {
@@ -47,5 +54,9 @@ struct ImageOutcome {
 };
 
 ImageOutcome WriteImage(const BookLayout& book);
+// The large image, for a book the classic one cannot hold: a menu entry for
+// every section (menuEntries and menuLevels, one per section), any number of
+// lines. A book given as text and lineStarts gives up its text to the image.
+ImageOutcome WriteLargeImage(BookLayout book);
 
 }  // namespace tome

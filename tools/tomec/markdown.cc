@@ -9,6 +9,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "format/large_image.h"
 #include "format/layout.h"
 #include "tomec/front_matter.h"
 #include "tomec/markdown_html.h"
@@ -88,7 +89,79 @@ bool ShowsAddress(std::u32string_view shown, std::u32string_view url) {
 struct HeadingPlan {
   enum Kind { Title, Section, Unnamed, Line } kind = Line;
   std::u32string entry;
+  int level = 1;  // its menu entry's, in a large image
 };
+
+// The headings' plan for the whole document, made before it is laid out.
+struct HeadingsPlan {
+  std::map<cmark_node*, HeadingPlan> headings;
+  // The document's only # heading, when it comes first and the front matter
+  // names no other title; else empty.
+  std::u32string title;
+  int titleLine = 0;
+  // Text before the first heading is a section of its own, started by its first line.
+  bool introduction = false;
+  int sectionLevel = 0;  // the deepest level that starts sections, 0 for none
+  int topSectionLevel = 0;
+  std::size_t entryCapacity = header::MenuTextCapacity;
+};
+
+// A heading's text as the page shows it, without the marks of its links and
+// notes, which the page numbers; nested deeper than MaxNesting, read flat.
+void HeadingText(cmark_node* parent, CodePageFitter& fitter, int depth, std::u32string& out) {
+  if (depth > MaxNesting) {
+    for (cmark_node* n = NextNode(parent, parent); n; n = NextNode(parent, n)) {
+      cmark_node_type type = cmark_node_get_type(n);
+      if (type == CMARK_NODE_TEXT || type == CMARK_NODE_CODE) {
+        out += fitter.Fit(Utf32(cmark_node_get_literal(n)));
+      } else if (type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK) {
+        out += U' ';
+      }
+    }
+    return;
+  }
+  for (cmark_node* n = cmark_node_first_child(parent); n; n = cmark_node_next(n)) {
+    switch (cmark_node_get_type(n)) {
+      case CMARK_NODE_TEXT:
+      case CMARK_NODE_CODE:
+        out += fitter.Fit(Utf32(cmark_node_get_literal(n)));
+        break;
+      case CMARK_NODE_SOFTBREAK:
+      case CMARK_NODE_LINEBREAK:
+        out += U' ';
+        break;
+      case CMARK_NODE_HTML_INLINE:
+        out += fitter.Fit(InlineHtmlText(Utf32(cmark_node_get_literal(n))));
+        break;
+      case CMARK_NODE_FOOTNOTE_REFERENCE:
+        break;
+      case CMARK_NODE_IMAGE: {
+        std::u32string alt;
+        HeadingText(n, fitter, depth + 1, alt);
+        out += U"[" + (alt.empty() ? U"image" : alt) + U"]";
+        break;
+      }
+      default:
+        HeadingText(n, fitter, depth + 1, out);
+        break;
+    }
+  }
+}
+
+// A heading's text cut to what the menu shows, with a warning when it is.
+std::u32string MenuEntry(const std::u32string& text, std::size_t capacity, int line,
+                         Diagnostics& diags) {
+  std::u32string entry = text;
+  if (!CutAtWord(entry, capacity)) return entry;
+  AddWarning(
+      diags, line, 0,
+      "the menu entry " + QuotedSource(text) + " is cut to " + std::to_string(capacity) +
+          " characters" +
+          (capacity == ThreeColumnWidth ? ", as a menu of 33 entries or more has three columns"
+                                        : "") +
+          ": " + QuotedSource(entry));
+  return entry;
+}
 
 class Layout {
  public:
@@ -104,17 +177,21 @@ class Layout {
   void Settings(const FrontMatter& fm);
   void Title();
   void DefaultInfo();
-  void PlanHeadings(cmark_node* doc);
+  // The plan is a pass of its own, made before the page: it reads the
+  // headings' text by itself, and lays out the text before the first on a
+  // layout of its own whose output goes nowhere, so that what the page
+  // replaces, numbers and warns of is counted once.
+  static HeadingsPlan PlanHeadings(cmark_node* doc, const MarkdownOptions& options,
+                                   const std::u32string& title, Diagnostics& diags);
   struct TopHeading {
     cmark_node* node;
     int level;
     std::u32string text;
   };
-  void PlanSections(const std::vector<TopHeading>& all, const int (&counts)[HeadingLevels + 1]);
-  bool ShowsTextBefore(cmark_node* doc, cmark_node* heading);
+  static void PlanSections(HeadingsPlan& plan, const std::vector<TopHeading>& all,
+                           const int (&counts)[HeadingLevels + 1], bool large, Diagnostics& diags);
+  bool ShowsTextBefore(cmark_node* doc, cmark_node* heading, cmark_node* title);
   void IntroductionEntry(bool titled);
-  // A heading's text cut to what the menu shows, with a warning when it is.
-  std::u32string MenuEntry(const std::u32string& text, int line);
 
   void Blocks(cmark_node* parent, bool tight);
   void Block(cmark_node* n, bool tight);
@@ -133,10 +210,7 @@ class Layout {
   void Link(cmark_node* n, Style style, StyledText& out);
   void NoteMark(cmark_node* n, StyledText& out);
   std::u32string Fit(const char* utf8) { return Fit(Utf32(utf8)); }
-  std::u32string Fit(std::u32string_view text) {
-    CodePageFitter uncounted;
-    return (planning_ ? uncounted : fitter_).Fit(text);
-  }
+  std::u32string Fit(std::u32string_view text) { return fitter_.Fit(text); }
   void DroppedHtml(int line);
 
   void Emit(const StyledText& text, int origin, bool pageMark = false);
@@ -152,9 +226,6 @@ class Layout {
 
   const MarkdownOptions& options_;
   CodePageFitter fitter_;
-  // Headings are read twice, for the plan and for the page; the plan neither
-  // counts what it replaces nor numbers links.
-  bool planning_ = false;
   MarkdownSource out_;
   bool stopped_ = false;
   bool lastBlank_ = true;
@@ -169,16 +240,12 @@ class Layout {
   std::u32string file_;  // the source's file name, without its folders
   std::vector<Margin> margins_;
   int bulletDepth_ = 0;
-  std::map<cmark_node*, HeadingPlan> headings_;
-  int sectionLevel_ = 0;
-  int topSectionLevel_ = 0;
+  HeadingsPlan plan_;
   int sectionsStarted_ = 0;
-  std::size_t entryCapacity_ = header::MenuTextCapacity;
-  // Text before the first heading is a section of its own, started by its first line.
-  bool introduction_ = false;
+  int levelGiven_ = 1;  // the .level the source stands at
   bool introductionPending_ = false;
   std::u32string introductionEntry_;
-  bool textShown_ = false;  // what the scan for that text found
+  bool textShown_ = false;  // a line with text on it is laid out
   struct LinkTarget {
     std::u32string url;
     int line;
@@ -224,11 +291,7 @@ void Layout::EmitDirective(const std::string& line, int origin) {
 
 void Layout::Emit(const StyledText& text, int origin, bool pageMark) {
   if (stopped_) return;
-  if (planning_) {
-    // One line shown is all the scan needs; it stops there.
-    if (!text.empty()) stopped_ = textShown_ = true;
-    return;
-  }
+  if (!text.empty()) textShown_ = true;
   if (introductionPending_) {
     introductionPending_ = false;
     ++sectionsStarted_;
@@ -241,18 +304,10 @@ void Layout::Emit(const StyledText& text, int origin, bool pageMark) {
     if (!text.empty()) m.used = true;
   }
   line.insert(line.end(), text.begin(), text.end());
-  if (++bookLines_ > MaxLines) {
-    AddError(out_.diagnostics, origin, 0,
-             "a book has at most 16800 lines; the Markdown from here on would make line 16801");
-    stopped_ = true;
-    return;
-  }
+  // Past what the classic image holds, the layout stops, to be made again for a large one.
   textChars_ += line.size() + 1;
-  if (textChars_ > MostText) {
-    AddError(out_.diagnostics, origin, 0,
-             "the book is full: the text up to here is more than its two stores of " +
-                 std::to_string(StoreSize) + " bytes can hold, even packed");
-    stopped_ = true;
+  if (!options_.large && (++bookLines_ > MaxLines || textChars_ > MostText)) {
+    stopped_ = out_.large = true;
     return;
   }
   out_.source += SourceLineFor(line, pageMark, linkTargets_, pendingAnchors_) + "\n";
@@ -270,7 +325,7 @@ void Layout::Paragraph(const StyledText& text, int origin) {
 }
 
 void Layout::DroppedHtml(int line) {
-  if (!planning_ && htmlDropped_++ == 0) htmlLine_ = line;
+  if (htmlDropped_++ == 0) htmlLine_ = line;
 }
 
 uint32_t Layout::LinkId(const std::u32string& target) {
@@ -293,7 +348,6 @@ void Layout::Link(cmark_node* n, Style style, StyledText& out) {
   std::u32string shown = PlainChars(inner);
   std::size_t from = out.size();
   out.insert(out.end(), inner.begin(), inner.end());
-  if (planning_) return;
   // A place in this document, or an address with a scheme, can be followed;
   // a relative address leads to nothing the book holds.
   if ((url.size() > 1 && url[0] == '#') || IsOutsideAddress(url)) MarkLink(out, from, url);
@@ -317,7 +371,6 @@ std::size_t NoteIndex(cmark_node* n, std::size_t notes) {
 }
 
 void Layout::NoteMark(cmark_node* n, StyledText& out) {
-  if (planning_) return;
   std::size_t note = NoteIndex(n, noteTexts_.size());
   if (note == noteTexts_.size()) return;
   auto [at, added] = noteNumbers_.try_emplace(note, notes_.size() + 1);
@@ -328,7 +381,7 @@ void Layout::NoteMark(cmark_node* n, StyledText& out) {
 }
 
 void Layout::Flat(cmark_node* parent, Style style, StyledText& out) {
-  if (!planning_ && !nestingWarned_) {
+  if (!nestingWarned_) {
     nestingWarned_ = true;
     AddWarning(out_.diagnostics, blockLine_, 0,
                "Markdown nested deeper than " + std::to_string(MaxNesting) +
@@ -463,14 +516,20 @@ void Layout::FlushLinks(int origin) {
 void Layout::Heading(cmark_node* n) {
   int origin = cmark_node_get_start_line(n);
   int level = cmark_node_get_heading_level(n);
-  auto planned = headings_.find(n);
-  HeadingPlan::Kind kind = planned == headings_.end() ? HeadingPlan::Line : planned->second.kind;
+  auto planned = plan_.headings.find(n);
+  HeadingPlan::Kind kind =
+      planned == plan_.headings.end() ? HeadingPlan::Line : planned->second.kind;
   bool section = kind == HeadingPlan::Section || kind == HeadingPlan::Unnamed;
-  Style style = kind == HeadingPlan::Line && level > std::max(sectionLevel_, 1) + 1 ? Style::Italic
-                                                                                    : Style::Bold;
+  Style style = kind == HeadingPlan::Line && level > std::max(plan_.sectionLevel, 1) + 1
+                    ? Style::Italic
+                    : Style::Bold;
   if (section) {
     if (sectionsStarted_++ > 0) FlushSection(origin);
     Separate(origin);
+    if (options_.large && planned->second.level != levelGiven_) {
+      levelGiven_ = planned->second.level;
+      EmitDirective(".level " + std::to_string(levelGiven_), origin);
+    }
     EmitDirective(
         kind == HeadingPlan::Unnamed ? ".section" : ".section " + Utf8(planned->second.entry),
         origin);
@@ -480,13 +539,11 @@ void Layout::Heading(cmark_node* n) {
   // Read after the section starts, so that its links are this section's.
   StyledText text;
   Inlines(n, style, text);
-  if (!planning_) {
-    // GitHub's ids: a repeated one gets -1, -2 ...
-    std::u32string id = HeadingId(PlainChars(text));
-    int seen = headingIds_[id]++;
-    if (seen > 0) id += U"-" + Digits(static_cast<std::size_t>(seen));
-    if (!id.empty()) pendingAnchors_.push_back(id);
-  }
+  // GitHub's ids: a repeated one gets -1, -2 ...
+  std::u32string id = HeadingId(PlainChars(text));
+  int seen = headingIds_[id]++;
+  if (seen > 0) id += U"-" + Digits(static_cast<std::size_t>(seen));
+  if (!id.empty()) pendingAnchors_.push_back(id);
   for (StyledChar& c : text) {
     if (c.c == '\n') c.c = ' ';
   }
@@ -500,7 +557,7 @@ void Layout::Heading(cmark_node* n) {
     StyledText rule = Styled(Blanks((room - std::min(room, widest)) / 2));
     Append(rule, std::u32string(widest, U'\u2550'), Style::Plain);
     lines.push_back(rule);
-  } else if (section && level <= topSectionLevel_) {
+  } else if (section && level <= plan_.topSectionLevel) {
     lines.push_back(Styled(std::u32string(widest, U'\u2500')));
   }
   for (std::size_t i = 0; i < lines.size(); ++i) Emit(lines[i], origin, section && i == 0);
@@ -687,20 +744,17 @@ void Layout::Blocks(cmark_node* parent, bool tight) {
     Block(n, tight);
 }
 
-void Layout::PlanHeadings(cmark_node* doc) {
-  planning_ = true;
-  struct Restore {
-    bool& flag;
-    ~Restore() { flag = false; }
-  } restore{planning_};
+HeadingsPlan Layout::PlanHeadings(cmark_node* doc, const MarkdownOptions& options,
+                                  const std::u32string& title, Diagnostics& diags) {
+  HeadingsPlan plan;
+  CodePageFitter uncounted;
   std::vector<TopHeading> all;
   int counts[HeadingLevels + 1] = {};
   for (cmark_node* n = cmark_node_first_child(doc); n; n = cmark_node_next(n)) {
     if (cmark_node_get_type(n) != CMARK_NODE_HEADING) continue;
-    StyledText text;
-    Inlines(n, Style::Plain, text);
-    TopHeading h{n, std::clamp(cmark_node_get_heading_level(n), 1, HeadingLevels),
-                 OneLine(PlainChars(text))};
+    std::u32string text;
+    HeadingText(n, uncounted, 1, text);
+    TopHeading h{n, std::clamp(cmark_node_get_heading_level(n), 1, HeadingLevels), OneLine(text)};
     // A heading without text can name no section.
     if (h.text.empty()) continue;
     ++counts[h.level];
@@ -708,89 +762,87 @@ void Layout::PlanHeadings(cmark_node* doc) {
   }
   // The only # heading, if it comes first, is the title, unless the front
   // matter names another.
+  cmark_node* titleNode = nullptr;
   if (!all.empty() && all[0].level == 1 && counts[1] == 1 &&
-      (title_.empty() || title_ == all[0].text)) {
-    if (title_.empty()) {
-      title_ = all[0].text;
-      titleLine_ = cmark_node_get_start_line(all[0].node);
+      (title.empty() || title == all[0].text)) {
+    if (title.empty()) {
+      plan.title = all[0].text;
+      plan.titleLine = cmark_node_get_start_line(all[0].node);
     }
-    headings_[all[0].node].kind = HeadingPlan::Title;
+    titleNode = all[0].node;
+    plan.headings[titleNode].kind = HeadingPlan::Title;
     all.erase(all.begin());
     counts[1] = 0;
   }
-  introduction_ = !all.empty() && ShowsTextBefore(doc, all[0].node);
-  PlanSections(all, counts);
+  Layout reading(options);
+  plan.introduction = !all.empty() && reading.ShowsTextBefore(doc, all[0].node, titleNode);
+  PlanSections(plan, all, counts, options.large, diags);
+  return plan;
 }
 
-// Whether the blocks before the heading, the title aside, show a line: laid
-// out as the plan reads headings, counting nothing and writing nothing.
-bool Layout::ShowsTextBefore(cmark_node* doc, cmark_node* heading) {
-  textShown_ = false;
-  for (cmark_node* n = cmark_node_first_child(doc); n != heading && !stopped_;
+// Whether the blocks before the heading, the title aside, show a line.
+bool Layout::ShowsTextBefore(cmark_node* doc, cmark_node* heading, cmark_node* title) {
+  for (cmark_node* n = cmark_node_first_child(doc); n != heading && !textShown_ && !stopped_;
        n = cmark_node_next(n)) {
-    auto planned = headings_.find(n);
-    if (planned == headings_.end() || planned->second.kind != HeadingPlan::Title) Block(n, false);
+    if (n != title) Block(n, false);
   }
-  stopped_ = false;
   return textShown_;
 }
 
-void Layout::PlanSections(const std::vector<TopHeading>& all,
-                          const int (&counts)[HeadingLevels + 1]) {
-  // The deepest level whose headings, with those above, all fit the menu.
-  int intro = introduction_ ? 1 : 0;
+void Layout::PlanSections(HeadingsPlan& plan, const std::vector<TopHeading>& all,
+                          const int (&counts)[HeadingLevels + 1], bool large, Diagnostics& diags) {
+  // The deepest level whose headings, with those above, all fit the menu; a
+  // large image's menu holds them all.
+  int intro = plan.introduction ? 1 : 0;
   int total = intro, shallowest = 0;
   for (int level = 1; level <= HeadingLevels; ++level) {
     if (counts[level] == 0) continue;
     if (shallowest == 0) shallowest = level;
     total += counts[level];
-    if (total <= MaxMenuEntries) sectionLevel_ = level;
+    if (total <= MaxMenuEntries || large) plan.sectionLevel = level;
   }
-  if (sectionLevel_ == 0) sectionLevel_ = shallowest;
-  topSectionLevel_ = shallowest;
+  if (plan.sectionLevel == 0) plan.sectionLevel = shallowest;
+  plan.topSectionLevel = shallowest;
   int sections = intro;
-  for (const TopHeading& h : all) sections += h.level <= sectionLevel_;
+  for (const TopHeading& h : all) sections += h.level <= plan.sectionLevel;
   if (sections < 2) {
-    sectionLevel_ = 0;
-    introduction_ = false;
+    plan.sectionLevel = 0;
+    plan.introduction = false;
+    return;
+  }
+  if (large) {
+    plan.entryCapacity = MaxMenuTextLength;
+    for (const TopHeading& h : all) {
+      HeadingPlan& p = plan.headings[h.node];
+      p.kind = HeadingPlan::Section;
+      p.level = h.level - shallowest + 1;
+      p.entry = MenuEntry(h.text, plan.entryCapacity, cmark_node_get_start_line(h.node), diags);
+    }
     return;
   }
   // The three-column menu that 33 entries or more get shows 22 characters of each.
-  entryCapacity_ = std::min(sections, MaxMenuEntries) >= ThreeColumnEntries
-                       ? ThreeColumnWidth
-                       : header::MenuTextCapacity;
+  plan.entryCapacity = std::min(sections, MaxMenuEntries) >= ThreeColumnEntries
+                           ? ThreeColumnWidth
+                           : header::MenuTextCapacity;
   int made = intro;
   for (const TopHeading& h : all) {
-    if (h.level > sectionLevel_) continue;
+    if (h.level > plan.sectionLevel) continue;
     int line = cmark_node_get_start_line(h.node);
-    HeadingPlan& plan = headings_[h.node];
+    HeadingPlan& p = plan.headings[h.node];
     if (made == MaxMenuEntries) {
       AddWarning(
-          out_.diagnostics, line, 0,
+          diags, line, 0,
           "the contents menu holds 56 entries and this document has " +
               std::to_string(sections - intro) + " headings of level " +
-              std::to_string(sectionLevel_) +
+              std::to_string(plan.sectionLevel) +
               ": from here on they start sections without entries (+ and - reach them)" +
               (sections > MaxSections ? ", and after 140 sections they are only lines" : ""));
     }
     if (made >= MaxSections) continue;
-    plan.kind = made++ < MaxMenuEntries ? HeadingPlan::Section : HeadingPlan::Unnamed;
-    if (plan.kind == HeadingPlan::Unnamed) continue;
-    plan.entry = MenuEntry(h.text, line);
+    p.kind = made++ < MaxMenuEntries ? HeadingPlan::Section : HeadingPlan::Unnamed;
+    if (p.kind == HeadingPlan::Unnamed) continue;
+    p.entry = MenuEntry(h.text, plan.entryCapacity, line, diags);
   }
-}
-
-std::u32string Layout::MenuEntry(const std::u32string& text, int line) {
-  std::u32string entry = text;
-  if (!CutAtWord(entry, entryCapacity_)) return entry;
-  AddWarning(out_.diagnostics, line, 0,
-             "the menu entry " + QuotedSource(text) + " is cut to " +
-                 std::to_string(entryCapacity_) + " characters" +
-                 (entryCapacity_ == ThreeColumnWidth
-                      ? ", as a menu of 33 entries or more has three columns"
-                      : "") +
-                 ": " + QuotedSource(entry));
-  return entry;
 }
 
 void Layout::Settings(const FrontMatter& fm) {
@@ -831,6 +883,7 @@ void Layout::Settings(const FrontMatter& fm) {
                "front matter that a book has no use for is left out: " + ignored);
   }
   if (!marginGiven) EmitDirective(".margin " + std::to_string(DefaultMargin), 0);
+  if (options_.large) EmitDirective(".large", 0);
 }
 
 void Layout::Title() {
@@ -854,7 +907,9 @@ void Layout::Title() {
 // Named after the title the document gives; a file's name is no title for it.
 void Layout::IntroductionEntry(bool titled) {
   introductionPending_ = true;
-  introductionEntry_ = titled ? MenuEntry(fullTitle_, titleLine_) : U"Introduction";
+  introductionEntry_ =
+      titled ? MenuEntry(fullTitle_, plan_.entryCapacity, titleLine_, out_.diagnostics)
+             : U"Introduction";
 }
 
 // The last part of a path, with what is not UTF-8 as "?".
@@ -883,6 +938,7 @@ void Layout::DefaultInfo() {
 }
 
 MarkdownSource Layout::Run(std::string_view markdown) {
+  out_.large = options_.large;
   if (markdown.substr(0, 3) == "\xEF\xBB\xBF") markdown.remove_prefix(3);
   FrontMatter fm = ReadFrontMatter(markdown, out_.diagnostics);
   // The front matter's lines stay, blank, so that the parser counts lines as the file does.
@@ -908,7 +964,11 @@ MarkdownSource Layout::Run(std::string_view markdown) {
   }
 
   Settings(fm);
-  PlanHeadings(doc);
+  plan_ = PlanHeadings(doc, options_, title_, out_.diagnostics);
+  if (!plan_.title.empty()) {
+    title_ = plan_.title;
+    titleLine_ = plan_.titleLine;
+  }
   bool titled = !title_.empty();
   // Fitted only when shown, so that the summary counts no more than the book shows.
   if (title_.empty() || !infoGiven_) file_ = OneLine(Fit(BaseName(options_.name)));
@@ -920,7 +980,7 @@ MarkdownSource Layout::Run(std::string_view markdown) {
   }
   Title();
   DefaultInfo();
-  if (introduction_) IntroductionEntry(titled);
+  if (plan_.introduction) IntroductionEntry(titled);
   Blocks(doc, false);
   FlushSection(0);
 
@@ -941,13 +1001,30 @@ MarkdownSource Layout::Run(std::string_view markdown) {
 }  // namespace
 
 MarkdownSource MarkdownToSource(std::string_view markdown, const MarkdownOptions& options) {
-  return Layout(options).Run(markdown);
+  MarkdownSource md = Layout(options).Run(markdown);
+  if (md.large == options.large) return md;
+  MarkdownOptions large = options;
+  large.large = true;
+  return Layout(large).Run(markdown);
 }
 
 CompileOutcome CompileMarkdown(std::string_view markdown, const MarkdownOptions& options) {
   MarkdownSource md = MarkdownToSource(markdown, options);
   CompileOutcome c;
-  if (!md.source.empty()) c = CompileSource(md.source);
+  if (!md.source.empty()) {
+    // Laid out for the classic image, the book may still need more room
+    // than it has, packed as it is: then it is laid out again for a large one.
+    CompileOptions compile;
+    compile.format = md.large ? ImageFormat::Large : ImageFormat::Classic;
+    c = CompileSource(md.source, compile);
+    if (c.outgrown) {
+      MarkdownOptions large = options;
+      large.large = true;
+      md = MarkdownToSource(markdown, large);
+      compile.format = ImageFormat::Large;
+      if (!md.source.empty()) c = CompileSource(md.source, compile);
+    }
+  }
   // The compiler's lines and columns are those of the laid-out source.
   c.diagnostics.MoveToOrigins([&](int line) {
     return static_cast<std::size_t>(line) <= md.origins.size()

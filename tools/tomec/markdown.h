@@ -18,6 +18,10 @@ struct MarkdownOptions {
   int width = 78;    // columns text may reach, the left margin included
   std::string name;  // the source's file name: the title when the document names none
   MarkdownLimits limits;
+  // Laid out for a large image: every heading a section, its menu entry whole
+  // and at its level. Without it, for the classic image, unless the book
+  // needs more room than that has.
+  bool large = false;
 };
 inline constexpr int MinMarkdownWidth = 20;
 inline constexpr int MaxMarkdownWidth = 255;
@@ -26,8 +30,11 @@ struct MarkdownSource {
   std::string source;        // a book source; empty when the Markdown cannot make a book
   std::vector<int> origins;  // for each source line, the Markdown line it comes from
   Diagnostics diagnostics;   // on Markdown lines
+  bool large = false;        // laid out for a large image (the source says .large)
 };
 
+// Laid out for the classic image unless options.large or the book is larger
+// than the classic image holds.
 MarkdownSource MarkdownToSource(std::string_view markdown, const MarkdownOptions& options);
 
 // Lays the Markdown out and compiles it; every diagnostic names a Markdown line.

@@ -378,7 +378,7 @@ bool Scan::Run() {
     int line = 1;
     for (std::size_t at = 0; (at = LineAt(s_, at).next) <= limits_.bytes && at < s_.size();) ++line;
     return Refuse(line, "a Markdown source has at most " + Bytes(limits_.bytes) +
-                            ", more than a book can show of it, and this line goes past that");
+                            ", what its parser is given memory for, and this line goes past that");
   }
   References refs(s_);
   for (std::size_t at = 0; at < s_.size();) {

@@ -28,7 +28,8 @@ int Fail(std::FILE* err, const std::string& message) {
 int RunReaderOn(const std::string& readerPath, const std::vector<uint8_t>& image, std::FILE* err,
                 const std::string& programFolder, const std::optional<std::string>& help,
                 std::string_view links) {
-  std::string bound, error;
+  BoundReader bound;
+  std::string error;
   if (!MakeBoundReader(readerPath, image, bound, error, help, links)) return Fail(err, error);
 
   const char* tmp = std::getenv("TMPDIR");
@@ -37,7 +38,7 @@ int RunReaderOn(const std::string& readerPath, const std::vector<uint8_t>& image
   const std::string path = file->path();
   if (file->fd() < 0)
     return Fail(err, "cannot create a file for the reader: " + std::string(std::strerror(errno)));
-  bool written = WriteAll(file->fd(), bound) && ::fchmod(file->fd(), 0700) == 0;
+  bool written = WriteAll(file->fd(), bound.Pieces()) && ::fchmod(file->fd(), 0700) == 0;
   if (!file->Close() || !written) return Fail(err, "cannot write the reader to " + path);
 
   // The reader reads its book through /proc/self/exe, so its file can go as
