@@ -15,7 +15,9 @@
 #include "tomec/binder.h"
 #include "tomec/compiler.h"
 #include "tomec/extractor.h"
+#include "tomec/epub.h"
 #include "tomec/help_text.h"
+#include "tomec/html_book.h"
 #include "tomec/markdown.h"
 #include "tomec/preview.h"
 
@@ -65,13 +67,19 @@ constexpr const char* Usage =
     "  --markdown        read SOURCE as Markdown (the default for names ending in\n"
     "                    .md or .markdown): headings make the sections and the\n"
     "                    contents menu, paragraphs are wrapped\n"
-    "  --width N         the columns Markdown text is wrapped to, margin included\n"
-    "                    (20 to 255; default 78)\n"
+    "  --html            read SOURCE as an HTML page (the default for .html, .htm,\n"
+    "                    .xhtml), laid out as a Markdown book\n"
+    "  --epub            read SOURCE as an EPUB book (the default for .epub): its\n"
+    "                    table of contents makes the sections and the menu\n"
+    "  --width N         the columns Markdown, HTML and EPUB text is wrapped to,\n"
+    "                    margin included (20 to 255; default 78)\n"
     "  --help            this text\n"
     "  --version         tomec's version\n";
 
 // A source holds at most what a large image does; Markdown has a bound of its own.
 constexpr ReadLimit AnySource{MaxLargeImage, "larger than any book source can be (4 GiB)"};
+constexpr ReadLimit AnyPage{32u << 20, "larger than tomec reads an HTML page (32 MiB)"};
+constexpr ReadLimit AnyEpub{128u << 20, "larger than tomec reads an EPUB (128 MiB)"};
 constexpr ReadLimit AnImage{MaxLargeImage, "larger than a book image can be (4 GiB)"};
 constexpr ReadLimit AnyHelpText{MaxHelpSize, "larger than a help text may be (1 MiB)"};
 
@@ -80,9 +88,19 @@ struct Options {
   bool imageOnly = false;
   bool run = false;
   CompileOptions compile;
-  bool markdown = false;
+  bool markdown = false, html = false, epub = false;
   std::string width;
 };
+
+// What a source is read as: the option that names it, else its name's ending.
+enum class SourceKind { Book, Markdown, Html, Epub };
+
+SourceKind KindOf(const Options& o) {
+  if (o.epub || (!o.html && !o.markdown && IsEpubName(o.source))) return SourceKind::Epub;
+  if (o.html || (!o.markdown && IsHtmlName(o.source))) return SourceKind::Html;
+  if (o.markdown || IsMarkdownName(o.source)) return SourceKind::Markdown;
+  return SourceKind::Book;
+}
 
 std::string DefaultReader() {
   std::error_code ec;
@@ -139,7 +157,7 @@ bool ReadHelpFile(HelpFile& help, const Options& o, std::FILE* report, std::FILE
   }
   // As the book's own text: a Markdown book's is always fitted to code page 437.
   bool substitute =
-      o.compile.substitute || (!o.source.empty() && (o.markdown || IsMarkdownName(o.source)));
+      o.compile.substitute || (!o.source.empty() && KindOf(o) != SourceKind::Book);
   Substitutions substitutions;
   HelpTextOutcome h = ReadHelpText(Text(bytes), substitute ? &substitutions : nullptr);
   for (const std::string& line : ReportLines(help.path, h.diagnostics)) {
@@ -181,16 +199,21 @@ int ReportWritten(const Options& o, std::FILE* out, std::FILE* err) {
 int Compile(const Options& o, std::FILE* out, std::FILE* err) {
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!ReadWholeFile(o.source, bytes, error, AnySource)) return Fail(err, error);
+  SourceKind kind = KindOf(o);
+  const ReadLimit& limit = kind == SourceKind::Epub   ? AnyEpub
+                           : kind == SourceKind::Html ? AnyPage
+                                                      : AnySource;
+  if (!ReadWholeFile(o.source, bytes, error, limit)) return Fail(err, error);
   MarkdownOptions markdown;
   if (!o.width.empty()) markdown.width = std::stoi(o.width);
   markdown.large = o.compile.format == ImageFormat::Large;
   markdown.name = o.source;
   CompileOptions compile = o.compile;
   compile.freeAfterReading = &bytes;
-  CompileOutcome c = o.markdown || IsMarkdownName(o.source)
-                         ? CompileMarkdown(Text(bytes), markdown)
-                         : CompileSource(Text(bytes), compile, o.source);
+  CompileOutcome c = kind == SourceKind::Epub       ? CompileEpub(Text(bytes), markdown)
+                     : kind == SourceKind::Html     ? CompileHtml(Text(bytes), markdown)
+                     : kind == SourceKind::Markdown ? CompileMarkdown(Text(bytes), markdown)
+                                                    : CompileSource(Text(bytes), compile, o.source);
   for (const std::string& line : ReportLines(o.source, c.diagnostics)) {
     std::fprintf(err, "%s\n", line.c_str());
   }
@@ -369,6 +392,10 @@ int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
         return Misused(err, "--help-doc needs the file of the reader's help text");
     } else if (arg == "--markdown") {
       o.markdown = true;
+    } else if (arg == "--html") {
+      o.html = true;
+    } else if (arg == "--epub") {
+      o.epub = true;
     } else if (arg == "--width") {
       if (!value(o.width) || o.width.empty() || o.width.size() > 3 ||
           o.width.find_first_not_of("0123456789") != std::string::npos ||
@@ -404,10 +431,14 @@ int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     return Misused(err, "--reader goes with a reader to write");
   if (!o.helpDoc.empty() && (!o.extract.empty() || o.imageOnly))
     return Misused(err, "--help-doc goes with a reader to write or to run");
-  if ((o.markdown || !o.width.empty()) && o.source.empty())
-    return Misused(err, "--markdown and --width go with a source");
-  if (!o.width.empty() && !o.markdown && !IsMarkdownName(o.source))
-    return Misused(err, "--width goes with a Markdown source (.md, .markdown or --markdown)");
+  if ((o.markdown || o.html || o.epub || !o.width.empty()) && o.source.empty())
+    return Misused(err, "--markdown, --html, --epub and --width go with a source");
+  if (o.markdown + o.html + o.epub > 1)
+    return Misused(err, "--markdown, --html and --epub name what a source is: one of them at most");
+  if (!o.width.empty() && KindOf(o) == SourceKind::Book)
+    return Misused(err,
+                   "--width goes with a Markdown, HTML or EPUB source (.md, .html, .epub, or "
+                   "--markdown, --html, --epub)");
   bool writesReader = o.extract.empty() && !o.imageOnly;
   if (o.out == "-" && writesReader)
     return Misused(err,

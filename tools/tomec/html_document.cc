@@ -1,0 +1,356 @@
+#include "tomec/html_document.h"
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace tome {
+
+namespace {
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
+         });
+}
+
+bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+  return std::any_of(names.begin(), names.end(),
+                     [&](std::string_view n) { return EqualNoCase(name, n); });
+}
+
+bool IsVoid(std::string_view name) {
+  return IsOneOf(name, {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta",
+                        "param", "source", "track", "wbr", "basefont", "bgsound", "frame",
+                        "keygen"});
+}
+
+// Elements whose content the parser reads as text up to their end tag.
+bool IsRawText(std::string_view name) {
+  return IsOneOf(name, {"script", "style", "title", "textarea", "xmp", "iframe", "noembed",
+                        "noframes", "noscript"});
+}
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// The tags of a document as the parser's tokenizer finds them, near enough:
+// comments, declarations and the text of raw-text elements are passed over.
+class TagScanner {
+ public:
+  explicit TagScanner(std::string_view s) : s_(s) {}
+
+  struct Tag {
+    std::string_view name;
+    bool end = false;
+    bool selfClosing = false;
+    std::size_t start = 0, close = 0;  // the '<' and the '>' (or the text's end)
+  };
+  // The next tag; false at the end.
+  bool Next(Tag& tag) {
+    while (true) {
+      if (rawEnd_.size()) {
+        SkipRawText();
+        rawEnd_ = {};
+      }
+      std::size_t lt = s_.find('<', at_);
+      if (lt == std::string_view::npos || lt + 1 >= s_.size()) return false;
+      at_ = lt + 1;
+      char c = s_[at_];
+      if (s_.substr(lt, 4) == "<!--") {
+        at_ = Past(s_.find("-->", lt + 4), 3);
+      } else if (c == '!' || c == '?') {
+        at_ = Past(s_.find('>', at_), 1);
+      } else if (c == '/' || IsLetter(c)) {
+        tag = {};
+        tag.start = lt;
+        tag.end = c == '/';
+        std::size_t n = at_ + tag.end;
+        std::size_t e = n;
+        while (e < s_.size() && !IsSpace(s_[e]) && s_[e] != '/' && s_[e] != '>') ++e;
+        tag.name = s_.substr(n, e - n);
+        tag.close = TagEnd(e);
+        tag.selfClosing = tag.close < s_.size() && s_[tag.close - 1] == '/';
+        at_ = std::min(tag.close + 1, s_.size());
+        if (tag.name.empty()) continue;
+        if (!tag.end && !tag.selfClosing && IsRawText(tag.name)) rawEnd_ = tag.name;
+        return true;
+      }
+    }
+  }
+
+ private:
+  static bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+  std::size_t Past(std::size_t found, std::size_t length) const {
+    return found == std::string_view::npos ? s_.size() : found + length;
+  }
+  // The '>' that ends a tag, past quoted attribute values.
+  std::size_t TagEnd(std::size_t i) const {
+    char quote = 0, last = 0;  // last: the last character outside quotes and blanks
+    for (; i < s_.size(); ++i) {
+      char c = s_[i];
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if ((c == '"' || c == '\'') && last == '=') {
+        quote = c;
+      } else if (c == '>') {
+        return i;
+      } else if (!IsSpace(c)) {
+        last = c;
+      }
+    }
+    return s_.size();
+  }
+  void SkipRawText() {
+    for (std::size_t i = s_.find("</", at_); i != std::string_view::npos;
+         i = s_.find("</", i + 2)) {
+      if (EqualNoCase(s_.substr(i + 2, rawEnd_.size()), rawEnd_)) {
+        at_ = i;
+        return;
+      }
+    }
+    at_ = s_.size();
+  }
+
+  std::string_view s_;
+  std::size_t at_ = 0;
+  std::string_view rawEnd_;
+};
+
+// Elements that close an open element of the same kind, and those that close a paragraph.
+bool ClosesItsKind(std::string_view name) {
+  return IsOneOf(name, {"p", "li", "dt", "dd", "tr", "td", "th", "option", "thead", "tbody",
+                        "tfoot"});
+}
+bool ClosesParagraph(std::string_view name) {
+  return IsOneOf(name, {"div", "ul", "ol", "dl", "table", "h1", "h2", "h3", "h4", "h5", "h6",
+                        "pre", "blockquote", "section", "article", "header", "footer", "nav",
+                        "aside", "form", "figure", "address", "hr"});
+}
+
+// The work the parser's checks of its open elements take, as the tags let
+// one guess it: the line of the tag where it passes the bound, else 0.
+int NestingPastBound(std::string_view text, std::size_t bound) {
+  TagScanner scan(text);
+  TagScanner::Tag tag;
+  std::vector<std::string_view> open;
+  std::size_t cost = 0;
+  while (scan.Next(tag)) {
+    if (tag.end) {
+      std::size_t reach = std::min<std::size_t>(open.size(), 16);
+      for (std::size_t i = 0; i < reach; ++i) {
+        if (EqualNoCase(open[open.size() - 1 - i], tag.name)) {
+          open.resize(open.size() - 1 - i);
+          break;
+        }
+      }
+    } else if (!IsVoid(tag.name)) {
+      if (!open.empty() && ((ClosesItsKind(tag.name) && EqualNoCase(open.back(), tag.name)) ||
+                            (EqualNoCase(open.back(), "p") &&
+                             (ClosesParagraph(tag.name) || EqualNoCase(tag.name, "p")))))
+        open.pop_back();
+      open.push_back(tag.name);
+    }
+    cost += open.size();
+    if (cost > bound)
+      return 1 + static_cast<int>(std::count(text.begin(), text.begin() + tag.start, '\n'));
+  }
+  return 0;
+}
+
+std::string Megabytes(std::size_t bytes) {
+  return std::to_string(bytes >> 20) + " MiB";
+}
+
+}  // namespace
+
+std::string CloseEmptyElements(std::string_view xhtml) {
+  std::string out;
+  out.reserve(xhtml.size() + xhtml.size() / 16);
+  TagScanner scan(xhtml);
+  TagScanner::Tag tag;
+  std::size_t copied = 0;
+  while (scan.Next(tag)) {
+    if (tag.end || !tag.selfClosing || IsVoid(tag.name)) continue;
+    out.append(xhtml.substr(copied, tag.close - 1 - copied));
+    out += "></";
+    out.append(tag.name);
+    copied = tag.close;
+  }
+  out.append(xhtml.substr(copied));
+  return out;
+}
+
+// Gumbo asks its allocator for memory and never checks the answer. Here the
+// allocator counts what the parser holds and, past the budget or when the
+// system has no more, jumps back out of the parse. Every block is on the
+// arena's ring, so that all of it goes back at once, without gumbo's own
+// release, which recurses once for each level of nesting.
+struct ParsedHtml::Arena {
+  struct Block {
+    Block* prev;
+    Block* next;
+  };
+  static_assert(sizeof(Block) % alignof(std::max_align_t) == 0);
+
+  Block ring{&ring, &ring};
+  std::size_t held = 0;
+  std::size_t budget = 0;
+  bool guarded = false;
+  bool exhausted = false;
+  std::jmp_buf out;
+
+  static std::size_t Size(Block* b) { return malloc_usable_size(b) + sizeof(std::size_t); }
+  void FreeAll() {
+    while (ring.next != &ring) {
+      Block* b = ring.next;
+      ring.next = b->next;
+      std::free(b);
+    }
+    ring.prev = &ring;
+    held = 0;
+  }
+};
+
+namespace {
+
+void* Allocate(void* userdata, std::size_t size) {
+  auto& a = *static_cast<ParsedHtml::Arena*>(userdata);
+  using Block = ParsedHtml::Arena::Block;
+  std::size_t bytes = size + sizeof(Block);
+  if (size > a.budget || a.held > a.budget - size) {
+    if (a.guarded) std::longjmp(a.out, 1);
+    return nullptr;
+  }
+  auto* b = static_cast<Block*>(std::malloc(bytes));
+  if (!b) {
+    a.exhausted = true;
+    std::longjmp(a.out, 1);
+  }
+  b->prev = &a.ring;
+  b->next = a.ring.next;
+  a.ring.next->prev = b;
+  a.ring.next = b;
+  a.held += ParsedHtml::Arena::Size(b);
+  return b + 1;
+}
+
+void Release(void* userdata, void* p) {
+  if (!p) return;
+  auto& a = *static_cast<ParsedHtml::Arena*>(userdata);
+  auto* b = static_cast<ParsedHtml::Arena::Block*>(p) - 1;
+  b->prev->next = b->next;
+  b->next->prev = b->prev;
+  a.held -= ParsedHtml::Arena::Size(b);
+  std::free(b);
+}
+
+// Alone in a function of its own, so that nothing with a destructor lives
+// between the setjmp and a jump back to it.
+GumboOutput* ParseGuarded(ParsedHtml::Arena& a, const std::string& text) {
+  if (setjmp(a.out) != 0) return nullptr;
+  a.guarded = true;
+  GumboOptions options = kGumboDefaultOptions;
+  options.allocator = Allocate;
+  options.deallocator = Release;
+  options.userdata = &a;
+  options.max_errors = 0;  // the book has no use for the parser's list of errors
+  GumboOutput* output = gumbo_parse_with_options(&options, text.data(), text.size());
+  a.guarded = false;
+  return output;
+}
+
+}  // namespace
+
+ParsedHtml::ParsedHtml(std::string_view html, bool xhtml, const HtmlLimits& limits)
+    : arena_(std::make_unique<Arena>()) {
+  if (html.size() > limits.bytes) {
+    failure_ = "the document is larger than tomec reads (" + Megabytes(limits.bytes) + ")";
+    return;
+  }
+  text_ = xhtml ? CloseEmptyElements(html) : std::string(html);
+  if (int line = NestingPastBound(text_, limits.nestedTags)) {
+    failure_ = "the markup nests its elements too deep, too often, for tomec to read it";
+    failureLine_ = line;
+    return;
+  }
+  arena_->budget = limits.parserBytes;
+  output_ = ParseGuarded(*arena_, text_);
+  if (output_) return;
+  arena_->FreeAll();
+  failure_ = arena_->exhausted ? "the system ran out of memory while the markup was parsed"
+                               : "the markup needs more memory than tomec gives its parser (" +
+                                     Megabytes(limits.parserBytes) + ")";
+}
+
+ParsedHtml::~ParsedHtml() {
+  arena_->FreeAll();
+}
+
+std::string_view TagName(const GumboElement& e) {
+  if (e.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(e.tag);
+  GumboStringPiece piece = e.original_tag;
+  gumbo_tag_from_original_text(&piece);
+  return {piece.data, piece.length};
+}
+
+std::string_view Attribute(const GumboElement& e, const char* name) {
+  const GumboAttribute* a = gumbo_get_attribute(&e.attributes, name);
+  return a && a->value ? std::string_view(a->value) : std::string_view();
+}
+
+bool HasWord(std::string_view value, std::string_view word) {
+  std::size_t i = 0;
+  while (i < value.size()) {
+    while (i < value.size() && IsSpace(value[i])) ++i;
+    std::size_t e = i;
+    while (e < value.size() && !IsSpace(value[e])) ++e;
+    if (e > i && EqualNoCase(value.substr(i, e - i), word)) return true;
+    i = e;
+  }
+  return false;
+}
+
+std::string TextOf(const GumboNode* root) {
+  std::string out;
+  bool space = false;
+  const GumboNode* n = root;
+  while (n) {
+    if (n->type == GUMBO_NODE_TEXT || n->type == GUMBO_NODE_WHITESPACE ||
+        n->type == GUMBO_NODE_CDATA) {
+      for (const char* c = n->v.text.text; *c; ++c) {
+        if (IsSpace(*c)) {
+          space = !out.empty();
+        } else {
+          if (space) out += ' ';
+          space = false;
+          out += *c;
+        }
+      }
+    }
+    if ((n->type == GUMBO_NODE_ELEMENT || n->type == GUMBO_NODE_TEMPLATE) &&
+        n->v.element.children.length > 0) {
+      n = static_cast<const GumboNode*>(n->v.element.children.data[0]);
+      continue;
+    }
+    // Up to the next sibling of this node or of an ancestor, within root.
+    while (n && n != root) {
+      const GumboNode* parent = n->parent;
+      std::size_t next = n->index_within_parent + 1;
+      if (parent && next < parent->v.element.children.length) {
+        n = static_cast<const GumboNode*>(parent->v.element.children.data[next]);
+        break;
+      }
+      n = parent;
+    }
+    if (n == root) break;
+  }
+  return out;
+}
+
+}  // namespace tome

@@ -1,0 +1,44 @@
+// A zip container read from memory by minizip, within bounds: every entry's
+// name stays inside the container, and what its entries expand to, all reads
+// together, is capped, so that a small file cannot make tomec inflate without end.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tome {
+
+class ZipArchive {
+ public:
+  ZipArchive();
+  ~ZipArchive();
+  ZipArchive(const ZipArchive&) = delete;
+  ZipArchive& operator=(const ZipArchive&) = delete;
+
+  // false, with what is wrong, when bytes are no zip container or one of its
+  // names is absolute or climbs out with "..". bytes must outlive the archive.
+  bool Open(std::string_view bytes, std::size_t expansionCap, std::string& error);
+  bool Has(const std::string& name) const { return entries_.count(name) > 0; }
+  // An entry's bytes; false, with what is wrong, when it is missing, damaged,
+  // encrypted, of a compression minizip lacks, or past the cap.
+  bool Read(const std::string& name, std::string& out, std::string& error);
+
+  static constexpr std::size_t MaxEntries = 100'000;
+
+  struct Memory;
+
+ private:
+  struct Entry {
+    unsigned long long position = 0, number = 0;
+    bool encrypted = false;
+  };
+  std::unique_ptr<Memory> memory_;
+  void* zip_ = nullptr;
+  std::map<std::string, Entry> entries_;
+  std::size_t cap_ = 0, expanded_ = 0;
+};
+
+}  // namespace tome
