@@ -100,13 +100,13 @@ std::vector<std::string> BookInfo(const std::string& title, const std::vector<st
   return info;
 }
 
-CompileOutcome CompileHtml(std::string_view html, const MarkdownOptions& options) {
-  CompileOutcome c;
-  ParsedHtml parsed(html, IsXhtmlName(options.name) || html.starts_with("<?xml"), HtmlLimits{});
+HtmlMarkdown HtmlPageToMarkdown(std::string_view html, const std::string& name,
+                                Diagnostics& diagnostics, const HtmlLimits& limits) {
+  ParsedHtml parsed(html, IsXhtmlName(name) || html.starts_with("<?xml"), limits);
   const GumboNode* doc = parsed.Document();
   if (!doc) {
-    AddError(c.diagnostics, parsed.FailureLine(), 0, parsed.Failure());
-    return c;
+    AddError(diagnostics, parsed.FailureLine(), 0, parsed.Failure());
+    return {};
   }
   StyleRules rules;
   std::string title, author;
@@ -123,10 +123,16 @@ CompileOutcome CompileHtml(std::string_view html, const MarkdownOptions& options
     }
   }
   HtmlToMarkdown writer(rules, 0);
-  writer.FrontMatter(title, BookInfo(title, {author.empty() ? "" : "by " + author}, options.name,
-                                     "HTML"));
-  writer.Document(doc, BaseName(options.name), 0);
-  return CompileWritten(writer.Finish(), options, {options.name});
+  writer.FrontMatter(title, BookInfo(title, {author.empty() ? "" : "by " + author}, name, "HTML"));
+  writer.Document(doc, BaseName(name), 0);
+  return writer.Finish();
+}
+
+CompileOutcome CompileHtml(std::string_view html, const MarkdownOptions& options) {
+  CompileOutcome c;
+  HtmlMarkdown written = HtmlPageToMarkdown(html, options.name, c.diagnostics);
+  if (HasErrors(c.diagnostics)) return c;
+  return CompileWritten(written, options, {options.name});
 }
 
 bool IsHtmlName(std::string_view path) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tomec/compiler.h"
+#include "tomec/html_document.h"
 #include "tomec/html_markdown.h"
 #include "tomec/markdown.h"
 
@@ -22,6 +23,11 @@ CompileOutcome CompileWritten(const HtmlMarkdown& written, const MarkdownOptions
 // file and what it was made from; each cut to what an info line holds.
 std::vector<std::string> BookInfo(const std::string& title, const std::vector<std::string>& about,
                                   const std::string& path, const std::string& madeFrom);
+
+// One page as Markdown: its title and author from its head, its body's blocks;
+// an error in diagnostics when the markup is refused.
+HtmlMarkdown HtmlPageToMarkdown(std::string_view html, const std::string& name,
+                                Diagnostics& diagnostics, const HtmlLimits& limits = {});
 
 CompileOutcome CompileHtml(std::string_view html, const MarkdownOptions& options);
 

@@ -520,6 +520,7 @@ class HtmlToMarkdown::Writer {
   struct Container {
     std::string first, rest;
     bool used = false;
+    bool dashed = false;  // the last list in it was marked "-" or "1."
   };
 
   bool TopLevel() const { return out_ == &book_.main_ && containers_.size() == 1; }
@@ -577,7 +578,9 @@ class HtmlToMarkdown::Writer {
   }
 
   bool Skipped(const GumboElement& e) const {
-    return KindOf(e.tag) == Kind::Dropped || IsPageBreak(e) || book_.rules_.Hides(e);
+    // Navigation is what a page offers to move about a site, not its text.
+    return KindOf(e.tag) == Kind::Dropped || IsPageBreak(e) ||
+           Attribute(e, "role") == "navigation" || book_.rules_.Hides(e);
   }
 
   bool IsNoteBody(const GumboElement& e) const {
@@ -779,9 +782,10 @@ class HtmlToMarkdown::Writer {
       number = std::clamp(std::strtol(std::string(start).c_str(), nullptr, 10), 0L, 99'999'999L);
     }
     // Two lists one after the other are one list in Markdown, unless their marks differ.
-    toggle_ = !toggle_;
-    std::string bullet = toggle_ ? "-" : "*";
-    std::string delimiter = toggle_ ? "." : ")";
+    bool dashed = !containers_.back().dashed;
+    containers_.back().dashed = dashed;
+    std::string bullet = dashed ? "-" : "*";
+    std::string delimiter = dashed ? "." : ")";
     BeginBlock(LineOf(n), !ordered || number == 1);
     for (unsigned i = 0; i < Children(n).length; ++i) {
       const GumboNode* c = Child(n, i);
@@ -848,16 +852,29 @@ class HtmlToMarkdown::Writer {
       Inlines(caption, text, 0, true);
       Paragraph(text);
     }
-    if (layout || columns < 2) {
-      // A table that lays out a page: its cells one after another.
+    if (layout || columns < 2 || rows.size() < 2) {
+      // A table that lays out a page: a row of text as a paragraph, else its
+      // cells one after another.
       for (const Row& r : rows) {
-        for (const GumboNode* cell : r.cells) Blocks(cell);
+        bool blocks = std::any_of(r.cells.begin(), r.cells.end(),
+                                  [](const GumboNode* cell) { return HoldsStructure(cell, 0); });
+        Inline text;
+        text.line = r.line;
+        for (const GumboNode* cell : r.cells) {
+          if (blocks) {
+            Blocks(cell);
+          } else {
+            Element(cell, text, 1, true);
+          }
+        }
+        Paragraph(text);
       }
       return;
     }
     columns = std::min(columns, MaxColumns);
     std::vector<std::string> aligns(columns, "---");
-    auto rowLine = [&](const Row& r, bool header) {
+    // Alignment as the header's cells give it, else the first row's below it.
+    auto rowLine = [&](const Row& r, bool aligning) {
       std::vector<std::string> cells;
       for (const GumboNode* cell : r.cells) {
         Inline text;
@@ -866,7 +883,7 @@ class HtmlToMarkdown::Writer {
         text.lineStart = text.digitsOnly = false;
         Inlines(cell, text, 0, true);
         text.TrimBreaks();
-        if (header && cells.size() < columns) {
+        if (aligning && cells.size() < columns && aligns[cells.size()] == "---") {
           std::string align = Squeezed(Attribute(cell->v.element, "align")) +
                               Squeezed(Attribute(cell->v.element, "style"));
           if (align.find("center") != std::string::npos) aligns[cells.size()] = ":-:";
@@ -887,12 +904,14 @@ class HtmlToMarkdown::Writer {
       for (const std::string& c : cells) l += " " + c + " |";
       return l;
     };
+    std::vector<std::string> lines;
+    for (std::size_t r = 0; r < rows.size(); ++r) lines.push_back(rowLine(rows[r], r < 2));
     BeginBlock(rows[0].line);
-    Emit(rowLine(rows[0], true), rows[0].line);
+    Emit(lines[0], rows[0].line);
     std::string delimiter = "|";
     for (const std::string& a : aligns) delimiter += " " + a + " |";
     Emit(delimiter, rows[0].line);
-    for (std::size_t r = 1; r < rows.size(); ++r) Emit(rowLine(rows[r], false), rows[r].line);
+    for (std::size_t r = 1; r < rows.size(); ++r) Emit(lines[r], rows[r].line);
   }
 
   void Note(const GumboNode* n) {
@@ -1044,7 +1063,6 @@ class HtmlToMarkdown::Writer {
   int blockDepth_ = 0;
   int inNotes_ = 0;
   bool italic_ = false, bold_ = false, inLink_ = false;
-  bool toggle_ = false;
 };
 
 // --- The book --------------------------------------------------------------------
