@@ -359,8 +359,11 @@ bool EpubReader::Documents() {
   }
   if (skipped > 0) {
     AddWarning(out_.diagnostics, 0, 0,
-               std::to_string(skipped) + (skipped == 1 ? " document" : " documents") +
-                   " of the spine that are not XHTML (images, most often) are left out");
+               std::to_string(skipped) +
+                   (skipped == 1 ? " document of the spine is not XHTML (an image, most often) "
+                                   "and is left out"
+                                 : " documents of the spine are not XHTML (images, most often) "
+                                   "and are left out"));
   }
   out_.written = writer.Finish();
   return true;

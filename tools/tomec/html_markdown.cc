@@ -508,6 +508,7 @@ class HtmlToMarkdown::Writer {
   Writer(HtmlToMarkdown& book, const std::string& path, int number)
       : book_(book), path_(path), number_(number), out_(&book.main_) {
     containers_.push_back({"", "", !book.main_.markdown.empty()});
+    lastBlank_ = book.main_.markdown.empty();  // the last document may end in a paragraph
   }
 
   void Run(const GumboNode* body) {
