@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Fuzzes for SECONDS in all, split between four targets: the reader on book
-# images and key scripts, the terminal frame against a model terminal (a third
-# each), tomec's Markdown layout and the reader's start-up on damaged programs
-# and trailers (a sixth each). Builds them
+# Fuzzes for SECONDS in all, split between five targets: the reader on book
+# images and key scripts, the terminal frame against a model terminal (about
+# a third each), tomec's Markdown layout and the reader's start-up on damaged
+# programs and trailers (a sixth each), and tomec's HTML and EPUB reading (a
+# twelfth, from the reader's share). Builds them
 # with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer in
 # build-fuzz/, writes a fresh seed corpus for the reader, and runs each on what
 # earlier runs kept. Exits non-zero when a target fails, leaving the failing
@@ -40,17 +41,19 @@ if ! grep -q '^TOME_FUZZ:BOOL=ON$' "$build/CMakeCache.txt" 2>/dev/null; then
   cmake -S "$root" -B "$build" -G Ninja -DTOME_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build" --target reader_fuzz frame_fuzz markdown_fuzz startup_fuzz fuzz_seeds
+cmake --build "$build" --target reader_fuzz frame_fuzz markdown_fuzz startup_fuzz html_fuzz \
+  fuzz_seeds
 
 rm -rf "$work/seeds" "$work/startup-seeds"
 "$build/fuzz_seeds" "$work/seeds" "$work/startup-seeds"
 mkdir -p "$work/corpus" "$work/crashes"
 
-mkdir -p "$work/frame-corpus" "$work/markdown-corpus" "$work/startup-corpus"
+mkdir -p "$work/frame-corpus" "$work/markdown-corpus" "$work/startup-corpus" "$work/html-corpus"
 markdown_seconds=$((seconds / 6 + 1))
 startup_seconds=$((seconds / 6 + 1))
 frame_seconds=$(((seconds - markdown_seconds - startup_seconds) / 2))
-reader_seconds=$((seconds - markdown_seconds - startup_seconds - frame_seconds))
+html_seconds=$((seconds / 12 + 1))
+reader_seconds=$((seconds - markdown_seconds - startup_seconds - frame_seconds - html_seconds))
 
 # Runs a target with its log in fuzz-work/; says in one line what it did, and
 # shows the log's end when it failed.
@@ -86,3 +89,5 @@ run_target markdown_fuzz -max_total_time="$markdown_seconds" -max_len=8192 \
 # Inputs carry a program's headers; a reader's image is added by the target.
 run_target startup_fuzz -max_total_time="$startup_seconds" -max_len=4096 \
   -artifact_prefix="$work/crashes/startup-" "$work/startup-corpus" "$work/startup-seeds"
+run_target html_fuzz -max_total_time="$html_seconds" -max_len=8192 \
+  -artifact_prefix="$work/crashes/html-" "$work/html-corpus" "$root/fuzz/html_seeds"

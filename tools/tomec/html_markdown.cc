@@ -725,24 +725,31 @@ class HtmlToMarkdown::Writer {
          text.line);
   }
 
-  void PreText(const GumboNode* n, std::string& out, int depth) {
+  // The text of a preformatted element, and for each of its lines the line it starts on.
+  void PreText(const GumboNode* n, std::string& out, std::vector<int>& lines, int depth) {
     for (unsigned i = 0; i < Children(n).length; ++i) {
       const GumboNode* c = Child(n, i);
       if (IsText(c)) {
+        int line = LineOf(c);
+        if (out.empty() || out.back() == '\n') lines.back() = line;
         for (const char* t = c->v.text.text; *t; ++t) {
           if (*t == '\r') continue;
           if (static_cast<unsigned char>(*t) < 0x20 && *t != '\n' && *t != '\t') continue;
           out += *t;
+          if (*t == '\n') lines.push_back(++line);
         }
       } else if (IsElement(c) && !Skipped(c->v.element)) {
         if (c->v.element.tag == GUMBO_TAG_BR) {
           out += '\n';
+          lines.push_back(LineOf(c));
         } else if (c->v.element.tag == GUMBO_TAG_IMG) {
           out += std::string(Attribute(c->v.element, "alt"));
         } else if (depth > MaxInlineDepth) {
-          out += TextOf(c);
+          for (char ch : TextOf(c)) {
+            if (static_cast<unsigned char>(ch) >= 0x20) out += ch;
+          }
         } else {
-          PreText(c, out, depth + 1);
+          PreText(c, out, lines, depth + 1);
         }
       }
     }
@@ -750,10 +757,15 @@ class HtmlToMarkdown::Writer {
 
   void Pre(const GumboNode* n) {
     std::string text;
-    PreText(n, text, 0);
-    if (text.starts_with("\n")) text.erase(0, 1);
-    while (!text.empty() && IsBlank(text.back())) text.pop_back();
     int line = LineOf(n);
+    std::vector<int> lines = {line};
+    PreText(n, text, lines, 0);
+    std::size_t first = 0;
+    if (text.starts_with("\n")) {
+      text.erase(0, 1);
+      first = 1;
+    }
+    while (!text.empty() && IsBlank(text.back())) text.pop_back();
     if (text.empty()) return;
     std::size_t run = 0, longest = 0;
     for (char c : text) {
@@ -763,16 +775,16 @@ class HtmlToMarkdown::Writer {
     std::string fence(std::max<std::size_t>(3, longest + 1), '`');
     BeginBlock(line);
     Emit(fence, line);
-    std::size_t from = 0;
-    int row = line;
+    std::size_t from = 0, row = first;
     while (from <= text.size()) {
       std::size_t nl = std::min(text.find('\n', from), text.size());
       std::string_view l = std::string_view(text).substr(from, nl - from);
       // A blank line in code needs its container's prefix all the same.
-      Emit(l.empty() ? std::string_view(" ") : l, row++);
+      line = lines[std::min(row++, lines.size() - 1)];
+      Emit(l.empty() ? std::string_view(" ") : l, line);
       from = nl + 1;
     }
-    Emit(fence, row);
+    Emit(fence, line);
   }
 
   void List(const GumboNode* n) {
@@ -1035,6 +1047,7 @@ class HtmlToMarkdown::Writer {
     if (IsNoteRef(e) && !href.empty() && !inLink_) {
       std::string target = ResolveReference(path_, href);
       Inline fallback;
+      fallback.breaks = false;
       fallback.lineStart = fallback.digitsOnly = false;
       Inlines(n, fallback, depth, true);
       fallback.TrimBreaks();
