@@ -457,6 +457,9 @@ bool StyleRules::Hides(const GumboElement& e) const {
 }
 
 bool StyleRules::KeepsBlanks(const GumboElement& e) const {
+  // Inline code that keeps its blanks (pandoc's "code { white-space: pre-wrap }")
+  // is still a stretch of a line; only a block keeps its lines.
+  if (KindOf(e.tag) != Kind::Block) return false;
   if (Squeezed(Attribute(e, "style")).find("white-space:pre") != std::string::npos) return true;
   return std::any_of(rules_.begin(), rules_.end(),
                      [&](const Rule& r) { return r.pre && Matches(r, e); });
