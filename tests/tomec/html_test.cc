@@ -85,6 +85,8 @@ TEST(HtmlMarkdown, EachElementBecomesItsMarkdownForm) {
       {"white space a style sheet keeps", "<div class=\"code\">a   b\n  c</div>",
        {"```", "a   b", "  c", "```"},
        "div.code { white-space: pre-wrap }"},
+      {"inline code keeps to its line whatever a style sheet says",
+       "<p>a <code>x y</code> b</p>", {"a `x y` b"}, "code { white-space: pre-wrap }"},
       {"navigation, scripts, forms and page breaks are left out",
        "<nav>n</nav><script>s</script><div role=\"navigation\">r</div><form><input "
        "value=\"i\"></form><span epub:type=\"pagebreak\">12</span><p>kept</p>",
@@ -154,6 +156,14 @@ TEST(HtmlBounds, HostileMarkupIsRefusedOrReadWithinBounds) {
   EXPECT_FALSE(HasErrors(d4));
   EXPECT_NE(md.markdown.find("next"), std::string::npos);
   EXPECT_NE(md.markdown.find("cell"), std::string::npos);
+}
+
+TEST(HtmlMarkdown, APageNotInUtf8IsReadAsWindows1252) {
+  Diagnostics d;
+  HtmlMarkdown md = HtmlPageToMarkdown("<p>caf\xE9 \x93quoted\x94</p>", "old.html", d);
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].message, "the page is not UTF-8; it is read as Windows-1252");
+  EXPECT_TRUE(md.markdown.ends_with("caf\u00E9 \u201Cquoted\u201D\n")) << md.markdown;
 }
 
 TEST(HtmlMarkdown, XhtmlEmptyElementsAreClosedWhereTheyStand) {

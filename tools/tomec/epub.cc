@@ -327,7 +327,7 @@ bool EpubReader::Documents() {
   for (const std::string& a : authors_) by += (by.empty() ? "by " : ", ") + a;
   about = {by, publisher_, date_};
   writer.FrontMatter(title_, BookInfo(title_, about, name_, "EPUB"));
-  int skipped = 0;
+  int skipped = 0, recoded = 0;
   std::string text;
   for (const ManifestItem& item : spine_) {
     if (item.mediaType != "application/xhtml+xml" && item.mediaType != "text/html") {
@@ -340,6 +340,7 @@ bool EpubReader::Documents() {
       return Fail(item.path + (doc.FailureLine() ? ":" + std::to_string(doc.FailureLine()) : "") +
                   ": " + doc.Failure());
     }
+    if (doc.Recoded()) ++recoded;
     // The places the table names in this document; one whose element is not
     // there stands at the document's start.
     std::set<std::string> ids;
@@ -364,6 +365,11 @@ bool EpubReader::Documents() {
                                    "and is left out"
                                  : " documents of the spine are not XHTML (images, most often) "
                                    "and are left out"));
+  }
+  if (recoded > 0) {
+    AddWarning(out_.diagnostics, 0, 0,
+               std::to_string(recoded) + (recoded == 1 ? " document is" : " documents are") +
+                   " not UTF-8, as EPUB's must be; read as Windows-1252");
   }
   out_.written = writer.Finish();
   return true;

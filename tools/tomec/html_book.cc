@@ -108,6 +108,7 @@ HtmlMarkdown HtmlPageToMarkdown(std::string_view html, const std::string& name,
     AddError(diagnostics, parsed.FailureLine(), 0, parsed.Failure());
     return {};
   }
+  if (parsed.Recoded()) AddWarning(diagnostics, 0, 0, "the page is not UTF-8; it is read as Windows-1252");
   StyleRules rules;
   std::string title, author;
   if (const GumboNode* head = FindElement(doc, GUMBO_TAG_HEAD)) {
@@ -132,7 +133,10 @@ CompileOutcome CompileHtml(std::string_view html, const MarkdownOptions& options
   CompileOutcome c;
   HtmlMarkdown written = HtmlPageToMarkdown(html, options.name, c.diagnostics);
   if (HasErrors(c.diagnostics)) return c;
-  return CompileWritten(written, options, {options.name});
+  CompileOutcome compiled = CompileWritten(written, options, {options.name});
+  compiled.diagnostics.Merge(c.diagnostics);
+  compiled.diagnostics.Sort();
+  return compiled;
 }
 
 bool IsHtmlName(std::string_view path) {

@@ -167,6 +167,44 @@ std::string Megabytes(std::size_t bytes) {
   return std::to_string(bytes >> 20) + " MiB";
 }
 
+bool IsUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
+    if (n == 4 || (n == 1 && c < 0xC2) || i + n >= s.size() + (n == 0)) return n == 0;
+    for (std::size_t k = 1; k <= n; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += n + 1;
+  }
+  return true;
+}
+
+// Windows-1252, which pages that are not UTF-8 are written in far more often
+// than in Latin-1, whose superset it is but for 0x80..0x9F.
+std::string FromWindows1252(std::string_view s) {
+  static const char16_t high[32] = {
+      0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+  std::string out;
+  out.reserve(s.size() + s.size() / 8);
+  for (unsigned char c : s) {
+    char32_t u = c >= 0x80 && c < 0xA0 ? high[c - 0x80] : c;
+    if (u < 0x80) {
+      out += static_cast<char>(u);
+    } else if (u < 0x800) {
+      out += static_cast<char>(0xC0 | (u >> 6));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (u >> 12));
+      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string CloseEmptyElements(std::string_view xhtml) {
@@ -272,6 +310,12 @@ ParsedHtml::ParsedHtml(std::string_view html, bool xhtml, const HtmlLimits& limi
   if (html.size() > limits.bytes) {
     failure_ = "the document is larger than tomec reads (" + Megabytes(limits.bytes) + ")";
     return;
+  }
+  std::string recoded;
+  if (!IsUtf8(html)) {
+    recoded = FromWindows1252(html);
+    html = recoded;
+    recoded_ = true;
   }
   text_ = xhtml ? CloseEmptyElements(html) : std::string(html);
   if (int line = NestingPastBound(text_, limits.nestedTags)) {

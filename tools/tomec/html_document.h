@@ -39,6 +39,8 @@ class ParsedHtml {
   // Why there is no document, and the line where that showed (0 for none).
   const std::string& Failure() const { return failure_; }
   int FailureLine() const { return failureLine_; }
+  // Whether the markup was not UTF-8, and so was read as Windows-1252.
+  bool Recoded() const { return recoded_; }
 
   struct Arena;
 
@@ -48,6 +50,7 @@ class ParsedHtml {
   GumboOutput* output_ = nullptr;
   std::string failure_;
   int failureLine_ = 0;
+  bool recoded_ = false;
 };
 
 // Helpers for reading a parsed tree.
