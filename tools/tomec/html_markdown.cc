@@ -441,19 +441,22 @@ void StyleRules::Add(std::string_view css) {
   }
 }
 
-bool StyleRules::Matches(const Rule& r, const GumboElement& e) const {
-  if (!r.tag.empty() && Lower(TagName(e)) != r.tag) return false;
-  if (!r.id.empty() && Lower(Attribute(e, "id")) != r.id) return false;
-  std::string cls = Lower(Attribute(e, "class"));
-  return std::all_of(r.classes.begin(), r.classes.end(),
-                     [&](const std::string& c) { return HasWord(cls, c); });
+bool StyleRules::Matches(bool hide, const GumboElement& e) const {
+  if (rules_.empty()) return false;
+  std::string tag = Lower(TagName(e)), id = Lower(Attribute(e, "id")),
+              cls = Lower(Attribute(e, "class"));
+  return std::any_of(rules_.begin(), rules_.end(), [&](const Rule& r) {
+    return (hide ? r.hide : r.pre) && (r.tag.empty() || r.tag == tag) &&
+           (r.id.empty() || r.id == id) &&
+           std::all_of(r.classes.begin(), r.classes.end(),
+                       [&](const std::string& c) { return HasWord(cls, c); });
+  });
 }
 
 bool StyleRules::Hides(const GumboElement& e) const {
   if (gumbo_get_attribute(&e.attributes, "hidden")) return true;
   if (Squeezed(Attribute(e, "style")).find("display:none") != std::string::npos) return true;
-  return std::any_of(rules_.begin(), rules_.end(),
-                     [&](const Rule& r) { return r.hide && Matches(r, e); });
+  return Matches(true, e);
 }
 
 bool StyleRules::KeepsBlanks(const GumboElement& e) const {
@@ -461,8 +464,7 @@ bool StyleRules::KeepsBlanks(const GumboElement& e) const {
   // is still a stretch of a line; only a block keeps its lines.
   if (KindOf(e.tag) != Kind::Block) return false;
   if (Squeezed(Attribute(e, "style")).find("white-space:pre") != std::string::npos) return true;
-  return std::any_of(rules_.begin(), rules_.end(),
-                     [&](const Rule& r) { return r.pre && Matches(r, e); });
+  return Matches(false, e);
 }
 
 // --- References ----------------------------------------------------------------

@@ -41,7 +41,7 @@ class StyleRules {
     std::vector<std::string> classes;
     bool hide = false, pre = false;
   };
-  bool Matches(const Rule& r, const GumboElement& e) const;
+  bool Matches(bool hide, const GumboElement& e) const;  // a hiding rule, else a keeping one
   std::vector<Rule> rules_;
 };
 
