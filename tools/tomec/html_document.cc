@@ -167,19 +167,6 @@ std::string Megabytes(std::size_t bytes) {
   return std::to_string(bytes >> 20) + " MiB";
 }
 
-bool IsUtf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
-    if (n == 4 || (n == 1 && c < 0xC2) || i + n >= s.size() + (n == 0)) return n == 0;
-    for (std::size_t k = 1; k <= n; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += n + 1;
-  }
-  return true;
-}
-
 // Windows-1252, which pages that are not UTF-8 are written in far more often
 // than in Latin-1, whose superset it is but for 0x80..0x9F.
 std::string FromWindows1252(std::string_view s) {
@@ -206,6 +193,28 @@ std::string FromWindows1252(std::string_view s) {
 }
 
 }  // namespace
+
+bool IsUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0 || i + length > s.size()) return false;
+    char32_t u = c & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      unsigned char d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      u = (u << 6) | (d & 0x3F);
+    }
+    constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (u < least[length] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
 
 std::string CloseEmptyElements(std::string_view xhtml) {
   std::string out;

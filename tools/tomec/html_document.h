@@ -53,6 +53,9 @@ class ParsedHtml {
   bool recoded_ = false;
 };
 
+// Whether bytes are UTF-8: no overlong form, surrogate or code past U+10FFFF.
+bool IsUtf8(std::string_view bytes);
+
 // Helpers for reading a parsed tree.
 std::string_view TagName(const GumboElement& e);  // lower case, "dc:title" for unknown tags
 std::string_view Attribute(const GumboElement& e, const char* name);  // empty when absent

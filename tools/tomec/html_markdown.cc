@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "tomec/html_document.h"
+#include "tomec/markup.h"
 
 namespace tome {
 
@@ -1126,6 +1127,22 @@ void HtmlToMarkdown::Document(const GumboNode* document, const std::string& path
   Writer(*this, path, number).Run(body);
 }
 
+namespace {
+
+// Gumbo writes a numeric reference far past the last code point as bytes
+// that are no UTF-8; those are shown as the replacement character.
+void MakeUtf8(std::string& s) {
+  if (IsUtf8(s)) return;
+  std::string_view rest = s;
+  std::string out;
+  std::u32string piece;
+  for (std::size_t badAt = 0; !DecodeUtf8(rest, piece, badAt); rest.remove_prefix(badAt + 1))
+    out += Utf8(piece) + "\uFFFD";
+  s = out + Utf8(piece);
+}
+
+}  // namespace
+
 HtmlMarkdown HtmlToMarkdown::Finish() {
   HtmlMarkdown out;
   for (char c : frontMatter_) {
@@ -1168,6 +1185,7 @@ HtmlMarkdown HtmlToMarkdown::Finish() {
       more = true;
     }
   }
+  MakeUtf8(out.markdown);
   return out;
 }
 
