@@ -519,7 +519,13 @@ class HtmlToMarkdown::Writer {
 
   void Run(const GumboNode* body) {
     Targets(path_, LineOf(body));
+    Targets(body->v.element, LineOf(body));
     Blocks(body);
+    // Entries whose place was left out (hidden, or in navigation) stand at
+    // the document's end, so that none is lost.
+    for (const auto& [place, headings] : book_.toc_)
+      pendingToc_.insert(pendingToc_.end(), headings.begin(), headings.end());
+    book_.toc_.clear();
     FlushToc();
   }
 
