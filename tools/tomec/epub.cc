@@ -316,10 +316,12 @@ void EpubReader::Toc() {
 }
 
 bool EpubReader::Documents() {
+  // A style sheet that cannot be read only leaves its rules out.
   for (const auto& [id, item] : manifest_) {
-    std::string css;
-    if (item.mediaType == "text/css" && zip_.Has(item.path) && Read(item.path, css)) rules_.Add(css);
-    if (HasErrors(out_.diagnostics)) return false;
+    std::string css, error;
+    if (item.mediaType == "text/css" && !encrypted_.count(item.path) &&
+        zip_.Read(item.path, css, error))
+      rules_.Add(css);
   }
   HtmlToMarkdown writer(rules_, tocDepth_);
   std::vector<std::string> about;

@@ -617,7 +617,7 @@ class HtmlToMarkdown::Writer {
       }
       if (!IsElement(c) || Skipped(c->v.element)) continue;
       if (KindOf(c->v.element.tag) == Kind::Inline && !HasBlockChild(c) &&
-          !book_.rules_.KeepsBlanks(c->v.element) && !IsNoteBody(c->v.element)) {
+          !IsNoteBody(c->v.element)) {
         if (para.s.empty()) para.line = LineOf(c);
         Element(c, para, 1, false);
       } else {
