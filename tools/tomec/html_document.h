@@ -18,7 +18,7 @@ struct HtmlLimits {
   // Tags, each times the elements the scan finds open around it: what the
   // parser's checks of the open elements cost it at most.
   std::size_t nestedTags = 100'000'000;
-  std::size_t parserBytes = 192u << 20;  // what the parser may hold at once
+  std::size_t parserBytes = 160u << 20;  // what the parser may hold at once
 };
 
 // Markup written as XHTML, as EPUB's documents are: "<p/>" and "<script/>"
