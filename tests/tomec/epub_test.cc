@@ -288,6 +288,12 @@ TEST(EpubBounds, WhatCannotMakeABookIsRefusedWithItsReason) {
       {"a name that climbs out", With(Epub2(), "../../evil.xhtml", "x"),
        "this is no EPUB: it holds an entry named ../../evil.xhtml, which points outside the "
        "container; tomec refuses such names"},
+      {"an item that climbs out",
+       With(Epub2(), "OEBPS/content.opf",
+            Package("2.0", "", "<item id=\"c1\" href=\"../../../etc/passwd\"/>",
+                    "<spine><itemref idref=\"c1\"/></spine>")),
+       "the package file OEBPS/content.opf names an item ../../../etc/passwd, which points "
+       "outside the container; tomec refuses such names"},
       {"an absolute name", With(Epub2(), "/etc/evil", "x"),
        "this is no EPUB: it holds an entry named /etc/evil, which points outside the container; "
        "tomec refuses such names"},

@@ -183,6 +183,7 @@ bool EpubReader::Package(const std::string& path) {
   ParsedHtml xml(text, true, limits_.html);
   if (!xml.Document()) return Fail(path + ": " + xml.Failure());
   std::vector<std::string> spineIds;
+  std::string outside;  // the first item named outside the container
   bool spine = false;
   ForEachElement(xml.Document(), [&](const GumboNode* n) {
     const GumboElement& e = n->v.element;
@@ -198,7 +199,11 @@ bool EpubReader::Package(const std::string& path) {
       if (std::size_t t = date_.find('T'); t == 10) date_.resize(t);
     } else if (LocalIs(e, "item")) {
       std::string id(Attribute(e, "id"));
-      std::string href = ResolveReference(path, Attribute(e, "href"));
+      std::string_view raw = Attribute(e, "href");
+      std::string href = ResolveReference(path, raw);
+      std::size_t colon = raw.find(':');
+      bool remote = colon != std::string_view::npos && raw.find('/') > colon;
+      if (href.empty() && !raw.empty() && !remote && outside.empty()) outside = std::string(raw);
       if (!id.empty() && !href.empty()) {
         manifest_.try_emplace(id, ManifestItem{href, std::string(Attribute(e, "media-type")),
                                                std::string(Attribute(e, "properties"))});
@@ -210,6 +215,10 @@ bool EpubReader::Package(const std::string& path) {
       spineIds.emplace_back(Attribute(e, "idref"));
     }
   });
+  if (!outside.empty()) {
+    return Fail("the package file " + path + " names an item " + outside +
+                ", which points outside the container; tomec refuses such names");
+  }
   if (!spine || spineIds.empty()) {
     return Fail("the package file " + path +
                 " is broken: it has no spine, the list of the book's documents");
