@@ -53,14 +53,13 @@ int main(int argc, char** argv) {
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  auto ms = [](auto a, auto b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-  };
-  std::printf("%s: %zu bytes in, %zu bytes of Markdown written in %.0f ms; "
-              "parsed and laid out in %.0f ms%s; peak %ld MB\n",
-              argv[1], bytes.size(), written.markdown.size(), ms(start, read), ms(read, laid),
-              stopped ? " up to where the layout stopped"
-                      : (" to " + std::to_string(lines) + " book lines").c_str(),
-              usage.ru_maxrss / 1024);
+  auto ms = [](auto a, auto b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+  std::printf(
+      "%s: %zu bytes in, %zu bytes of Markdown written in %.0f ms; "
+      "parsed and laid out in %.0f ms%s; peak %ld MB\n",
+      argv[1], bytes.size(), written.markdown.size(), ms(start, read), ms(read, laid),
+      stopped ? " up to where the layout stopped"
+              : (" to " + std::to_string(lines) + " book lines").c_str(),
+      usage.ru_maxrss / 1024);
   return 0;
 }

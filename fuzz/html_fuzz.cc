@@ -3,16 +3,15 @@
 // UndefinedBehaviorSanitizer), and write Markdown that names a document's
 // line for each of its lines and that the Markdown layout takes without an
 // error: what tomec writes never trips the bounds kept for what people write.
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <string_view>
-
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "tomec/epub.h"
 #include "tomec/html_book.h"
@@ -48,10 +47,9 @@ ZPOS64_T Tell(voidpf, voidpf stream) {
 }
 long Seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
   auto& w = *static_cast<Written*>(stream);
-  w.at = static_cast<std::size_t>(
-      offset + (origin == ZLIB_FILEFUNC_SEEK_CUR ? w.at
-                : origin == ZLIB_FILEFUNC_SEEK_END ? w.bytes.size()
-                                                    : 0));
+  w.at = static_cast<std::size_t>(offset + (origin == ZLIB_FILEFUNC_SEEK_CUR   ? w.at
+                                            : origin == ZLIB_FILEFUNC_SEEK_END ? w.bytes.size()
+                                                                               : 0));
   return 0;
 }
 int Close(voidpf, voidpf) {
@@ -65,7 +63,7 @@ int Error(voidpf, voidpf) {
 // its navigation document, its NCX, a style sheet and two chapters.
 std::string EpubOfParts(std::string_view input) {
   const char* names[] = {"OEBPS/content.opf", "OEBPS/nav.xhtml", "OEBPS/toc.ncx",
-                         "OEBPS/style.css", "OEBPS/c1.xhtml", "OEBPS/c2.xhtml"};
+                         "OEBPS/style.css",   "OEBPS/c1.xhtml",  "OEBPS/c2.xhtml"};
   Written w;
   zlib_filefunc64_def functions{Open, Read, Write, Tell, Seek, Close, Error, &w};
   zipFile zip = zipOpen2_64("", APPEND_STATUS_CREATE, nullptr, &functions);

@@ -142,9 +142,8 @@ Entries TableAndNotes() {
              "<p>Counted twice<a epub:type=\"noteref\" href=\"notes.xhtml#e1\">1</a> and "
              "rounded<a epub:type=\"noteref\" href=\"#f1\">2</a>.</p>\n"
              "<aside epub:type=\"footnote\" id=\"f1\"><p>To the nearest one.</p></aside>")},
-      {"OEBPS/notes.xhtml",
-       Xhtml("<h1>Notes</h1><aside epub:type=\"endnote\" id=\"e1\"><p>By two "
-             "people.</p></aside>")},
+      {"OEBPS/notes.xhtml", Xhtml("<h1>Notes</h1><aside epub:type=\"endnote\" id=\"e1\"><p>By two "
+                                  "people.</p></aside>")},
   };
 }
 
@@ -302,8 +301,8 @@ TEST(EpubBounds, WhatCannotMakeABookIsRefusedWithItsReason) {
     std::string epub = Zip(r.entries);
     EpubMarkdown md = EpubToMarkdown(epub, "b.epub");
     ASSERT_EQ(md.diagnostics.size(), 1u) << r.what;
-    EXPECT_TRUE(md.diagnostics[0].message.starts_with(r.says))
-        << r.what << "\n" << md.diagnostics[0].message;
+    EXPECT_TRUE(md.diagnostics[0].message.starts_with(r.says)) << r.what << "\n"
+                                                               << md.diagnostics[0].message;
     EXPECT_TRUE(md.written.markdown.empty()) << r.what;
   }
   EpubMarkdown junk = EpubToMarkdown("PK\x03\x04 not a zip at all", "junk.epub");
@@ -312,8 +311,8 @@ TEST(EpubBounds, WhatCannotMakeABookIsRefusedWithItsReason) {
 }
 
 TEST(EpubBounds, TheExpansionCapIsAHundredTimesTheFile) {
-  std::string epub = Zip(With(Epub2(), "OEBPS/text/ch1.xhtml",
-                              Xhtml("<p>" + std::string(4u << 20, ' ') + "</p>")));
+  std::string epub = Zip(
+      With(Epub2(), "OEBPS/text/ch1.xhtml", Xhtml("<p>" + std::string(4u << 20, ' ') + "</p>")));
   EpubMarkdown md = EpubToMarkdown(epub, "b.epub");
   ASSERT_EQ(md.diagnostics.size(), 1u);
   std::size_t cap = 100 * epub.size();
@@ -335,9 +334,10 @@ TEST(EpubBounds, FontObfuscationIsNoDrm) {
 TEST(EpubBook, TomecRefusesALockedBookAndWritesNothing) {
   TempFolder folder;
   std::string epub = folder.Path("locked.epub"), image = folder.Path("locked.img");
-  TempFolder::Write(epub, Zip(With(Epub2(), "META-INF/encryption.xml",
-                                   Encryption("http://www.w3.org/2001/04/xmlenc#aes128-cbc",
-                                              "OEBPS/text/ch1.xhtml"))));
+  TempFolder::Write(
+      epub,
+      Zip(With(Epub2(), "META-INF/encryption.xml",
+               Encryption("http://www.w3.org/2001/04/xmlenc#aes128-cbc", "OEBPS/text/ch1.xhtml"))));
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   EXPECT_EQ(RunTomec({epub, "--image-only", "-o", image}, out, err), 1);

@@ -1,8 +1,6 @@
 // HTML written out as Markdown for the Markdown layout: what each element
 // becomes, what is left out, what hostile markup is refused with, and a page
 // made into a book by tomec.
-#include "tomec/html_book.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,8 +9,9 @@
 #include <vector>
 
 #include "support/temp_folder.h"
-#include "tomec/compiled_book.h"
 #include "tomec/command_line.h"
+#include "tomec/compiled_book.h"
+#include "tomec/html_book.h"
 
 namespace tome {
 namespace {
@@ -27,10 +26,9 @@ std::vector<std::string> Lines(const std::string& text) {
 // The Markdown of a page's body, without the front matter.
 std::vector<std::string> MarkdownOf(const std::string& body, const std::string& style = "") {
   Diagnostics d;
-  HtmlMarkdown md = HtmlPageToMarkdown(
-      "<!DOCTYPE html><html><head><style>" + style + "</style></head><body>" + body +
-          "</body></html>",
-      "t.html", d);
+  HtmlMarkdown md = HtmlPageToMarkdown("<!DOCTYPE html><html><head><style>" + style +
+                                           "</style></head><body>" + body + "</body></html>",
+                                       "t.html", d);
   EXPECT_FALSE(HasErrors(d));
   std::vector<std::string> lines = Lines(md.markdown);
   EXPECT_EQ(lines.size(), md.origins.size());
@@ -50,13 +48,15 @@ TEST(HtmlMarkdown, EachElementBecomesItsMarkdownForm) {
       {"emphasis, bold and code",
        "<p>Some <em>it</em>, <b>bold <i>both</i></b>, <code>a`b</code></p>",
        {"Some *it*, **bold *both***, ``a`b``"}},
-      {"blanks inside marks go outside them", "<p>a<em> b </em>c<strong> </strong>d</p>",
+      {"blanks inside marks go outside them",
+       "<p>a<em> b </em>c<strong> </strong>d</p>",
        {"a *b* c d"}},
       {"text that Markdown would read as markup is escaped",
        "<p>1. one * two _three_ [x] &lt;tag&gt; &amp; a|b #4 www.example.org http://x.org/</p>",
        {"1\\. one \\* two \\_three\\_ \\[x\\] \\<tag\\> \\& a\\|b \\#4 www\\.example.org "
         "http\\://x.org/"}},
-      {"a line that would start a list or a heading", "<p>- dash</p><p>+ plus</p><p>= eq</p>",
+      {"a line that would start a list or a heading",
+       "<p>- dash</p><p>+ plus</p><p>= eq</p>",
        {"\\- dash", "", "\\+ plus", "", "\\= eq"}},
       {"links: an address is kept, a place in the book is text",
        "<p><a href=\"https://a.org/x y\">site</a>, <a href=\"ch2.html#s\">inside</a>, "
@@ -66,7 +66,8 @@ TEST(HtmlMarkdown, EachElementBecomesItsMarkdownForm) {
       {"lists nest; an ordered list keeps its start, and adjacent lists their own marks",
        "<ul><li>a</li><li>b<ol start=\"3\"><li>c</li></ol></li></ul><ul><li>d</li></ul>",
        {"- a", "- b", "", "  3. c", "", "* d"}},
-      {"block quotes", "<blockquote><p>q1</p><p>q2</p></blockquote><p>after</p>",
+      {"block quotes",
+       "<blockquote><p>q1</p><p>q2</p></blockquote><p>after</p>",
        {"> q1", ">", "> q2", "", "after"}},
       {"preformatted text keeps its blanks, fenced past its backticks",
        "<pre>  a  b\n\tc ``` d</pre>",
@@ -76,17 +77,21 @@ TEST(HtmlMarkdown, EachElementBecomesItsMarkdownForm) {
        "<tbody><tr><td>1</td><td>x|y</td></tr><tr><td colspan=\"2\">wide</td></tr></tbody>"
        "</table>",
        {"| A | B |", "| --- | --: |", "| 1 | x\\|y |", "| wide |  |"}},
-      {"a table of one row lays out a line", "<table><tr><td>nav</td><td>bar</td></tr></table>",
+      {"a table of one row lays out a line",
+       "<table><tr><td>nav</td><td>bar</td></tr></table>",
        {"nav bar"}},
       {"what a style sheet hides",
        "<p class=\"x\">no</p><p hidden>no</p><p style=\"display: none\">no</p><p>yes</p>",
        {"yes"},
        ".x { color: red; display : none }"},
-      {"white space a style sheet keeps", "<div class=\"code\">a   b\n  c</div>",
+      {"white space a style sheet keeps",
+       "<div class=\"code\">a   b\n  c</div>",
        {"```", "a   b", "  c", "```"},
        "div.code { white-space: pre-wrap }"},
       {"inline code keeps to its line whatever a style sheet says",
-       "<p>a <code>x y</code> b</p>", {"a `x y` b"}, "code { white-space: pre-wrap }"},
+       "<p>a <code>x y</code> b</p>",
+       {"a `x y` b"},
+       "code { white-space: pre-wrap }"},
       {"navigation, scripts, forms and page breaks are left out",
        "<nav>n</nav><script>s</script><div role=\"navigation\">r</div><form><input "
        "value=\"i\"></form><span epub:type=\"pagebreak\">12</span><p>kept</p>",
@@ -104,7 +109,8 @@ TEST(HtmlMarkdown, EachElementBecomesItsMarkdownForm) {
        "<h2>Two</h2><h3> </h3><h1>One <a href=\"https://x.org\">l</a></h1>",
        {"## Two", "", "# One [l](<https://x.org>)"}},
       {"blocks inside an inline element stay blocks",
-       "<span><p>first</p><p>second</p></span>", {"first", "", "second"}},
+       "<span><p>first</p><p>second</p></span>",
+       {"first", "", "second"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MarkdownOf(c.body, c.style), c.markdown) << c.what;

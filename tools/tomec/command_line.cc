@@ -14,8 +14,8 @@
 #include "format/trailer.h"
 #include "tomec/binder.h"
 #include "tomec/compiler.h"
-#include "tomec/extractor.h"
 #include "tomec/epub.h"
+#include "tomec/extractor.h"
 #include "tomec/help_text.h"
 #include "tomec/html_book.h"
 #include "tomec/markdown.h"
@@ -156,8 +156,7 @@ bool ReadHelpFile(HelpFile& help, const Options& o, std::FILE* report, std::FILE
     return false;
   }
   // As the book's own text: a Markdown book's is always fitted to code page 437.
-  bool substitute =
-      o.compile.substitute || (!o.source.empty() && KindOf(o) != SourceKind::Book);
+  bool substitute = o.compile.substitute || (!o.source.empty() && KindOf(o) != SourceKind::Book);
   Substitutions substitutions;
   HelpTextOutcome h = ReadHelpText(Text(bytes), substitute ? &substitutions : nullptr);
   for (const std::string& line : ReportLines(help.path, h.diagnostics)) {
@@ -210,10 +209,11 @@ int Compile(const Options& o, std::FILE* out, std::FILE* err) {
   markdown.name = o.source;
   CompileOptions compile = o.compile;
   compile.freeAfterReading = &bytes;
-  CompileOutcome c = kind == SourceKind::Epub       ? CompileEpub(Text(bytes), markdown)
-                     : kind == SourceKind::Html     ? CompileHtml(Text(bytes), markdown)
-                     : kind == SourceKind::Markdown ? CompileMarkdown(Text(bytes), markdown)
-                                                    : CompileSource(Text(bytes), compile, o.source);
+  CompileOutcome c = kind == SourceKind::Epub   ? CompileEpub(Text(bytes), markdown)
+                     : kind == SourceKind::Html ? CompileHtml(Text(bytes), markdown)
+                     : kind == SourceKind::Markdown
+                         ? CompileMarkdown(Text(bytes), markdown)
+                         : CompileSource(Text(bytes), compile, o.source);
   for (const std::string& line : ReportLines(o.source, c.diagnostics)) {
     std::fprintf(err, "%s\n", line.c_str());
   }

@@ -101,7 +101,7 @@ class EpubReader {
   EpubMarkdown out_;
   ZipArchive zip_;
   std::map<std::string, std::string> encrypted_;  // entry: algorithm
-  std::map<std::string, ManifestItem> manifest_;   // by id
+  std::map<std::string, ManifestItem> manifest_;  // by id
   std::vector<ManifestItem> spine_;
   std::string tocId_;
   std::string title_, publisher_, date_;
@@ -120,10 +120,10 @@ bool EpubReader::Read(const std::string& entry, std::string& text) {
   std::string error;
   if (zip_.Read(entry, text, error)) return true;
   if (error.starts_with("its entries expand")) {
-    return Fail("the EPUB's " + error.substr(4) + "; tomec reads at most " +
-                std::to_string(limits_.expansionTimes) + " times the EPUB's size, and never more than " +
-                std::to_string(limits_.expansionBytes >> 20) +
-                " MiB (a zip bomb, or a book too large)");
+    return Fail(
+        "the EPUB's " + error.substr(4) + "; tomec reads at most " +
+        std::to_string(limits_.expansionTimes) + " times the EPUB's size, and never more than " +
+        std::to_string(limits_.expansionBytes >> 20) + " MiB (a zip bomb, or a book too large)");
   }
   if (error.ends_with("is encrypted")) {
     return Fail("the book is locked: " + entry +

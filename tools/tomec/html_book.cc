@@ -40,7 +40,8 @@ std::string BaseName(const std::string& path) {
 }
 
 const GumboNode* FindElement(const GumboNode* n, GumboTag tag, int depth = 0) {
-  if (depth > 4 || (n->type != GUMBO_NODE_ELEMENT && n->type != GUMBO_NODE_DOCUMENT)) return nullptr;
+  if (depth > 4 || (n->type != GUMBO_NODE_ELEMENT && n->type != GUMBO_NODE_DOCUMENT))
+    return nullptr;
   if (n->type == GUMBO_NODE_ELEMENT && n->v.element.tag == tag) return n;
   const GumboVector& children =
       n->type == GUMBO_NODE_DOCUMENT ? n->v.document.children : n->v.element.children;
@@ -71,7 +72,8 @@ CompileOutcome CompileWritten(const HtmlMarkdown& written, const MarkdownOptions
   Diagnostics named;
   for (Diagnostic d : c.diagnostics) {
     HtmlOrigin from = origin(d.line);
-    if (d.line > 0 && from.document >= 0 && static_cast<std::size_t>(from.document) < documents.size()) {
+    if (d.line > 0 && from.document >= 0 &&
+        static_cast<std::size_t>(from.document) < documents.size()) {
       d.message = documents[static_cast<std::size_t>(from.document)] + ":" +
                   std::to_string(from.line) + ": " + d.message;
     }
@@ -108,7 +110,8 @@ HtmlMarkdown HtmlPageToMarkdown(std::string_view html, const std::string& name,
     AddError(diagnostics, parsed.FailureLine(), 0, parsed.Failure());
     return {};
   }
-  if (parsed.Recoded()) AddWarning(diagnostics, 0, 0, "the page is not UTF-8; it is read as Windows-1252");
+  if (parsed.Recoded())
+    AddWarning(diagnostics, 0, 0, "the page is not UTF-8; it is read as Windows-1252");
   StyleRules rules;
   std::string title, author;
   if (const GumboNode* head = FindElement(doc, GUMBO_TAG_HEAD)) {

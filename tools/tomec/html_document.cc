@@ -24,19 +24,15 @@ bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> name
 }
 
 bool IsVoid(std::string_view name) {
-  return IsOneOf(name, {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta",
-                        "param", "source", "track", "wbr", "basefont", "bgsound", "frame",
-                        "keygen"});
+  return IsOneOf(
+      name, {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param",
+             "source", "track", "wbr", "basefont", "bgsound", "frame", "keygen"});
 }
 
 // Elements whose content the parser reads as text up to their end tag.
 bool IsRawText(std::string_view name) {
   return IsOneOf(name, {"script", "style", "title", "textarea", "xmp", "iframe", "noembed",
                         "noframes", "noscript"});
-}
-
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
 // The tags of a document as the parser's tokenizer finds them, near enough:
@@ -72,7 +68,7 @@ class TagScanner {
         tag.end = c == '/';
         std::size_t n = at_ + tag.end;
         std::size_t e = n;
-        while (e < s_.size() && !IsSpace(s_[e]) && s_[e] != '/' && s_[e] != '>') ++e;
+        while (e < s_.size() && !IsHtmlSpace(s_[e]) && s_[e] != '/' && s_[e] != '>') ++e;
         tag.name = s_.substr(n, e - n);
         tag.close = TagEnd(e);
         tag.selfClosing = tag.close < s_.size() && s_[tag.close - 1] == '/';
@@ -100,7 +96,7 @@ class TagScanner {
         quote = c;
       } else if (c == '>') {
         return i;
-      } else if (!IsSpace(c)) {
+      } else if (!IsHtmlSpace(c)) {
         last = c;
       }
     }
@@ -124,13 +120,14 @@ class TagScanner {
 
 // Elements that close an open element of the same kind, and those that close a paragraph.
 bool ClosesItsKind(std::string_view name) {
-  return IsOneOf(name, {"p", "li", "dt", "dd", "tr", "td", "th", "option", "thead", "tbody",
-                        "tfoot"});
+  return IsOneOf(name,
+                 {"p", "li", "dt", "dd", "tr", "td", "th", "option", "thead", "tbody", "tfoot"});
 }
 bool ClosesParagraph(std::string_view name) {
-  return IsOneOf(name, {"div", "ul", "ol", "dl", "table", "h1", "h2", "h3", "h4", "h5", "h6",
-                        "pre", "blockquote", "section", "article", "header", "footer", "nav",
-                        "aside", "form", "figure", "address", "hr"});
+  return IsOneOf(name,
+                 {"div",    "ul",  "ol",    "dl",   "table",      "h1",      "h2",      "h3",
+                  "h4",     "h5",  "h6",    "pre",  "blockquote", "section", "article", "header",
+                  "footer", "nav", "aside", "form", "figure",     "address", "hr"});
 }
 
 // The work the parser's checks of its open elements take, as the tags let
@@ -170,10 +167,10 @@ std::string Megabytes(std::size_t bytes) {
 // Windows-1252, which pages that are not UTF-8 are written in far more often
 // than in Latin-1, whose superset it is but for 0x80..0x9F.
 std::string FromWindows1252(std::string_view s) {
-  static const char16_t high[32] = {
-      0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+  static const char16_t high[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
   std::string out;
   out.reserve(s.size() + s.size() / 8);
   for (unsigned char c : s) {
@@ -201,7 +198,10 @@ bool IsUtf8(std::string_view s) {
       ++i;
       continue;
     }
-    std::size_t length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    std::size_t length = (c & 0xE0) == 0xC0   ? 2
+                         : (c & 0xF0) == 0xE0 ? 3
+                         : (c & 0xF8) == 0xF0 ? 4
+                                              : 0;
     if (length == 0 || i + length > s.size()) return false;
     char32_t u = c & (0x7F >> length);
     for (std::size_t k = 1; k < length; ++k) {
@@ -345,6 +345,18 @@ ParsedHtml::~ParsedHtml() {
   arena_->FreeAll();
 }
 
+bool IsHtmlSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+std::string AsciiLower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return out;
+}
+
 std::string_view TagName(const GumboElement& e) {
   if (e.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(e.tag);
   GumboStringPiece piece = e.original_tag;
@@ -360,9 +372,9 @@ std::string_view Attribute(const GumboElement& e, const char* name) {
 bool HasWord(std::string_view value, std::string_view word) {
   std::size_t i = 0;
   while (i < value.size()) {
-    while (i < value.size() && IsSpace(value[i])) ++i;
+    while (i < value.size() && IsHtmlSpace(value[i])) ++i;
     std::size_t e = i;
-    while (e < value.size() && !IsSpace(value[e])) ++e;
+    while (e < value.size() && !IsHtmlSpace(value[e])) ++e;
     if (e > i && EqualNoCase(value.substr(i, e - i), word)) return true;
     i = e;
   }
@@ -377,7 +389,7 @@ std::string TextOf(const GumboNode* root) {
     if (n->type == GUMBO_NODE_TEXT || n->type == GUMBO_NODE_WHITESPACE ||
         n->type == GUMBO_NODE_CDATA) {
       for (const char* c = n->v.text.text; *c; ++c) {
-        if (IsSpace(*c)) {
+        if (IsHtmlSpace(*c)) {
           space = !out.empty();
         } else {
           if (space) out += ' ';

@@ -56,6 +56,10 @@ class ParsedHtml {
 // Whether bytes are UTF-8: no overlong form, surrogate or code past U+10FFFF.
 bool IsUtf8(std::string_view bytes);
 
+// HTML's blanks: space, tab, line feed, carriage return, form feed.
+bool IsHtmlSpace(char c);
+std::string AsciiLower(std::string_view s);
+
 // Helpers for reading a parsed tree.
 std::string_view TagName(const GumboElement& e);  // lower case, "dc:title" for unknown tags
 std::string_view Attribute(const GumboElement& e, const char* name);  // empty when absent

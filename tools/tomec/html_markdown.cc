@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "tomec/html_document.h"
+#include "tomec/html_elements.h"
+#include "tomec/html_inline.h"
 #include "tomec/markup.h"
 
 namespace tome {
@@ -15,205 +17,17 @@ namespace {
 constexpr int MaxBlockDepth = 24;
 constexpr int MaxInlineDepth = 48;
 constexpr std::size_t MaxColumns = 64;
-constexpr std::size_t MaxStyleRules = 256;
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return out;
-}
 
 std::string Squeezed(std::string_view s) {  // lower case, no blanks
   std::string out;
-  for (char c : Lower(s)) {
-    if (!IsBlank(c)) out += c;
+  for (char c : AsciiLower(s)) {
+    if (!IsHtmlSpace(c)) out += c;
   }
   return out;
 }
 
-enum class Kind { Dropped, Inline, Block };
-
-Kind KindOf(GumboTag tag) {
-  switch (tag) {
-    case GUMBO_TAG_HEAD:
-    case GUMBO_TAG_TITLE:
-    case GUMBO_TAG_SCRIPT:
-    case GUMBO_TAG_STYLE:
-    case GUMBO_TAG_NAV:
-    case GUMBO_TAG_TEMPLATE:
-    case GUMBO_TAG_NOSCRIPT:
-    case GUMBO_TAG_IFRAME:
-    case GUMBO_TAG_OBJECT:
-    case GUMBO_TAG_EMBED:
-    case GUMBO_TAG_APPLET:
-    case GUMBO_TAG_INPUT:
-    case GUMBO_TAG_SELECT:
-    case GUMBO_TAG_TEXTAREA:
-    case GUMBO_TAG_BUTTON:
-    case GUMBO_TAG_AUDIO:
-    case GUMBO_TAG_VIDEO:
-    case GUMBO_TAG_CANVAS:
-    case GUMBO_TAG_MAP:
-    case GUMBO_TAG_SVG:
-    case GUMBO_TAG_META:
-    case GUMBO_TAG_LINK:
-    case GUMBO_TAG_BASE:
-    case GUMBO_TAG_FRAMESET:
-    case GUMBO_TAG_NOFRAMES:
-    case GUMBO_TAG_NOEMBED:
-    case GUMBO_TAG_RP:
-      return Kind::Dropped;
-    case GUMBO_TAG_HTML:
-    case GUMBO_TAG_BODY:
-    case GUMBO_TAG_ADDRESS:
-    case GUMBO_TAG_ARTICLE:
-    case GUMBO_TAG_ASIDE:
-    case GUMBO_TAG_BLOCKQUOTE:
-    case GUMBO_TAG_CENTER:
-    case GUMBO_TAG_DETAILS:
-    case GUMBO_TAG_DIR:
-    case GUMBO_TAG_DIV:
-    case GUMBO_TAG_DL:
-    case GUMBO_TAG_DT:
-    case GUMBO_TAG_DD:
-    case GUMBO_TAG_FIELDSET:
-    case GUMBO_TAG_FIGCAPTION:
-    case GUMBO_TAG_FIGURE:
-    case GUMBO_TAG_FOOTER:
-    case GUMBO_TAG_FORM:
-    case GUMBO_TAG_H1:
-    case GUMBO_TAG_H2:
-    case GUMBO_TAG_H3:
-    case GUMBO_TAG_H4:
-    case GUMBO_TAG_H5:
-    case GUMBO_TAG_H6:
-    case GUMBO_TAG_HEADER:
-    case GUMBO_TAG_HGROUP:
-    case GUMBO_TAG_HR:
-    case GUMBO_TAG_LI:
-    case GUMBO_TAG_MAIN:
-    case GUMBO_TAG_MENU:
-    case GUMBO_TAG_OL:
-    case GUMBO_TAG_P:
-    case GUMBO_TAG_PRE:
-    case GUMBO_TAG_LISTING:
-    case GUMBO_TAG_XMP:
-    case GUMBO_TAG_PLAINTEXT:
-    case GUMBO_TAG_SECTION:
-    case GUMBO_TAG_SUMMARY:
-    case GUMBO_TAG_TABLE:
-    case GUMBO_TAG_CAPTION:
-    case GUMBO_TAG_THEAD:
-    case GUMBO_TAG_TBODY:
-    case GUMBO_TAG_TFOOT:
-    case GUMBO_TAG_TR:
-    case GUMBO_TAG_TD:
-    case GUMBO_TAG_TH:
-    case GUMBO_TAG_UL:
-    case GUMBO_TAG_LEGEND:
-      return Kind::Block;
-    default:
-      return Kind::Inline;
-  }
-}
-
-bool IsElement(const GumboNode* n) {
-  return n->type == GUMBO_NODE_ELEMENT || n->type == GUMBO_NODE_TEMPLATE;
-}
-
-bool IsText(const GumboNode* n) {
-  return n->type == GUMBO_NODE_TEXT || n->type == GUMBO_NODE_WHITESPACE ||
-         n->type == GUMBO_NODE_CDATA;
-}
-
-const GumboVector& Children(const GumboNode* n) {
-  return n->type == GUMBO_NODE_DOCUMENT ? n->v.document.children : n->v.element.children;
-}
-
-const GumboNode* Child(const GumboNode* n, unsigned i) {
-  return static_cast<const GumboNode*>(Children(n).data[i]);
-}
-
-int LineOf(const GumboNode* n) {
-  return static_cast<int>(IsText(n) ? n->v.text.start_pos.line : n->v.element.start_pos.line);
-}
-
-bool HasBlockChild(const GumboNode* n) {
-  for (unsigned i = 0; i < Children(n).length; ++i) {
-    const GumboNode* c = Child(n, i);
-    if (IsElement(c) && KindOf(c->v.element.tag) == Kind::Block) return true;
-  }
-  return false;
-}
-
-// Whether a table cell holds blocks that a row of cells cannot show: a table
-// that lays out a page rather than data.
-bool HoldsStructure(const GumboNode* n, int depth) {
-  if (depth > 3) return false;
-  int paragraphs = 0;
-  for (unsigned i = 0; i < Children(n).length; ++i) {
-    const GumboNode* c = Child(n, i);
-    if (!IsElement(c)) continue;
-    switch (c->v.element.tag) {
-      case GUMBO_TAG_H1:
-      case GUMBO_TAG_H2:
-      case GUMBO_TAG_H3:
-      case GUMBO_TAG_H4:
-      case GUMBO_TAG_H5:
-      case GUMBO_TAG_H6:
-      case GUMBO_TAG_TABLE:
-      case GUMBO_TAG_PRE:
-      case GUMBO_TAG_UL:
-      case GUMBO_TAG_OL:
-      case GUMBO_TAG_DL:
-      case GUMBO_TAG_BLOCKQUOTE:
-        return true;
-      case GUMBO_TAG_P:
-      case GUMBO_TAG_DIV:
-        if (++paragraphs > 1) return true;
-        break;
-      default:
-        break;
-    }
-    if (HoldsStructure(c, depth + 1)) return true;
-  }
-  return false;
-}
-
-std::string_view Type(const GumboElement& e) {
-  return Attribute(e, "epub:type");
-}
-
-bool IsNotesContainer(const GumboElement& e) {
-  std::string_view type = Type(e), role = Attribute(e, "role");
-  return HasWord(type, "footnotes") || HasWord(type, "endnotes") || HasWord(type, "rearnotes") ||
-         role == "doc-endnotes" || HasWord(Attribute(e, "class"), "footnotes");
-}
-
-bool IsNoteRef(const GumboElement& e) {
-  std::string_view cls = Attribute(e, "class");
-  return HasWord(Type(e), "noteref") || Attribute(e, "role") == "doc-noteref" ||
-         HasWord(cls, "footnote-ref") || HasWord(cls, "noteref");
-}
-
-bool IsBacklink(const GumboElement& e) {
-  std::string_view cls = Attribute(e, "class");
-  return HasWord(Type(e), "backlink") || Attribute(e, "role") == "doc-backlink" ||
-         HasWord(cls, "footnote-back") || HasWord(cls, "footnoteback");
-}
-
-bool IsPageBreak(const GumboElement& e) {
-  return HasWord(Type(e), "pagebreak") || Attribute(e, "role") == "doc-pagebreak";
-}
-
 bool IsExternal(std::string_view url) {
-  std::string lower = Lower(url.substr(0, 8));
+  std::string lower = AsciiLower(url.substr(0, 8));
   for (std::string_view scheme : {"http://", "https://", "mailto:", "ftp://"}) {
     if (lower.starts_with(scheme) && url.size() > scheme.size()) return true;
   }
@@ -256,217 +70,7 @@ std::string PercentDecoded(std::string_view s) {
   return out;
 }
 
-// Text on its way into a line of Markdown: escaped where Markdown would read
-// it as markup, blanks collapsed as HTML collapses them.
-struct Inline {
-  std::string s;
-  bool lead = false;     // began with a blank, which the enclosing text keeps
-  bool pending = false;  // a blank waits for the next character
-  bool lineStart = true;
-  bool digitsOnly = true;  // the line so far is digits: "1." would start a list
-  bool breaks = true;      // <br> breaks the line; in headings and cells it is a blank
-  bool inCell = false;     // "|" ends a cell, even in code
-  int line = 0;
-
-  void Space() {
-    if (s.empty()) {
-      lead = true;
-    } else if (!lineStart) {
-      pending = true;
-    }
-  }
-  void Flush() {
-    if (!pending) return;
-    pending = false;
-    s += ' ';
-    lineStart = digitsOnly = false;
-  }
-  void Raw(std::string_view r) {
-    Flush();
-    s += r;
-    lineStart = digitsOnly = false;
-  }
-  void Break() {
-    if (!breaks) return Space();
-    if (s.empty() || lineStart) return;
-    pending = false;
-    s += "\\\n";
-    lineStart = digitsOnly = true;
-  }
-  // A break at the end shows as a backslash; a blank does as well there.
-  void TrimBreaks() {
-    while (s.ends_with("\\\n")) {
-      s.resize(s.size() - 2);
-      pending = true;
-    }
-    if (s.empty()) pending = false;
-  }
-  void Text(std::string_view t) {
-    for (std::size_t i = 0; i < t.size(); ++i) {
-      char c = t[i];
-      if (IsBlank(c)) {
-        Space();
-        continue;
-      }
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) continue;
-      Flush();
-      bool escape = false;
-      switch (c) {
-        case '\\':
-        case '`':
-        case '*':
-        case '_':
-        case '[':
-        case ']':
-        case '<':
-        case '>':
-        case '&':
-        case '|':
-        case '~':
-        case '@':
-        case '#':
-          escape = true;
-          break;
-        case '-':
-        case '+':
-        case '=':
-          escape = lineStart;
-          break;
-        case '.':
-        case ')':
-          escape = digitsOnly && !lineStart;
-          if (c == '.' && s.size() >= 3) escape = escape || Lower(s.substr(s.size() - 3)) == "www";
-          break;
-        case ':':
-          escape = t.substr(i + 1, 2) == "//";
-          break;
-        default:
-          break;
-      }
-      if (escape) s += '\\';
-      s += c;
-      digitsOnly = digitsOnly && c >= '0' && c <= '9';
-      lineStart = false;
-    }
-  }
-  // Another stretch of text with marks around it, its outer blanks outside them.
-  void Wrapped(Inline& inner, std::string_view open, std::string_view close) {
-    inner.TrimBreaks();
-    if (inner.s.empty()) {
-      if (inner.lead || inner.pending) Space();
-      return;
-    }
-    if (inner.lead) Space();
-    Raw(open);
-    s += inner.s;
-    s += close;
-    if (inner.pending) Space();
-  }
-};
-
-std::string Escaped(std::string_view text) {
-  Inline in;
-  in.lineStart = in.digitsOnly = false;
-  in.Text(text);
-  return in.s;
-}
-
 }  // namespace
-
-// --- Style sheets ------------------------------------------------------------
-
-void StyleRules::Add(std::string_view css) {
-  std::string text;
-  for (std::size_t i = 0; i < css.size(); ++i) {  // without comments
-    if (css.substr(i, 2) == "/*") {
-      std::size_t end = css.find("*/", i + 2);
-      if (end == std::string_view::npos) break;
-      i = end + 1;
-    } else {
-      text += css[i];
-    }
-  }
-  std::size_t i = 0;
-  while (i < text.size() && rules_.size() < MaxStyleRules) {
-    std::size_t open = text.find('{', i);
-    if (open == std::string::npos) break;
-    std::string_view selectors = std::string_view(text).substr(i, open - i);
-    while (!selectors.empty() && IsBlank(selectors.front())) selectors.remove_prefix(1);
-    if (selectors.starts_with("@")) {
-      // An at-rule's block (@media, @font-face) is passed over whole.
-      int depth = 0;
-      std::size_t j = open;
-      for (; j < text.size(); ++j) {
-        if (text[j] == '{') ++depth;
-        if (text[j] == '}' && --depth == 0) break;
-      }
-      i = j + 1;
-      continue;
-    }
-    std::size_t close = text.find('}', open);
-    if (close == std::string::npos) close = text.size();
-    std::string decls = Squeezed(std::string_view(text).substr(open + 1, close - open - 1));
-    i = close + 1;
-    bool hide = decls.find("display:none") != std::string::npos;
-    bool pre = decls.find("white-space:pre") != std::string::npos;
-    if (!hide && !pre) continue;
-    std::size_t from = 0;
-    while (from <= selectors.size()) {
-      std::size_t comma = std::min(selectors.find(',', from), selectors.size());
-      std::string one = Squeezed(selectors.substr(from, comma - from));
-      from = comma + 1;
-      if (one.empty() ||
-          one.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-_.#") != std::string::npos)
-        continue;
-      Rule r;
-      r.hide = hide;
-      r.pre = pre;
-      std::size_t p = 0;
-      auto name = [&] {
-        std::size_t e = p;
-        while (e < one.size() && one[e] != '.' && one[e] != '#') ++e;
-        std::string n = one.substr(p, e - p);
-        p = e;
-        return n;
-      };
-      r.tag = name();
-      while (p < one.size()) {
-        char kind = one[p++];
-        std::string n = name();
-        if (kind == '.') r.classes.push_back(n);
-        if (kind == '#') r.id = n;
-      }
-      if (r.tag.empty() && r.id.empty() && r.classes.empty()) continue;
-      rules_.push_back(std::move(r));
-    }
-  }
-}
-
-bool StyleRules::Matches(bool hide, const GumboElement& e) const {
-  if (rules_.empty()) return false;
-  std::string tag = Lower(TagName(e)), id = Lower(Attribute(e, "id")),
-              cls = Lower(Attribute(e, "class"));
-  return std::any_of(rules_.begin(), rules_.end(), [&](const Rule& r) {
-    return (hide ? r.hide : r.pre) && (r.tag.empty() || r.tag == tag) &&
-           (r.id.empty() || r.id == id) &&
-           std::all_of(r.classes.begin(), r.classes.end(),
-                       [&](const std::string& c) { return HasWord(cls, c); });
-  });
-}
-
-bool StyleRules::Hides(const GumboElement& e) const {
-  if (gumbo_get_attribute(&e.attributes, "hidden")) return true;
-  if (Squeezed(Attribute(e, "style")).find("display:none") != std::string::npos) return true;
-  return Matches(true, e);
-}
-
-bool StyleRules::KeepsBlanks(const GumboElement& e) const {
-  // Inline code that keeps its blanks (pandoc's "code { white-space: pre-wrap }")
-  // is still a stretch of a line; only a block keeps its lines.
-  if (KindOf(e.tag) != Kind::Block) return false;
-  if (Squeezed(Attribute(e, "style")).find("white-space:pre") != std::string::npos) return true;
-  return Matches(false, e);
-}
 
 // --- References ----------------------------------------------------------------
 
@@ -485,9 +89,8 @@ std::string ResolveReference(std::string_view base, std::string_view reference) 
     return std::string(base.substr(0, baseHash)) + fragment;
   }
   std::vector<std::string> parts;
-  std::string_view folder = base.substr(0, base.rfind('/') == std::string_view::npos
-                                                ? 0
-                                                : base.rfind('/') + 1);
+  std::string_view folder =
+      base.substr(0, base.rfind('/') == std::string_view::npos ? 0 : base.rfind('/') + 1);
   std::string joined = std::string(folder) + decoded;
   std::size_t i = 0;
   while (i <= joined.size()) {
@@ -592,13 +195,13 @@ class HtmlToMarkdown::Writer {
 
   bool Skipped(const GumboElement& e) const {
     // Navigation is what a page offers to move about a site, not its text.
-    return KindOf(e.tag) == Kind::Dropped || IsPageBreak(e) ||
+    return KindOf(e.tag) == ElementKind::Dropped || IsPageBreak(e) ||
            Attribute(e, "role") == "navigation" || book_.rules_.Hides(e);
   }
 
   bool IsNoteBody(const GumboElement& e) const {
     if (Attribute(e, "id").empty()) return false;
-    std::string_view type = Type(e), role = Attribute(e, "role");
+    std::string_view type = EpubType(e), role = Attribute(e, "role");
     return HasWord(type, "footnote") || HasWord(type, "endnote") || HasWord(type, "rearnote") ||
            HasWord(type, "note") || role == "doc-footnote" || role == "doc-endnote" ||
            (inNotes_ > 0 && e.tag == GUMBO_TAG_LI);
@@ -607,7 +210,7 @@ class HtmlToMarkdown::Writer {
   // --- Blocks
 
   void Blocks(const GumboNode* parent) {
-    Inline para;
+    InlineText para;
     for (unsigned i = 0; i < Children(parent).length; ++i) {
       const GumboNode* c = Child(parent, i);
       if (IsText(c)) {
@@ -616,7 +219,7 @@ class HtmlToMarkdown::Writer {
         continue;
       }
       if (!IsElement(c) || Skipped(c->v.element)) continue;
-      if (KindOf(c->v.element.tag) == Kind::Inline && !HasBlockChild(c) &&
+      if (KindOf(c->v.element.tag) == ElementKind::Inline && !HasBlockChild(c) &&
           !IsNoteBody(c->v.element)) {
         if (para.s.empty()) para.line = LineOf(c);
         Element(c, para, 1, false);
@@ -628,7 +231,7 @@ class HtmlToMarkdown::Writer {
     Paragraph(para);
   }
 
-  void Paragraph(Inline& para) {
+  void Paragraph(InlineText& para) {
     para.TrimBreaks();
     if (!para.s.empty()) {
       BeginBlock(para.line);
@@ -640,7 +243,7 @@ class HtmlToMarkdown::Writer {
       }
     }
     int line = para.line;
-    para = Inline();
+    para = InlineText();
     para.line = line;
   }
 
@@ -655,7 +258,7 @@ class HtmlToMarkdown::Writer {
       ~Depth() { --d; }
     } depth(blockDepth_);
     if (blockDepth_ > MaxBlockDepth) {
-      Inline flat;
+      InlineText flat;
       flat.line = line;
       flat.Text(TextOf(n));
       return Paragraph(flat);
@@ -700,7 +303,7 @@ class HtmlToMarkdown::Writer {
         }
         break;
       case GUMBO_TAG_DT: {
-        Inline term, para;
+        InlineText term, para;
         term.line = para.line = line;
         term.breaks = false;
         Inlines(n, term, 0, true);
@@ -716,7 +319,7 @@ class HtmlToMarkdown::Writer {
   }
 
   void Heading(const GumboNode* n, int level) {
-    Inline text;
+    InlineText text;
     text.breaks = false;
     text.lineStart = text.digitsOnly = false;
     text.line = LineOf(n);
@@ -777,7 +380,7 @@ class HtmlToMarkdown::Writer {
       text.erase(0, 1);
       first = 1;
     }
-    while (!text.empty() && IsBlank(text.back())) text.pop_back();
+    while (!text.empty() && IsHtmlSpace(text.back())) text.pop_back();
     if (text.empty()) return;
     std::size_t run = 0, longest = 0;
     for (char c : text) {
@@ -864,15 +467,15 @@ class HtmlToMarkdown::Writer {
     for (const Row& r : rows) {
       std::size_t spans = 0;
       for (const GumboNode* cell : r.cells) {
-        long span = std::strtol(std::string(Attribute(cell->v.element, "colspan")).c_str(),
-                                nullptr, 10);
+        long span =
+            std::strtol(std::string(Attribute(cell->v.element, "colspan")).c_str(), nullptr, 10);
         spans += static_cast<std::size_t>(std::clamp(span, 1L, 64L));
-        layout = layout || HoldsStructure(cell, 0);
+        layout = layout || HoldsStructure(cell);
       }
       columns = std::max(columns, spans);
     }
     if (caption) {
-      Inline text;
+      InlineText text;
       text.line = LineOf(caption);
       Inlines(caption, text, 0, true);
       Paragraph(text);
@@ -882,8 +485,8 @@ class HtmlToMarkdown::Writer {
       // cells one after another.
       for (const Row& r : rows) {
         bool blocks = std::any_of(r.cells.begin(), r.cells.end(),
-                                  [](const GumboNode* cell) { return HoldsStructure(cell, 0); });
-        Inline text;
+                                  [](const GumboNode* cell) { return HoldsStructure(cell); });
+        InlineText text;
         text.line = r.line;
         for (const GumboNode* cell : r.cells) {
           if (blocks) {
@@ -902,7 +505,7 @@ class HtmlToMarkdown::Writer {
     auto rowLine = [&](const Row& r, bool aligning) {
       std::vector<std::string> cells;
       for (const GumboNode* cell : r.cells) {
-        Inline text;
+        InlineText text;
         text.breaks = false;
         text.inCell = true;
         text.lineStart = text.digitsOnly = false;
@@ -919,8 +522,8 @@ class HtmlToMarkdown::Writer {
         } else {
           cells.push_back(text.s);
         }
-        long span = std::strtol(std::string(Attribute(cell->v.element, "colspan")).c_str(),
-                                nullptr, 10);
+        long span =
+            std::strtol(std::string(Attribute(cell->v.element, "colspan")).c_str(), nullptr, 10);
         for (long s = 1; s < std::min(span, 64L) && cells.size() < columns; ++s)
           cells.emplace_back();
       }
@@ -964,7 +567,7 @@ class HtmlToMarkdown::Writer {
   // --- Inlines
 
   // flatten: blocks inside are read as running text (a heading, a cell).
-  void Inlines(const GumboNode* parent, Inline& out, int depth, bool flatten = false) {
+  void Inlines(const GumboNode* parent, InlineText& out, int depth, bool flatten = false) {
     for (unsigned i = 0; i < Children(parent).length; ++i) {
       const GumboNode* c = Child(parent, i);
       if (IsText(c)) {
@@ -975,7 +578,7 @@ class HtmlToMarkdown::Writer {
     }
   }
 
-  void Element(const GumboNode* n, Inline& out, int depth, bool flatten) {
+  void Element(const GumboNode* n, InlineText& out, int depth, bool flatten) {
     const GumboElement& e = n->v.element;
     Targets(e, LineOf(n));
     if (depth > MaxInlineDepth) return out.Text(TextOf(n));
@@ -1015,16 +618,16 @@ class HtmlToMarkdown::Writer {
       default:
         break;
     }
-    bool block = KindOf(e.tag) == Kind::Block;
+    bool block = KindOf(e.tag) == ElementKind::Block;
     if (block) out.Space();
     Inlines(n, out, depth, flatten);
     if (block) out.Space();
   }
 
-  void Styled(const GumboNode* n, Inline& out, int depth, bool flatten, bool& style,
+  void Styled(const GumboNode* n, InlineText& out, int depth, bool flatten, bool& style,
               std::string_view mark) {
     if (style) return Inlines(n, out, depth, flatten);
-    Inline inner;
+    InlineText inner;
     inner.breaks = out.breaks;
     inner.inCell = out.inCell;
     inner.lineStart = inner.digitsOnly = false;
@@ -1034,7 +637,7 @@ class HtmlToMarkdown::Writer {
     out.Wrapped(inner, mark, mark);
   }
 
-  void Code(const GumboNode* n, Inline& out) {
+  void Code(const GumboNode* n, InlineText& out) {
     std::string raw = TextOf(n), text;
     for (char c : raw) {
       if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) continue;
@@ -1052,13 +655,13 @@ class HtmlToMarkdown::Writer {
     out.Raw(fence + pad + text + pad + fence);
   }
 
-  void Link(const GumboNode* n, Inline& out, int depth, bool flatten) {
+  void Link(const GumboNode* n, InlineText& out, int depth, bool flatten) {
     const GumboElement& e = n->v.element;
     if (IsBacklink(e)) return;
     std::string_view href = Attribute(e, "href");
     if (IsNoteRef(e) && !href.empty() && !inLink_) {
       std::string target = ResolveReference(path_, href);
-      Inline fallback;
+      InlineText fallback;
       fallback.breaks = false;
       fallback.lineStart = fallback.digitsOnly = false;
       Inlines(n, fallback, depth, true);
@@ -1068,7 +671,7 @@ class HtmlToMarkdown::Writer {
       return out.Raw("\x01" + std::to_string(book_.noteRefs_.size() - 1) + "\x02");
     }
     if (!IsExternal(href) || inLink_) return Inlines(n, out, depth, flatten);
-    Inline inner;
+    InlineText inner;
     inner.breaks = out.breaks;
     inner.inCell = out.inCell;
     inner.lineStart = inner.digitsOnly = false;

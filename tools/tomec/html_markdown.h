@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tomec/style_rules.h"
+
 namespace tome {
 
 // Where a Markdown line comes from: a document (by its number) and its line.
@@ -24,25 +26,6 @@ struct HtmlOrigin {
 struct HtmlMarkdown {
   std::string markdown;
   std::vector<HtmlOrigin> origins;  // one for each Markdown line
-};
-
-// What a style sheet says that a book keeps: which elements are hidden
-// (display: none) and which keep their white space (white-space: pre...).
-// Only rules with one simple selector ("p", ".note", "div.x", "#id") count.
-class StyleRules {
- public:
-  void Add(std::string_view css);
-  bool Hides(const GumboElement& e) const;
-  bool KeepsBlanks(const GumboElement& e) const;
-
- private:
-  struct Rule {
-    std::string tag, id;
-    std::vector<std::string> classes;
-    bool hide = false, pre = false;
-  };
-  bool Matches(bool hide, const GumboElement& e) const;  // a hiding rule, else a keeping one
-  std::vector<Rule> rules_;
 };
 
 // A heading that a book's own table of contents puts at a place.

@@ -41,9 +41,9 @@ ZPOS64_T TellMemory(voidpf, voidpf stream) {
 
 long SeekMemory(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
   auto& m = *static_cast<Memory*>(stream);
-  ZPOS64_T base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0
+  ZPOS64_T base = origin == ZLIB_FILEFUNC_SEEK_SET   ? 0
                   : origin == ZLIB_FILEFUNC_SEEK_CUR ? m.at
-                                                      : m.bytes.size();
+                                                     : m.bytes.size();
   if (offset > m.bytes.size() - base) return -1;
   m.at = static_cast<std::size_t>(base + offset);
   return 0;
@@ -59,8 +59,7 @@ int ErrorMemory(voidpf, voidpf) {
 
 // Whether a name stays inside the container: not absolute, no ".." part.
 bool Contained(std::string_view name) {
-  if (name.empty() || name[0] == '/' || name[0] == '\\' ||
-      (name.size() > 1 && name[1] == ':'))
+  if (name.empty() || name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':'))
     return false;
   std::size_t i = 0;
   while (i <= name.size()) {
@@ -87,7 +86,7 @@ ZipArchive::~ZipArchive() {
 bool ZipArchive::Open(std::string_view bytes, std::size_t expansionCap, std::string& error) {
   memory_->bytes = bytes;
   cap_ = expansionCap;
-  zlib_filefunc64_def functions{OpenMemory, ReadMemory, WriteMemory, TellMemory,
+  zlib_filefunc64_def functions{OpenMemory, ReadMemory,  WriteMemory, TellMemory,
                                 SeekMemory, CloseMemory, ErrorMemory, memory_.get()};
   zip_ = unzOpen2_64("", &functions);
   if (!zip_) {
@@ -101,8 +100,7 @@ bool ZipArchive::Open(std::string_view bytes, std::size_t expansionCap, std::str
       return false;
     }
     unz_file_info64 info;
-    if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-      break;
+    if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) break;
     name.assign(info.size_filename + 1, '\0');
     unzGetCurrentFileInfo64(zip_, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0,
                             nullptr, 0);
