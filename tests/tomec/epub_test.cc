@@ -183,6 +183,14 @@ bool Has(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+std::string Encryption(const std::string& algorithm, const std::string& uri) {
+  return "<?xml version=\"1.0\"?><encryption xmlns=\"urn:oasis:names:tc:opendocument:xmlns:"
+         "container\" xmlns:enc=\"http://www.w3.org/2001/04/xmlenc#\"><enc:EncryptedData>"
+         "<enc:EncryptionMethod Algorithm=\"" +
+         algorithm + "\"/><enc:CipherData><enc:CipherReference URI=\"" + uri +
+         "\"/></enc:CipherData></enc:EncryptedData></encryption>";
+}
+
 TEST(EpubBook, AnEpub2TakesItsSectionsFromTheNcxAndItsInfoFromThePackage) {
   std::vector<std::string> lines = BookLines(Epub2(), "two.epub");
   EXPECT_EQ(Starting(lines, {".title", ".info", ".section"}),
@@ -226,6 +234,20 @@ TEST(EpubBook, TablesAndNotesAreLaidOutAsInMarkdownBooks) {
   }
 }
 
+TEST(EpubBook, NamesMatchTheContainerWithoutRegardToCase) {
+  Entries epub = Epub2();
+  for (auto& [name, bytes] : epub) {
+    if (name == "OEBPS/text/ch1.xhtml") name = "OEBPS/Text/CH1.xhtml";
+  }
+  EXPECT_TRUE(Has(BookLines(epub), "First text."));
+  epub.push_back(
+      {"META-INF/encryption.xml",
+       Encryption("http://www.w3.org/2001/04/xmlenc#aes256-cbc", "OEBPS/TEXT/Ch1.xhtml")});
+  EpubMarkdown md = EpubToMarkdown(Zip(epub), "b.epub");
+  ASSERT_EQ(md.diagnostics.size(), 1u);
+  EXPECT_TRUE(md.diagnostics[0].message.starts_with("the book is locked by DRM"));
+}
+
 TEST(EpubBook, TomecWritesAReaderOfAnEpub) {
   TempFolder folder;
   std::string epub = folder.Path("two.epub"), image = folder.Path("two.img");
@@ -248,14 +270,6 @@ Entries With(Entries entries, const std::string& name, const std::string& bytes)
   std::erase_if(entries, [&](const auto& e) { return e.first == name; });
   if (!bytes.empty()) entries.push_back({name, bytes});
   return entries;
-}
-
-std::string Encryption(const std::string& algorithm, const std::string& uri) {
-  return "<?xml version=\"1.0\"?><encryption xmlns=\"urn:oasis:names:tc:opendocument:xmlns:"
-         "container\" xmlns:enc=\"http://www.w3.org/2001/04/xmlenc#\"><enc:EncryptedData>"
-         "<enc:EncryptionMethod Algorithm=\"" +
-         algorithm + "\"/><enc:CipherData><enc:CipherReference URI=\"" + uri +
-         "\"/></enc:CipherData></enc:EncryptedData></encryption>";
 }
 
 TEST(EpubBounds, WhatCannotMakeABookIsRefusedWithItsReason) {

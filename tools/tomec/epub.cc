@@ -100,7 +100,7 @@ class EpubReader {
   const EpubLimits& limits_;
   EpubMarkdown out_;
   ZipArchive zip_;
-  std::map<std::string, std::string> encrypted_;  // entry: algorithm
+  std::map<std::string, std::string> encrypted_;  // entry, in lower case: algorithm
   std::map<std::string, ManifestItem> manifest_;  // by id
   std::vector<ManifestItem> spine_;
   std::string tocId_;
@@ -113,7 +113,7 @@ class EpubReader {
 };
 
 bool EpubReader::Read(const std::string& entry, std::string& text) {
-  if (auto e = encrypted_.find(entry); e != encrypted_.end()) {
+  if (auto e = encrypted_.find(AsciiLower(entry)); e != encrypted_.end()) {
     return Fail("the book is locked by DRM: META-INF/encryption.xml lists " + entry +
                 " as encrypted (" + e->second + "), and tomec reads no encrypted book");
   }
@@ -146,7 +146,8 @@ bool EpubReader::Encryption() {
     if (LocalIs(e, "encryptionmethod")) algorithm = std::string(Attribute(e, "algorithm"));
     if (LocalIs(e, "cipherreference") && !IsFontObfuscation(algorithm)) {
       std::string target = ResolveReference("", Attribute(e, "uri"));
-      if (!target.empty()) encrypted_[target] = algorithm.empty() ? "no method named" : algorithm;
+      if (!target.empty())
+        encrypted_[AsciiLower(target)] = algorithm.empty() ? "no method named" : algorithm;
     }
   });
   return true;
@@ -328,7 +329,7 @@ bool EpubReader::Documents() {
   // A style sheet that cannot be read only leaves its rules out.
   for (const auto& [id, item] : manifest_) {
     std::string css, error;
-    if (item.mediaType == "text/css" && !encrypted_.count(item.path) &&
+    if (item.mediaType == "text/css" && !encrypted_.count(AsciiLower(item.path)) &&
         zip_.Read(item.path, css, error))
       rules_.Add(css);
   }

@@ -70,6 +70,14 @@ bool Contained(std::string_view name) {
   return true;
 }
 
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return out;
+}
+
 std::string Megabytes(std::size_t bytes) {
   return bytes >= (1u << 20) ? std::to_string(bytes >> 20) + " MiB"
                              : std::to_string(bytes >> 10) + " KiB";
@@ -113,6 +121,8 @@ bool ZipArchive::Open(std::string_view bytes, std::size_t expansionCap, std::str
     unz64_file_pos pos;
     unzGetFilePos64(zip_, &pos);
     entries_[entry] = {pos.pos_in_zip_directory, pos.num_of_file, (info.flag & 1) != 0};
+    auto [folded, added] = folded_.try_emplace(Lower(entry), entry);
+    if (!added) folded->second.clear();
   }
   if (entries_.empty()) {
     error = "it is no zip container, or an empty one";
@@ -121,9 +131,18 @@ bool ZipArchive::Open(std::string_view bytes, std::size_t expansionCap, std::str
   return true;
 }
 
+std::map<std::string, ZipArchive::Entry>::const_iterator ZipArchive::Find(
+    const std::string& name) const {
+  auto e = entries_.find(name);
+  if (e != entries_.end()) return e;
+  auto folded = folded_.find(Lower(name));
+  return folded == folded_.end() || folded->second.empty() ? entries_.end()
+                                                           : entries_.find(folded->second);
+}
+
 bool ZipArchive::Read(const std::string& name, std::string& out, std::string& error) {
   out.clear();
-  auto e = entries_.find(name);
+  auto e = Find(name);
   if (e == entries_.end()) {
     error = name + " is not in the container";
     return false;
