@@ -357,6 +357,14 @@ std::string AsciiLower(std::string_view s) {
   return out;
 }
 
+std::string Squeezed(std::string_view s) {
+  std::string out;
+  for (char c : AsciiLower(s)) {
+    if (!IsHtmlSpace(c)) out += c;
+  }
+  return out;
+}
+
 std::string_view TagName(const GumboElement& e) {
   if (e.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(e.tag);
   GumboStringPiece piece = e.original_tag;

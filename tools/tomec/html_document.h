@@ -59,6 +59,8 @@ bool IsUtf8(std::string_view bytes);
 // HTML's blanks: space, tab, line feed, carriage return, form feed.
 bool IsHtmlSpace(char c);
 std::string AsciiLower(std::string_view s);
+// Lower case without blanks, as style declarations are compared: "display:none".
+std::string Squeezed(std::string_view s);
 
 // Helpers for reading a parsed tree.
 std::string_view TagName(const GumboElement& e);  // lower case, "dc:title" for unknown tags

@@ -18,14 +18,6 @@ constexpr int MaxBlockDepth = 24;
 constexpr int MaxInlineDepth = 48;
 constexpr std::size_t MaxColumns = 64;
 
-std::string Squeezed(std::string_view s) {  // lower case, no blanks
-  std::string out;
-  for (char c : AsciiLower(s)) {
-    if (!IsHtmlSpace(c)) out += c;
-  }
-  return out;
-}
-
 bool IsExternal(std::string_view url) {
   std::string lower = AsciiLower(url.substr(0, 8));
   for (std::string_view scheme : {"http://", "https://", "mailto:", "ftp://"}) {

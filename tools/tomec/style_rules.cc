@@ -7,19 +7,9 @@
 
 namespace tome {
 
-namespace {
-
+// Each element is matched against every rule; a book's style sheets hide and
+// keep with a handful.
 constexpr std::size_t MaxStyleRules = 256;
-
-std::string Squeezed(std::string_view s) {  // lower case, no blanks
-  std::string out;
-  for (char c : AsciiLower(s)) {
-    if (!IsHtmlSpace(c)) out += c;
-  }
-  return out;
-}
-
-}  // namespace
 
 void StyleRules::Add(std::string_view css) {
   std::string text;
