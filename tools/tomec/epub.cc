@@ -334,11 +334,9 @@ bool EpubReader::Documents() {
       rules_.Add(css);
   }
   HtmlToMarkdown writer(rules_, tocDepth_);
-  std::vector<std::string> about;
   std::string by;
   for (const std::string& a : authors_) by += (by.empty() ? "by " : ", ") + a;
-  about = {by, publisher_, date_};
-  writer.FrontMatter(title_, BookInfo(title_, about, name_, "EPUB"));
+  writer.FrontMatter(title_, BookInfo(title_, {by, publisher_, date_}, name_, "EPUB"));
   int skipped = 0, recoded = 0;
   std::string text;
   for (const ManifestItem& item : spine_) {
