@@ -209,11 +209,10 @@ int Compile(const Options& o, std::FILE* out, std::FILE* err) {
   markdown.name = o.source;
   CompileOptions compile = o.compile;
   compile.freeAfterReading = &bytes;
-  CompileOutcome c = kind == SourceKind::Epub   ? CompileEpub(Text(bytes), markdown)
-                     : kind == SourceKind::Html ? CompileHtml(Text(bytes), markdown)
-                     : kind == SourceKind::Markdown
-                         ? CompileMarkdown(Text(bytes), markdown)
-                         : CompileSource(Text(bytes), compile, o.source);
+  CompileOutcome c = kind == SourceKind::Epub       ? CompileEpub(Text(bytes), markdown)
+                     : kind == SourceKind::Html     ? CompileHtml(Text(bytes), markdown)
+                     : kind == SourceKind::Markdown ? CompileMarkdown(Text(bytes), markdown)
+                                                    : CompileSource(Text(bytes), compile, o.source);
   for (const std::string& line : ReportLines(o.source, c.diagnostics)) {
     std::fprintf(err, "%s\n", line.c_str());
   }
