@@ -3,9 +3,7 @@
 # /usr/share/doc concatenated and made into an EPUB by pandoc (once; kept in
 # build/bench-epub/). Measures the whole tomec run with time(1), then the
 # reading and layout alone (build/epub_layout). Goal: the whole run under 2 s
-# and 256 MB. A book larger than the image tomec writes is refused once the
-# layout has filled it; the figures then cover the reading of the whole book
-# and the layout up to there, and the script says so.
+# and 256 MB; the book is a large image.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build}
@@ -31,20 +29,15 @@ printf 'EPUB: %s bytes, of %s bytes of Markdown\n' "$(stat -c %s "$epub")" \
 
 status=0
 /usr/bin/time -f '%e %M' -o "$work/time" "$build/tomec" "$epub" --image-only \
-  -o "$work/docs.img" > /dev/null 2> "$work/err" || status=$?
+  -o "$work/docs.img" > "$work/out" 2> "$work/err" || status=$?
 read -r seconds kilobytes < <(tail -n 1 "$work/time")
 megabytes=$((kilobytes / 1024))
-if [ "$status" -eq 0 ]; then
-  outcome="book written"
-elif [ "$status" -eq 1 ] && grep -q -e "at most 16800 lines" -e "book is full" \
-  -e "text stores are full" -e "does not fit" "$work/err"; then
-  outcome="refused as too large for the image, once the layout had filled it"
-else
-  cat "$work/err" >&2
+if [ "$status" -ne 0 ]; then
+  grep -v warning "$work/err" >&2
   echo "epub_bench.sh: tomec failed (exit $status)" >&2
   exit 1
 fi
-echo "tomec, whole run: $seconds s, $megabytes MB peak; $outcome"
+echo "tomec, whole run: $seconds s, $megabytes MB peak; $(head -n 1 < "$work/out")"
 "$build/epub_layout" "$epub"
 awk -v s="$seconds" -v m="$megabytes" 'BEGIN { exit !(s < 2 && m < 256) }' || {
   echo "epub_bench.sh: past the goal of 2 s and 256 MB" >&2

@@ -1,7 +1,6 @@
 // tomec's reading of an EPUB or an HTML page without the compile: the time
 // the container, the markup and the Markdown written from it take, then the
-// Markdown layout's, and the peak memory of all of it. A book larger than
-// the image tomec writes stops the layout where the image is full.
+// Markdown layout's, and the peak memory of all of it.
 #include <sys/resource.h>
 
 #include <chrono>
