@@ -219,6 +219,24 @@ TEST(EpubBook, AnEpub3TakesItsSectionsFromTheNavigationDocument) {
   EXPECT_EQ(starts[2], "Before.") << "the entry's place is inside the second document";
 }
 
+TEST(EpubBook, AnEntryWhosePlaceIsLeftOutOrMissingStillMakesItsHeading) {
+  Entries epub = Epub3();
+  for (auto& [name, bytes] : epub) {
+    if (name == "OEBPS/nav.xhtml") {
+      bytes.replace(bytes.find("</ol></li>"), 0,
+                    "<li><a href=\"c1.xhtml#hid\">Hidden place</a></li>"
+                    "<li><a href=\"c2.xhtml#gone\">Missing place</a></li>");
+    }
+    if (name == "OEBPS/c1.xhtml")
+      bytes.replace(bytes.find("</section>"), 0, "<p id=\"hid\" hidden>x</p>");
+  }
+  std::vector<std::string> lines = BookLines(epub);
+  EXPECT_EQ(
+      Starting(lines, {".section"}),
+      (std::vector<std::string>{".section Part One", ".section Opening", ".section Hidden place",
+                                ".section Missing place", ".section Later on"}));
+}
+
 TEST(EpubBook, TablesAndNotesAreLaidOutAsInMarkdownBooks) {
   std::vector<std::string> lines = BookLines(TableAndNotes());
   for (const char* shown : {
