@@ -244,9 +244,9 @@ TEST(EpubBook, TablesAndNotesAreLaidOutAsInMarkdownBooks) {
            "\u2500\u2510",
            "\u2502 {b}Year{/b} \u2502 {b}Count{/b} \u2502",
            "\u2502 2020 \u2502     7 \u2502",
-           "Counted twice[^1] and rounded[^2].",
-           "[^1] By two people.",
-           "[^2] To the nearest one.",
+           "Counted twice{link #^1-1}[^1]{/link} and rounded{link #^1-2}[^2]{/link}.",
+           "{anchor ^1-1}[^1] By two people.",
+           "{anchor ^1-2}[^2] To the nearest one.",
        }) {
     EXPECT_TRUE(Has(lines, shown)) << shown;
   }
