@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 
+#include "app/file_view.h"
 #include "book/book_image.h"
 #include "book/status_rows.h"
 #include "platform/video_bios.h"
@@ -41,6 +42,9 @@ TEST(CommandLine, AnswersInsteadOfReading) {
     return "tome: \"" + shown +
            "\" is not a colour scheme. Valid colours 0..18 (tome --help tells more)\n";
   };
+  auto unknown = [](const std::string& shown) {
+    return "tome: unknown option \"" + shown + "\" (tome --help tells more)\n";
+  };
   const std::vector<Case> cases = {
       {{}, false, 0, ""},
       {{"0"}, false, 0, ""},
@@ -56,16 +60,19 @@ TEST(CommandLine, AnswersInsteadOfReading) {
       {{"19"}, true, 2, refused("19")},
       {{"-1"}, true, 2, refused("-1")},
       {{"$13"}, true, 2, refused("$13")},
-      {{"x"}, true, 2, refused("x")},
-      {{"foo"}, true, 2, refused("foo")},
+      {{"99999"}, true, 2, refused("99999")},
       {{""}, true, 2, refused("")},
-      {{"$"}, true, 2, refused("$")},
-      {{"1x"}, true, 2, refused("1x")},
-      {{"-h"}, true, 2, refused("-h")},
-      {{"--colour"}, true, 2, refused("--colour")},
+      // Files to show.
+      {{"x"}, false, 0, ""},
+      {{"1x"}, false, 0, ""},
+      {{"./5"}, false, 0, ""},
+      {{"-"}, false, 0, ""},
+      {{"-h"}, true, 2, unknown("-h")},
+      {{"--colour"}, true, 2, unknown("--colour")},
       // One line of a reasonable length, whatever was typed.
-      {{"a\x1b[2J\nb"}, true, 2, refused("a\\x1b[2J\\x0ab")},
-      {{std::string(79, 'x') + "\xc3\xa9z"}, true, 2, refused(std::string(79, 'x') + "...")},
+      {{"-a\x1b[2J\nb"}, true, 2, unknown("-a\\x1b[2J\\x0ab")},
+      {{"--" + std::string(77, 'x') + "\xc3\xa9z"}, true, 2,
+       unknown("--" + std::string(77, 'x') + "...")},
   };
   for (const Case& c : cases) {
     const std::string what = ::testing::PrintToString(c.args);
@@ -79,10 +86,37 @@ TEST(CommandLine, AnswersInsteadOfReading) {
   }
 }
 
+TEST(CommandLine, AFileANumberOrAPipeChoosesWhatIsShown) {
+  struct Case {
+    std::vector<std::string> args;
+    bool inputIsTerminal;
+    bool hasOwnFile;
+    std::optional<std::string> shown;
+  };
+  const std::vector<Case> cases = {
+      {{"notes.txt"}, true, true, "notes.txt"},
+      {{"5.txt"}, true, true, "5.txt"},
+      {{"-"}, true, true, "-"},
+      {{"5"}, false, true, std::nullopt},  // a number is a scheme, pipe or not
+      {{"$1F"}, true, true, std::nullopt},
+      {{" -7"}, true, true, std::nullopt},
+      {{"--x"}, true, true, std::nullopt},
+      {{}, true, true, std::nullopt},
+      {{}, false, true, "-"},
+      // A reader tomec runs from memory shows its own book.
+      {{}, false, false, std::nullopt},
+      {{"a", "b"}, false, true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DocumentToShow(c.args, c.inputIsTerminal, c.hasOwnFile), c.shown)
+        << ::testing::PrintToString(c.args) << " " << c.inputIsTerminal << c.hasOwnFile;
+  }
+}
+
 TEST(CommandLine, HelpNamesTheSchemesTheVariablesAndTheManual) {
   const std::string help = AnswerCommandLine({"--help"})->out;
   EXPECT_TRUE(help.starts_with("Usage: tome [SCHEME]\n")) << help;
-  for (const char* text : {"0 to 18", "NO_COLOR", "TOME_ADAPTER", "TERM", "TOME_PRINTER",
+  for (const char* text : {"0 to 18", "FILE", "COMMAND | tome", "/dev/tty", "NO_COLOR", "TOME_ADAPTER", "TERM", "TOME_PRINTER",
                            "TOME_TEXT", "PATH", "TMPDIR", "HOME", "tome(1)"}) {
     EXPECT_NE(help.find(text), std::string::npos) << text;
   }

@@ -1,5 +1,6 @@
-// The reader's entry: answer what the command line asks instead of reading, find
-// the book in our own executable, then run on the terminal.
+// The reader's entry: answer what the command line asks instead of reading, hand
+// a file to show over to tomec, find the book in our own executable, then run on
+// the terminal.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -8,10 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/file_view.h"
 #include "app/fresh_machine.h"
 #include "app/start_up.h"
 #include "book/bound_book.h"
 #include "book/kept_place.h"
+#include "platform/book_compiler.h"
 #include "platform/dos_services.h"
 #include "platform/own_executable.h"
 #include "platform/terminal/terminal_backend.h"
@@ -35,6 +38,12 @@ int main(int argc, char** argv) {
   std::string problem;
   if (!tome::FindOwnExecutable(argc > 0 ? argv[0] : nullptr, problem)) {
     std::fprintf(stderr, "tome: %s\n", problem.c_str());
+    return 1;
+  }
+  if (std::optional<std::string> document =
+          tome::DocumentToShow(args, tome::StandardInputIsTerminal(),
+                               tome::OwnExecutableName().has_value())) {
+    std::fprintf(stderr, "tome: %s\n", tome::ShowDocument(*document).c_str());
     return 1;
   }
   tome::BoundBook loaded = tome::LoadBoundBook(tome::OwnExecutable->path);

@@ -4,6 +4,7 @@
 
 #include "app/colours.h"
 #include "app/command_loop.h"
+#include "app/file_view.h"
 #include "book/book_image.h"
 #include "book/kept_place.h"
 #include "book/line_access.h"
@@ -37,9 +38,24 @@ namespace {
 
 constexpr std::string_view Usage =
     "Usage: tome [SCHEME]\n"
-    "Shows the book that this reader carries, full screen in the terminal.\n"
+    "       tome FILE\n"
+    "       COMMAND | tome\n"
+    "Shows the book that this reader carries, full screen in the terminal; or\n"
+    "shows FILE, or the text on standard input, at once, writing nothing.\n"
     "\n"
-    "  SCHEME     start in colour scheme SCHEME, 0 to 18, instead of the book's own\n"
+    "  SCHEME     start in colour scheme SCHEME, 0 to 18, instead of the book's own;\n"
+    "             a number is always a scheme (write ./5 for a file named 5)\n"
+    "  FILE       show FILE: Markdown (.md, .markdown) as a book with sections and\n"
+    "             a contents menu, any other file as text; tomec, beside this\n"
+    "             reader or else along PATH, makes the book in memory, and its\n"
+    "             messages and exit code 1 tell when FILE cannot make one\n"
+    "  -          show the text on standard input, as when it is not a terminal\n"
+    "             and no parameter is given; the keys come from the terminal\n"
+    "             (/dev/tty), and standard output must be a terminal too\n"
+    "             In text, backspace overstrikes (as man writes them) show bold\n"
+    "             and underlined, ANSI colours (git log --color, ls --color) in\n"
+    "             the nearest PC colours, other control bytes as ^X or <XX>, and\n"
+    "             lines are folded at 80 columns.\n"
     "  --help     print this text\n"
     "  --version  print the reader's version\n"
     "\n"
@@ -89,7 +105,12 @@ std::optional<CommandLineAnswer> AnswerCommandLine(const std::vector<std::string
   if (args.empty()) return std::nullopt;
   if (args[0] == "--help") return CommandLineAnswer{0, std::string(Usage), {}};
   if (args[0] == "--version") return CommandLineAnswer{0, "tome " TOME_VERSION "\n", {}};
-  if (args.size() > 1 || ColourOption(args[0])) return std::nullopt;
+  if (args.size() > 1 || ColourOption(args[0]) || IsDocumentName(args[0])) return std::nullopt;
+  // "-1" is a number, out of range; "-x" an option nobody knows.
+  if (args[0].size() > 1 && args[0][0] == '-' && (args[0][1] < '0' || args[0][1] > '9')) {
+    return CommandLineAnswer{
+        2, {}, "tome: unknown option \"" + Shown(args[0]) + "\" (tome --help tells more)\n"};
+  }
   return CommandLineAnswer{
       2,
       {},

@@ -14,8 +14,9 @@ struct CommandLineAnswer {
   std::string out;
   std::string err;
 };
-// --help, --version, or a lone parameter that names no colour scheme; nothing
-// when the reader is to run. Two or more parameters are ignored.
+// --help, --version, an unknown option, or a lone parameter that is a number
+// but no colour scheme; nothing when the reader is to run, on its book or on
+// a file (file_view.h). Two or more parameters are ignored.
 std::optional<CommandLineAnswer> AnswerCommandLine(const std::vector<std::string>& args);
 
 // On a machine StartFreshMachine has switched on: the reader run, and the

@@ -47,7 +47,7 @@ class Preview(unittest.TestCase):
             out = subprocess.run([TOMEC, source, "--run", "--reader", UNBOUND],
                                  capture_output=True, timeout=10, stdin=subprocess.DEVNULL)
             self.assertEqual(out.returncode, 1)
-            self.assertIn(b"tome: standard input and output must be a terminal", out.stderr)
+            self.assertIn(b"tome: standard output must be a terminal", out.stderr)
             self.assertEqual(os.listdir(work), ["bad.txt"])
 
 

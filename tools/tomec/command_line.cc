@@ -20,6 +20,7 @@
 #include "tomec/html_book.h"
 #include "tomec/markdown.h"
 #include "tomec/preview.h"
+#include "tomec/terminal_text.h"
 
 namespace tome {
 
@@ -73,6 +74,13 @@ constexpr const char* Usage =
     "                    table of contents makes the sections and the menu\n"
     "  --width N         the columns Markdown, HTML and EPUB text is wrapped to,\n"
     "                    margin included (20 to 255; default 78)\n"
+    "  --text            read SOURCE as text to be shown as it stands (the default\n"
+    "                    for SOURCE -, standard input): no directives or markup;\n"
+    "                    backspace overstrikes show as bold and underline, ANSI\n"
+    "                    colours as the nearest PC colours, other control bytes\n"
+    "                    as ^X, long lines folded at 80 columns\n"
+    "  --view            read SOURCE as tome FILE shows it: Markdown by its name,\n"
+    "                    anything else as --text; warnings are not told\n"
     "  --help            this text\n"
     "  --version         tomec's version\n";
 
@@ -89,17 +97,25 @@ struct Options {
   bool run = false;
   CompileOptions compile;
   bool markdown = false, html = false, epub = false;
+  bool text = false;
+  bool view = false;
   std::string width;
 };
 
 // What a source is read as: the option that names it, else its name's ending.
-enum class SourceKind { Book, Markdown, Html, Epub };
+enum class SourceKind { Book, Markdown, Html, Epub, Text };
+
+// The source "-" is standard input.
+bool FromInput(const Options& o) {
+  return o.source == "-";
+}
 
 SourceKind KindOf(const Options& o) {
+  if (o.text) return SourceKind::Text;
   if (o.epub || (!o.html && !o.markdown && IsEpubName(o.source))) return SourceKind::Epub;
   if (o.html || (!o.markdown && IsHtmlName(o.source))) return SourceKind::Html;
   if (o.markdown || IsMarkdownName(o.source)) return SourceKind::Markdown;
-  return SourceKind::Book;
+  return o.view || FromInput(o) ? SourceKind::Text : SourceKind::Book;
 }
 
 std::string DefaultReader() {
@@ -195,6 +211,15 @@ int ReportWritten(const Options& o, std::FILE* out, std::FILE* err) {
                        std::strerror(errno));
 }
 
+// What a reader of the book need not hear: only the errors.
+Diagnostics ErrorsOf(const Diagnostics& all) {
+  Diagnostics errors;
+  for (const Diagnostic& d : all) {
+    if (!d.warning) errors.Add(d);
+  }
+  return errors;
+}
+
 int Compile(const Options& o, std::FILE* out, std::FILE* err) {
   std::vector<uint8_t> bytes;
   std::string error;
@@ -202,24 +227,32 @@ int Compile(const Options& o, std::FILE* out, std::FILE* err) {
   const ReadLimit& limit = kind == SourceKind::Epub   ? AnyEpub
                            : kind == SourceKind::Html ? AnyPage
                                                       : AnySource;
-  if (!ReadWholeFile(o.source, bytes, error, limit)) return Fail(err, error);
+  if (!ReadWholeFile(FromInput(o) ? "/dev/stdin" : o.source, bytes, error, limit))
+    return Fail(err, error);
   MarkdownOptions markdown;
   if (!o.width.empty()) markdown.width = std::stoi(o.width);
   markdown.large = o.compile.format == ImageFormat::Large;
   markdown.name = o.source;
   CompileOptions compile = o.compile;
   compile.freeAfterReading = &bytes;
-  CompileOutcome c = kind == SourceKind::Epub       ? CompileEpub(Text(bytes), markdown)
-                     : kind == SourceKind::Html     ? CompileHtml(Text(bytes), markdown)
-                     : kind == SourceKind::Markdown ? CompileMarkdown(Text(bytes), markdown)
-                                                    : CompileSource(Text(bytes), compile, o.source);
-  for (const std::string& line : ReportLines(o.source, c.diagnostics)) {
+  CompileOutcome c;
+  if (kind == SourceKind::Text) {
+    std::string title = FromInput(o) ? "" : std::filesystem::path(o.source).filename().string();
+    c = CompileTerminalText(Text(bytes), title, FromInput(o) ? "standard input" : o.source);
+  } else {
+    c = kind == SourceKind::Epub       ? CompileEpub(Text(bytes), markdown)
+        : kind == SourceKind::Html     ? CompileHtml(Text(bytes), markdown)
+        : kind == SourceKind::Markdown ? CompileMarkdown(Text(bytes), markdown)
+                                       : CompileSource(Text(bytes), compile, o.source);
+  }
+  for (const std::string& line :
+       ReportLines(o.source, o.view ? ErrorsOf(c.diagnostics) : c.diagnostics)) {
     std::fprintf(err, "%s\n", line.c_str());
   }
   if (c.image.empty()) return Fail(err, "no book written");
   // The preview's own output would only stand in the reader's way.
   std::FILE* report = o.run ? err : out;
-  if (std::string said = SubstitutionReport(c.substitutions); !said.empty()) {
+  if (std::string said = SubstitutionReport(c.substitutions); !said.empty() && !o.view) {
     std::fprintf(report, "%s: %s\n", o.source.c_str(), said.c_str());
   }
   // An image has no room for a help text.
@@ -395,6 +428,10 @@ int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
       o.html = true;
     } else if (arg == "--epub") {
       o.epub = true;
+    } else if (arg == "--text") {
+      o.text = true;
+    } else if (arg == "--view") {
+      o.view = true;
     } else if (arg == "--width") {
       if (!value(o.width) || o.width.empty() || o.width.size() > 3 ||
           o.width.find_first_not_of("0123456789") != std::string::npos ||
@@ -430,20 +467,25 @@ int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     return Misused(err, "--reader goes with a reader to write");
   if (!o.helpDoc.empty() && (!o.extract.empty() || o.imageOnly))
     return Misused(err, "--help-doc goes with a reader to write or to run");
-  if ((o.markdown || o.html || o.epub || !o.width.empty()) && o.source.empty())
-    return Misused(err, "--markdown, --html, --epub and --width go with a source");
-  if (o.markdown + o.html + o.epub > 1)
-    return Misused(err, "--markdown, --html and --epub name what a source is: one of them at most");
-  if (!o.width.empty() && KindOf(o) == SourceKind::Book)
+  if ((o.markdown || o.html || o.epub || o.text || o.view || !o.width.empty()) &&
+      o.source.empty())
+    return Misused(err, "--markdown, --html, --epub, --text, --view and --width go with a source");
+  if (o.markdown + o.html + o.epub + o.text > 1)
+    return Misused(err,
+                   "--markdown, --html, --epub and --text name what a source is: one of them at "
+                   "most");
+  if (!o.width.empty() && (KindOf(o) == SourceKind::Book || KindOf(o) == SourceKind::Text))
     return Misused(err,
                    "--width goes with a Markdown, HTML or EPUB source (.md, .html, .epub, or "
                    "--markdown, --html, --epub)");
+  if (o.compile.substitute && KindOf(o) == SourceKind::Text)
+    return Misused(err, "--substitute goes with a book source; text is always fitted");
   bool writesReader = o.extract.empty() && !o.imageOnly;
   if (o.out == "-" && writesReader)
     return Misused(err,
                    "a reader is a program and goes to a file; -o - is for an image or a source");
 
-  std::vector<std::string> inputs = {o.source, o.bind, o.extract, o.helpDoc};
+  std::vector<std::string> inputs = {FromInput(o) ? "" : o.source, o.bind, o.extract, o.helpDoc};
   if (writesReader) inputs.push_back(ReaderOf(o));
   std::string error;
   if (!o.out.empty() && !CheckOutput(o.out, inputs, error)) return Fail(err, error);

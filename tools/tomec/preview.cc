@@ -1,6 +1,7 @@
 #include "tomec/preview.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +24,80 @@ int Fail(std::FILE* err, const std::string& message) {
   return 1;
 }
 
+// Starts the reader from fd (a file in memory) when fd is not -1, else from
+// path, with its book's program folder in the environment. The child, or -1
+// with why; a start that fails in the child (exec) is waited for and told so.
+pid_t StartReader(int fd, const std::string& path, const std::string& programFolder, int& why) {
+  // The end of this pipe closes when exec succeeds.
+  int started[2];
+  if (::pipe2(started, O_CLOEXEC) != 0) {
+    why = errno;
+    return -1;
+  }
+  std::fflush(nullptr);
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(started[0]);
+    std::string name = fd >= 0 ? "tome" : path;
+    char* argv[] = {name.data(), nullptr};
+    if (char* folder = ::realpath(programFolder.empty() ? "." : programFolder.c_str(), nullptr)) {
+      ::setenv("TOME_RUN_FOLDER", folder, 1);
+    }
+    if (fd >= 0) {
+      ::fexecve(fd, argv, environ);
+    } else {
+      ::execv(name.c_str(), argv);
+    }
+    int error = errno;
+    (void)!::write(started[1], &error, sizeof error);
+    ::_exit(127);
+  }
+  ::close(started[1]);
+  bool failed = false;
+  if (child > 0) {
+    ssize_t n;
+    do n = ::read(started[0], &why, sizeof why);
+    while (n < 0 && errno == EINTR);
+    failed = n == sizeof why;
+    if (failed) ::waitpid(child, nullptr, 0);
+  } else {
+    why = errno;
+    failed = true;
+  }
+  ::close(started[0]);
+  return failed ? -1 : child;
+}
+
+// The reader started from memory, where nothing is written and nothing is
+// left when we are killed; where the system keeps programs from running from
+// memory (vm.memfd_noexec), from a private temporary file removed as soon as
+// the reader runs.
+// -1 when neither starts, with what is wrong told on err.
+pid_t StartBoundReader(const BoundReader& bound, const std::string& programFolder, std::FILE* err) {
+  int why = 0;
+  int memory = ::memfd_create("tome", MFD_CLOEXEC);
+  if (memory >= 0) {
+    pid_t child =
+        WriteAll(memory, bound.Pieces()) ? StartReader(memory, "", programFolder, why) : -1;
+    ::close(memory);
+    if (child > 0) return child;
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  TemporaryFile file(std::string(tmp && *tmp ? tmp : "/tmp") + "/tomec-run-XXXXXX");
+  if (file.fd() < 0) {
+    Fail(err, "cannot create a file for the reader: " + std::string(std::strerror(errno)));
+    return -1;
+  }
+  bool written = WriteAll(file.fd(), bound.Pieces()) && ::fchmod(file.fd(), 0700) == 0;
+  if (!file.Close() || !written) {
+    Fail(err, "cannot write the reader to " + file.path());
+    return -1;
+  }
+  pid_t child = StartReader(-1, file.path(), programFolder, why);
+  if (child < 0) Fail(err, "cannot start the reader: " + std::string(std::strerror(why)));
+  return child;
+}
+
 }  // namespace
 
 int RunReaderOn(const std::string& readerPath, const std::vector<uint8_t>& image, std::FILE* err,
@@ -31,53 +106,8 @@ int RunReaderOn(const std::string& readerPath, const std::vector<uint8_t>& image
   BoundReader bound;
   std::string error;
   if (!MakeBoundReader(readerPath, image, bound, error, help, links)) return Fail(err, error);
-
-  const char* tmp = std::getenv("TMPDIR");
-  std::optional<TemporaryFile> file;
-  file.emplace(std::string(tmp && *tmp ? tmp : "/tmp") + "/tomec-run-XXXXXX");
-  const std::string path = file->path();
-  if (file->fd() < 0)
-    return Fail(err, "cannot create a file for the reader: " + std::string(std::strerror(errno)));
-  bool written = WriteAll(file->fd(), bound.Pieces()) && ::fchmod(file->fd(), 0700) == 0;
-  if (!file->Close() || !written) return Fail(err, "cannot write the reader to " + path);
-
-  // The reader reads its book through /proc/self/exe, so its file can go as
-  // soon as it runs: the end of this pipe closes when exec succeeds.
-  int started[2];
-  if (::pipe2(started, O_CLOEXEC) != 0)
-    return Fail(err, "cannot start the reader: " + std::string(std::strerror(errno)));
-  std::fflush(nullptr);
-  pid_t child = ::fork();
-  if (child == 0) {
-    ::close(started[0]);
-    std::string name = path;
-    char* argv[] = {name.data(), nullptr};
-    if (char* folder = ::realpath(programFolder.empty() ? "." : programFolder.c_str(), nullptr)) {
-      ::setenv("TOME_RUN_FOLDER", folder, 1);
-    }
-    ::execv(name.c_str(), argv);
-    int why = errno;
-    (void)!::write(started[1], &why, sizeof why);
-    ::_exit(127);
-  }
-  ::close(started[1]);
-  int why = 0;
-  bool failed = false;
-  if (child > 0) {
-    ssize_t n;
-    do n = ::read(started[0], &why, sizeof why);
-    while (n < 0 && errno == EINTR);
-    failed = n == sizeof why;
-  } else {
-    why = errno;
-    failed = true;
-  }
-  ::close(started[0]);
-  file.reset();
-  if (failed) {
-    if (child > 0) ::waitpid(child, nullptr, 0);
-    return Fail(err, "cannot start the reader: " + std::string(std::strerror(why)));
-  }
+  pid_t child = StartBoundReader(bound, programFolder, err);
+  if (child < 0) return 1;
   // Like system(): the keys that interrupt belong to the reader while it runs.
   struct sigaction ignore {
   }, oldInt{}, oldQuit{};

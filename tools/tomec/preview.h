@@ -10,13 +10,13 @@
 
 namespace tome {
 
-// Binds the image to the reader at readerPath in a temporary file, runs it on
-// this terminal and removes the file as soon as the reader has started. The
-// reader's exit code (128 + the signal when one ended it), or 1 with a message
-// on err when it could not start.
-// With help, the reader carries it as its help text. The reader's file is
-// gone while it runs, so the folder it looks in first for a book's programs is
-// programFolder, the one the book source lies in.
+// Binds the image to the reader at readerPath in memory (or, where programs
+// may not run from memory, in a temporary file removed as soon as the reader
+// has started) and runs it on this terminal. The reader's exit code (128 +
+// the signal when one ended it), or 1 with a message on err when it could not
+// start. With help, the reader carries it as its help text. The reader has no
+// file of its own while it runs, so the folder it looks in first for a book's
+// programs is programFolder, the one the book source lies in.
 int RunReaderOn(const std::string& readerPath, const std::vector<uint8_t>& image, std::FILE* err,
                 const std::string& programFolder,
                 const std::optional<std::string>& help = std::nullopt, std::string_view links = {});

@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_backend.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -74,7 +75,9 @@ void LeaveAtExit();
 
 class TerminalBackend final : public Backend {
  public:
-  TerminalBackend(std::FILE* input, std::FILE* output) : input_(input), output_(output) {
+  // With ownsInput, input is closed with the backend.
+  TerminalBackend(std::FILE* input, std::FILE* output, bool ownsInput = false)
+      : input_(input), output_(output), ownsInput_(ownsInput) {
     // The description read here serves the session too. No description of
     // $TERM, or no TERM: ours serves any ANSI terminal.
     terminfoSetUp_ = SetUpTerminfo(nullptr, fileno(output));
@@ -94,6 +97,7 @@ class TerminalBackend final : public Backend {
     if (terminfoSetUp_) EndTerminfo();
     RestoreSignalHandlers();
     if (LiveBackend == this) LiveBackend = nullptr;
+    if (ownsInput_) std::fclose(input_);
   }
 
   void Present(const ScreenContents& screen, const TextCursor& cursor) override {
@@ -304,8 +308,15 @@ class TerminalBackend final : public Backend {
   }
 
   void StartSession() {
-    if (isatty(fileno(input_)) == 0 || isatty(fileno(output_)) == 0) {
-      std::fputs("tome: standard input and output must be a terminal\n", stderr);
+    if (isatty(fileno(output_)) == 0) {
+      std::fputs("tome: standard output must be a terminal\n", stderr);
+      std::exit(1);
+    }
+    if (isatty(fileno(input_)) == 0) {
+      std::fputs(
+          "tome: standard input must be a terminal, as there is no terminal (/dev/tty) to read "
+          "keys from\n",
+          stderr);
       std::exit(1);
     }
     RefuseDumbTerminal();
@@ -460,6 +471,7 @@ class TerminalBackend final : public Backend {
 
   std::FILE* input_;
   std::FILE* output_;
+  bool ownsInput_;
   int colourCount_ = 0;
   State state_ = State::NotStarted;
   bool terminfoSetUp_ = false;
@@ -494,6 +506,13 @@ void LeaveAtExit() {
 }  // namespace
 
 std::unique_ptr<Backend> MakeTerminalBackend() {
+  // Text on standard input leaves the keys to the terminal itself, as with less.
+  if (isatty(STDIN_FILENO) == 0) {
+    int fd = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (std::FILE* tty = fd >= 0 ? fdopen(fd, "r") : nullptr)
+      return std::make_unique<TerminalBackend>(tty, stdout, true);
+    if (fd >= 0) close(fd);
+  }
   return MakeTerminalBackend(stdin, stdout);
 }
 

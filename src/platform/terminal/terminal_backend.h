@@ -9,7 +9,8 @@
 
 namespace tome {
 
-// The terminal on standard input and output.
+// The terminal on standard input and output; when standard input is not a
+// terminal (text is piped in), the keys come from /dev/tty.
 std::unique_ptr<Backend> MakeTerminalBackend();
 // The same on another terminal, such as a pseudo-terminal in tests.
 std::unique_ptr<Backend> MakeTerminalBackend(std::FILE* input, std::FILE* output);
