@@ -71,7 +71,9 @@ TEST(CommandLine, AnswersInsteadOfReading) {
       {{"--colour"}, true, 2, unknown("--colour")},
       // One line of a reasonable length, whatever was typed.
       {{"-a\x1b[2J\nb"}, true, 2, unknown("-a\\x1b[2J\\x0ab")},
-      {{"--" + std::string(77, 'x') + "\xc3\xa9z"}, true, 2,
+      {{"--" + std::string(77, 'x') + "\xc3\xa9z"},
+       true,
+       2,
        unknown("--" + std::string(77, 'x') + "...")},
   };
   for (const Case& c : cases) {
@@ -116,8 +118,9 @@ TEST(CommandLine, AFileANumberOrAPipeChoosesWhatIsShown) {
 TEST(CommandLine, HelpNamesTheSchemesTheVariablesAndTheManual) {
   const std::string help = AnswerCommandLine({"--help"})->out;
   EXPECT_TRUE(help.starts_with("Usage: tome [SCHEME]\n")) << help;
-  for (const char* text : {"0 to 18", "FILE", "COMMAND | tome", "/dev/tty", "NO_COLOR", "TOME_ADAPTER", "TERM", "TOME_PRINTER",
-                           "TOME_TEXT", "PATH", "TMPDIR", "HOME", "tome(1)"}) {
+  for (const char* text :
+       {"0 to 18", "FILE", "COMMAND | tome", "/dev/tty", "NO_COLOR", "TOME_ADAPTER", "TERM",
+        "TOME_PRINTER", "TOME_TEXT", "PATH", "TMPDIR", "HOME", "tome(1)"}) {
     EXPECT_NE(help.find(text), std::string::npos) << text;
   }
   std::istringstream lines(help);

@@ -15,21 +15,21 @@ namespace {
 
 // The VGA's sixteen colours, as the reader shows them.
 constexpr std::array<std::array<int, 3>, 16> PcRgb{{{0x00, 0x00, 0x00},
-                                                     {0x00, 0x00, 0xAA},
-                                                     {0x00, 0xAA, 0x00},
-                                                     {0x00, 0xAA, 0xAA},
-                                                     {0xAA, 0x00, 0x00},
-                                                     {0xAA, 0x00, 0xAA},
-                                                     {0xAA, 0x55, 0x00},
-                                                     {0xAA, 0xAA, 0xAA},
-                                                     {0x55, 0x55, 0x55},
-                                                     {0x55, 0x55, 0xFF},
-                                                     {0x55, 0xFF, 0x55},
-                                                     {0x55, 0xFF, 0xFF},
-                                                     {0xFF, 0x55, 0x55},
-                                                     {0xFF, 0x55, 0xFF},
-                                                     {0xFF, 0xFF, 0x55},
-                                                     {0xFF, 0xFF, 0xFF}}};
+                                                    {0x00, 0x00, 0xAA},
+                                                    {0x00, 0xAA, 0x00},
+                                                    {0x00, 0xAA, 0xAA},
+                                                    {0xAA, 0x00, 0x00},
+                                                    {0xAA, 0x00, 0xAA},
+                                                    {0xAA, 0x55, 0x00},
+                                                    {0xAA, 0xAA, 0xAA},
+                                                    {0x55, 0x55, 0x55},
+                                                    {0x55, 0x55, 0xFF},
+                                                    {0x55, 0xFF, 0x55},
+                                                    {0x55, 0xFF, 0xFF},
+                                                    {0xFF, 0x55, 0x55},
+                                                    {0xFF, 0x55, 0xFF},
+                                                    {0xFF, 0xFF, 0x55},
+                                                    {0xFF, 0xFF, 0xFF}}};
 
 // ANSI numbers its colours red first, the PC blue first.
 constexpr std::array<uint8_t, 8> PcOfAnsi{0, 4, 2, 6, 1, 5, 3, 7};
