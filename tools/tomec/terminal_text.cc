@@ -34,33 +34,36 @@ constexpr std::array<std::array<int, 3>, 16> PcRgb{{{0x00, 0x00, 0x00},
 // ANSI numbers its colours red first, the PC blue first.
 constexpr std::array<uint8_t, 8> PcOfAnsi{0, 4, 2, 6, 1, 5, 3, 7};
 
-// The numbers of an SGR sequence; a sub-parameter (38:5:208) is a number of
-// its own, as the extended colours read the same either way.
-std::vector<int> SgrNumbers(std::string_view params) {
-  std::vector<int> numbers{0};
+// The parameters of an SGR sequence, each with its sub-parameters (38:5:208).
+std::vector<std::vector<int>> SgrParameters(std::string_view params) {
+  std::vector<std::vector<int>> groups{{0}};
   for (char ch : params) {
-    if (ch == ';' || ch == ':') {
-      numbers.push_back(0);
+    if (ch == ';') {
+      groups.push_back({0});
+    } else if (ch == ':') {
+      groups.back().push_back(0);
     } else if (ch >= '0' && ch <= '9') {
-      numbers.back() = std::min(numbers.back() * 10 + (ch - '0'), 99999);
+      groups.back().back() = std::min(groups.back().back() * 10 + (ch - '0'), 99999);
     }
   }
-  return numbers;
+  return groups;
 }
 
-// An extended colour (38 or 48) whose kind is at numbers[i]: the colour, with i
-// moved to its last number.
-std::optional<uint8_t> ExtendedColour(const std::vector<int>& numbers, std::size_t& i) {
-  if (i + 1 >= numbers.size()) return std::nullopt;
-  if (numbers[i + 1] == 5 && i + 2 < numbers.size()) {
-    i += 2;
-    return PcColourOfXterm(numbers[i]);
+// An extended colour (38 or 48) at groups[i]: "38;5;N" and "38;2;R;G;B", with
+// i moved to its last group, or "38:5:N", "38:2::R:G:B" and "38:2:R:G:B" in
+// one group.
+std::optional<uint8_t> ExtendedColour(const std::vector<std::vector<int>>& groups,
+                                      std::size_t& i) {
+  std::vector<int> n = groups[i];
+  if (n.size() == 1) {
+    for (std::size_t k = i + 1; k < groups.size() && k < i + 5; ++k) n.push_back(groups[k][0]);
+    std::size_t used = n.size() > 1 && n[1] == 5 ? 2 : 4;
+    i = std::min(i + used, groups.size() - 1);
+  } else if (n.size() == 6 && n[1] == 2) {
+    n.erase(n.begin() + 2);  // the colour space
   }
-  if (numbers[i + 1] == 2 && i + 4 < numbers.size()) {
-    i += 4;
-    return NearestPcColour(numbers[i - 2], numbers[i - 1], numbers[i]);
-  }
-  i = numbers.size();
+  if (n.size() >= 3 && n[1] == 5) return PcColourOfXterm(n[2]);
+  if (n.size() >= 5 && n[1] == 2) return NearestPcColour(n[2], n[3], n[4]);
   return std::nullopt;
 }
 
@@ -269,15 +272,16 @@ uint8_t PcColourOfXterm(int index) {
 }
 
 void ApplySgr(std::string_view params, TextLook& look) {
-  std::vector<int> n = SgrNumbers(params);
-  for (std::size_t i = 0; i < n.size(); ++i) {
-    int p = n[i];
+  std::vector<std::vector<int>> groups = SgrParameters(params);
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    int p = groups[i][0];
     if (p == 0) {
       look = TextLook{};
     } else if (p == 1) {
       look.bold = true;
     } else if (p == 4 || p == 21) {
-      look.underline = true;
+      // 4:0 is no underline.
+      look.underline = groups[i].size() == 1 || groups[i][1] != 0;
     } else if (p == 7) {
       look.reverse = true;
     } else if (p == 22) {
@@ -299,7 +303,7 @@ void ApplySgr(std::string_view params, TextLook& look) {
     } else if (p == 49) {
       look.bg = -1;
     } else if (p == 38 || p == 48) {
-      if (std::optional<uint8_t> colour = ExtendedColour(n, i)) {
+      if (std::optional<uint8_t> colour = ExtendedColour(groups, i)) {
         (p == 38 ? look.fg : look.bg) = static_cast<int8_t>(*colour);
       }
     }
