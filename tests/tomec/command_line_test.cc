@@ -375,6 +375,44 @@ TEST_F(TomecCommand, AHelpTextThatCannotBeReadWritesNothing) {
   EXPECT_EQ(Run({Path("names-missing.txt"), "--image-only", "-o", Path("x.img")}), 0) << err_;
 }
 
+TEST_F(TomecCommand, ViewReadsMarkdownByItsNameAndAnythingElseAsTextTellingOnlyErrors) {
+  // As a book source this would be directives and a bold tag.
+  Write(source_, ".title T\n{b}x\n");
+  Write(Path("notes.md"), "# One\n\n\xe2\x80\x9cquoted\xe2\x80\x9d\n\n# Two\n\ntext\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string title;
+    int entries;
+    std::string firstLine;
+    bool warned = false;
+  };
+  const std::vector<Case> cases = {
+      {{source_, "--view"}, "book.txt", 0, ".title T"},
+      {{source_, "--text"}, "book.txt", 0, ".title T"},
+      {{source_}, "T", 0, "\x06x"},
+      {{Path("notes.md"), "--view"}, "notes", 2, "~\x06One"},
+      {{Path("notes.md"), "--text"}, "notes.md", 0, "# One", true},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-o", Path("book"), "--reader", reader_});
+    ASSERT_EQ(Run(args), 0) << err_;
+    ASSERT_EQ(LoadBoundBook(Path("book")), BoundBook::Loaded);
+    LineCount = HeaderLineCount();
+    SelectFirstStore();
+    EXPECT_EQ(BookTitle(), c.title) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(MenuEntryCount(), c.entries) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(ReaderText(1), c.firstLine) << ::testing::PrintToString(c.args);
+    // The replaced quotes are told to an author, not to a reader.
+    EXPECT_EQ(err_.find("warning") != std::string::npos, c.warned) << err_;
+  }
+
+  Write(source_, std::string(20000, '\n'));
+  EXPECT_EQ(Run({source_, "--view", "-o", Path("big"), "--reader", reader_}), 1);
+  EXPECT_NE(err_.find("error"), std::string::npos) << err_;
+  EXPECT_FALSE(fs::exists(Path("big")));
+}
+
 TEST_F(TomecCommand, AWrongCommandLineIsTold) {
   const std::vector<std::vector<std::string>> wrong = {
       {},
@@ -388,6 +426,10 @@ TEST_F(TomecCommand, AWrongCommandLineIsTold) {
       {source_, "-o", Path("x"), "--help-doc"},
       {source_, "--image-only", "--help-doc", Path("h"), "-o", Path("x")},
       {"--extract", Path("y"), "--help-doc", Path("h"), "-o", Path("x")},
+      {source_, "--markdown", "--text", "-o", Path("x")},
+      {"--text", "--bind", Path("x.img"), "-o", Path("x")},
+      {source_, "--view", "--width", "60", "-o", Path("x")},
+      {source_, "--text", "--substitute", "-o", Path("x")},
   };
   for (const std::vector<std::string>& args : wrong) {
     EXPECT_EQ(Run(args), 2) << (args.empty() ? "" : args[0]);
