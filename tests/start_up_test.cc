@@ -91,27 +91,27 @@ TEST(CommandLine, AnswersInsteadOfReading) {
 TEST(CommandLine, AFileANumberOrAPipeChoosesWhatIsShown) {
   struct Case {
     std::vector<std::string> args;
-    bool inputIsTerminal;
+    bool inputIsText;
     bool hasOwnFile;
     std::optional<std::string> shown;
   };
   const std::vector<Case> cases = {
-      {{"notes.txt"}, true, true, "notes.txt"},
-      {{"5.txt"}, true, true, "5.txt"},
-      {{"-"}, true, true, "-"},
-      {{"5"}, false, true, std::nullopt},  // a number is a scheme, pipe or not
-      {{"$1F"}, true, true, std::nullopt},
-      {{" -7"}, true, true, std::nullopt},
-      {{"--x"}, true, true, std::nullopt},
-      {{}, true, true, std::nullopt},
-      {{}, false, true, "-"},
+      {{"notes.txt"}, false, true, "notes.txt"},
+      {{"5.txt"}, false, true, "5.txt"},
+      {{"-"}, false, true, "-"},
+      {{"5"}, true, true, std::nullopt},  // a number is a scheme, pipe or not
+      {{"$1F"}, false, true, std::nullopt},
+      {{" -7"}, false, true, std::nullopt},
+      {{"--x"}, false, true, std::nullopt},
+      {{}, false, true, std::nullopt},
+      {{}, true, true, "-"},
       // A reader tomec runs from memory shows its own book.
-      {{}, false, false, std::nullopt},
-      {{"a", "b"}, false, true, std::nullopt},
+      {{}, true, false, std::nullopt},
+      {{"a", "b"}, true, true, std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DocumentToShow(c.args, c.inputIsTerminal, c.hasOwnFile), c.shown)
-        << ::testing::PrintToString(c.args) << " " << c.inputIsTerminal << c.hasOwnFile;
+    EXPECT_EQ(DocumentToShow(c.args, c.inputIsText, c.hasOwnFile), c.shown)
+        << ::testing::PrintToString(c.args) << " " << c.inputIsText << c.hasOwnFile;
   }
 }
 

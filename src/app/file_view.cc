@@ -40,9 +40,9 @@ bool IsDocumentName(std::string_view param) {
 }
 
 std::optional<std::string> DocumentToShow(const std::vector<std::string>& args,
-                                          bool inputIsTerminal, bool hasOwnFile) {
+                                          bool inputIsText, bool hasOwnFile) {
   if (args.size() == 1 && IsDocumentName(args[0])) return args[0];
-  if (args.empty() && !inputIsTerminal && hasOwnFile) return "-";
+  if (args.empty() && inputIsText && hasOwnFile) return "-";
   return std::nullopt;
 }
 

@@ -14,11 +14,11 @@ namespace tome {
 // number, which is always a colour scheme, and no option.
 bool IsDocumentName(std::string_view param);
 // What the reader is asked to show instead of its book: the file a lone
-// parameter names; with no parameters, "-" when standard input is not a
-// terminal and the reader has a file of its own (one that tomec runs from
+// parameter names; with no parameters, "-" when standard input is a pipe or a
+// file and the reader has a file of its own (one that tomec runs from
 // memory is showing the book it was made for); else nothing.
 std::optional<std::string> DocumentToShow(const std::vector<std::string>& args,
-                                          bool inputIsTerminal, bool hasOwnFile);
+                                          bool inputIsText, bool hasOwnFile);
 // Hands the process over to tomec to show document; returns only when that
 // cannot be done, with what stands in the way.
 std::string ShowDocument(const std::string& document);

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (std::optional<std::string> document =
-          tome::DocumentToShow(args, tome::StandardInputIsTerminal(),
+          tome::DocumentToShow(args, tome::StandardInputIsText(),
                                tome::OwnExecutableName().has_value())) {
     std::fprintf(stderr, "tome: %s\n", tome::ShowDocument(*document).c_str());
     return 1;

@@ -49,7 +49,7 @@ constexpr std::string_view Usage =
     "             a contents menu, any other file as text; tomec, beside this\n"
     "             reader or else along PATH, makes the book in memory, and its\n"
     "             messages and exit code 1 tell when FILE cannot make one\n"
-    "  -          show the text on standard input, as when it is not a terminal\n"
+    "  -          show the text on standard input, as when it is a pipe or a file\n"
     "             and no parameter is given; the keys come from the terminal\n"
     "             (/dev/tty), and standard output must be a terminal too\n"
     "             In text, backspace overstrikes (as man writes them) show bold\n"

@@ -1,5 +1,6 @@
 #include "platform/book_compiler.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,8 +35,9 @@ int ReplaceProcess(const std::string& path, const std::vector<std::string>& argv
   return errno;
 }
 
-bool StandardInputIsTerminal() {
-  return ::isatty(STDIN_FILENO) == 1;
+bool StandardInputIsText() {
+  struct stat st;
+  return ::fstat(STDIN_FILENO, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode));
 }
 
 bool StandardOutputIsTerminal() {

@@ -13,7 +13,9 @@ std::string FindBookCompiler(const std::string& readerFolder);
 // Replaces this process by path with argv; only returns on failure, with its errno.
 int ReplaceProcess(const std::string& path, const std::vector<std::string>& argv);
 
-bool StandardInputIsTerminal();
+// Standard input is a pipe or a file, as text given to show comes: not a
+// terminal, nor /dev/null or a socket that a script leaves a program.
+bool StandardInputIsText();
 bool StandardOutputIsTerminal();
 
 }  // namespace tome

@@ -57,7 +57,7 @@ class StrippedReader(unittest.TestCase):
             reader = os.path.join(work, "book")
             shutil.copy(os.path.join(BUILD, "tome"), reader)
             subprocess.run(["strip", reader], check=True)
-            out = subprocess.run([reader], capture_output=True, timeout=10)
+            out = subprocess.run([reader], capture_output=True, timeout=10, stdin=subprocess.DEVNULL)
             self.assertEqual(out.returncode, 1)
             self.assertIn(b"stripping a reader removes its book", out.stderr)
             self.assertIn(b"tomec SOURCE -o READER", out.stderr)
