@@ -39,8 +39,8 @@ bool IsDocumentName(std::string_view param) {
   return !param.empty() && param[0] != '-' && !LooksLikeNumber(param);
 }
 
-std::optional<std::string> DocumentToShow(const std::vector<std::string>& args,
-                                          bool inputIsText, bool hasOwnFile) {
+std::optional<std::string> DocumentToShow(const std::vector<std::string>& args, bool inputIsText,
+                                          bool hasOwnFile) {
   if (args.size() == 1 && IsDocumentName(args[0])) return args[0];
   if (args.empty() && inputIsText && hasOwnFile) return "-";
   return std::nullopt;
