@@ -24,10 +24,10 @@ int Fail(std::FILE* err, const std::string& message) {
   return 1;
 }
 
-// Starts the reader from fd (a file in memory) when fd is not -1, else from
-// path, with its book's program folder in the environment. The child, or -1
-// with why; a start that fails in the child (exec) is waited for and told so.
-pid_t StartReader(int fd, const std::string& path, const std::string& programFolder, int& why) {
+// Starts the reader from fd, a file that no name leads to, with its book's
+// program folder in the environment. The child, or -1 with why; a start that
+// fails in the child (exec) is waited for and told so.
+pid_t StartReader(int fd, const std::string& programFolder, int& why) {
   // The end of this pipe closes when exec succeeds.
   int started[2];
   if (::pipe2(started, O_CLOEXEC) != 0) {
@@ -38,16 +38,12 @@ pid_t StartReader(int fd, const std::string& path, const std::string& programFol
   pid_t child = ::fork();
   if (child == 0) {
     ::close(started[0]);
-    std::string name = fd >= 0 ? "tome" : path;
+    std::string name = "tome";
     char* argv[] = {name.data(), nullptr};
     if (char* folder = ::realpath(programFolder.empty() ? "." : programFolder.c_str(), nullptr)) {
       ::setenv("TOME_RUN_FOLDER", folder, 1);
     }
-    if (fd >= 0) {
-      ::fexecve(fd, argv, environ);
-    } else {
-      ::execv(name.c_str(), argv);
-    }
+    ::fexecve(fd, argv, environ);
     int error = errno;
     (void)!::write(started[1], &error, sizeof error);
     ::_exit(127);
@@ -70,30 +66,37 @@ pid_t StartReader(int fd, const std::string& path, const std::string& programFol
 
 // The reader started from memory, where nothing is written and nothing is
 // left when we are killed; where the system keeps programs from running from
-// memory (vm.memfd_noexec), from a private temporary file removed as soon as
-// the reader runs.
+// memory (vm.memfd_noexec), from a private temporary file, removed before the
+// reader starts. Either way the reader has no file of its own, by which it
+// knows that it shows the book it was made for.
 // -1 when neither starts, with what is wrong told on err.
 pid_t StartBoundReader(const BoundReader& bound, const std::string& programFolder, std::FILE* err) {
   int why = 0;
   int memory = ::memfd_create("tome", MFD_CLOEXEC);
   if (memory >= 0) {
-    pid_t child =
-        WriteAll(memory, bound.Pieces()) ? StartReader(memory, "", programFolder, why) : -1;
+    pid_t child = WriteAll(memory, bound.Pieces()) ? StartReader(memory, programFolder, why) : -1;
     ::close(memory);
     if (child > 0) return child;
   }
   const char* tmp = std::getenv("TMPDIR");
-  TemporaryFile file(std::string(tmp && *tmp ? tmp : "/tmp") + "/tomec-run-XXXXXX");
-  if (file.fd() < 0) {
-    Fail(err, "cannot create a file for the reader: " + std::string(std::strerror(errno)));
-    return -1;
+  int program = -1;
+  {
+    TemporaryFile file(std::string(tmp && *tmp ? tmp : "/tmp") + "/tomec-run-XXXXXX");
+    if (file.fd() < 0) {
+      Fail(err, "cannot create a file for the reader: " + std::string(std::strerror(errno)));
+      return -1;
+    }
+    bool written = WriteAll(file.fd(), bound.Pieces()) && ::fchmod(file.fd(), 0700) == 0;
+    if (!file.Close() || !written) {
+      Fail(err, "cannot write the reader to " + file.path());
+      return -1;
+    }
+    // Opened for reading alone: a program open for writing cannot run.
+    program = ::open(file.path().c_str(), O_RDONLY | O_CLOEXEC);
+    why = errno;
   }
-  bool written = WriteAll(file.fd(), bound.Pieces()) && ::fchmod(file.fd(), 0700) == 0;
-  if (!file.Close() || !written) {
-    Fail(err, "cannot write the reader to " + file.path());
-    return -1;
-  }
-  pid_t child = StartReader(-1, file.path(), programFolder, why);
+  pid_t child = program >= 0 ? StartReader(program, programFolder, why) : -1;
+  if (program >= 0) ::close(program);
   if (child < 0) Fail(err, "cannot start the reader: " + std::string(std::strerror(why)));
   return child;
 }
