@@ -94,12 +94,15 @@ TEST(CommandLine, AFileANumberOrAPipeChoosesWhatIsShown) {
     bool inputIsText;
     bool hasOwnFile;
     std::optional<std::string> shown;
+    std::string scheme = "";
   };
   const std::vector<Case> cases = {
       {{"notes.txt"}, false, true, "notes.txt"},
       {{"5.txt"}, false, true, "5.txt"},
       {{"-"}, false, true, "-"},
-      {{"5"}, true, true, std::nullopt},  // a number is a scheme, pipe or not
+      {{"5"}, false, true, std::nullopt},  // a number is a scheme
+      {{"5"}, true, true, "-", "5"},       // for the text piped in
+      {{"19"}, true, true, std::nullopt},
       {{"$1F"}, false, true, std::nullopt},
       {{" -7"}, false, true, std::nullopt},
       {{"--x"}, false, true, std::nullopt},
@@ -110,8 +113,13 @@ TEST(CommandLine, AFileANumberOrAPipeChoosesWhatIsShown) {
       {{"a", "b"}, true, true, std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DocumentToShow(c.args, c.inputIsText, c.hasOwnFile), c.shown)
-        << ::testing::PrintToString(c.args) << " " << c.inputIsText << c.hasOwnFile;
+    std::optional<DocumentView> view = DocumentToShow(c.args, c.inputIsText, c.hasOwnFile);
+    const std::string what = ::testing::PrintToString(c.args) + (c.inputIsText ? " text" : "") +
+                             (c.hasOwnFile ? " own file" : "");
+    ASSERT_EQ(view.has_value(), c.shown.has_value()) << what;
+    if (!view) continue;
+    EXPECT_EQ(view->document, *c.shown) << what;
+    EXPECT_EQ(view->scheme, c.scheme) << what;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/colours.h"
 #include "platform/book_compiler.h"
 #include "platform/dos_services.h"
 #include "platform/own_executable.h"
@@ -39,14 +40,16 @@ bool IsDocumentName(std::string_view param) {
   return !param.empty() && param[0] != '-' && !LooksLikeNumber(param);
 }
 
-std::optional<std::string> DocumentToShow(const std::vector<std::string>& args, bool inputIsText,
-                                          bool hasOwnFile) {
-  if (args.size() == 1 && IsDocumentName(args[0])) return args[0];
-  if (args.empty() && inputIsText && hasOwnFile) return "-";
+std::optional<DocumentView> DocumentToShow(const std::vector<std::string>& args, bool inputIsText,
+                                           bool hasOwnFile) {
+  if (args.size() == 1 && IsDocumentName(args[0])) return DocumentView{args[0], ""};
+  if (!inputIsText || !hasOwnFile) return std::nullopt;
+  if (args.empty()) return DocumentView{"-", ""};
+  if (args.size() == 1 && ColourOption(args[0])) return DocumentView{"-", args[0]};
   return std::nullopt;
 }
 
-std::string ShowDocument(const std::string& document) {
+std::string ShowDocument(const DocumentView& view) {
   if (!StandardOutputIsTerminal())
     return "standard output is not a terminal; tome shows text full screen on one";
   std::optional<std::string> self = OwnExecutableName();
@@ -56,7 +59,9 @@ std::string ShowDocument(const std::string& document) {
     return "tomec makes a book of a file for tome to show, and there is none in " +
            DirectoryOf(*self) + " or along PATH";
   }
-  int error = ReplaceProcess(tomec, {tomec, "--view", "--run", "--reader", *self, document});
+  std::vector<std::string> argv{tomec, "--view", "--run", "--reader", *self, view.document};
+  if (!view.scheme.empty()) argv.insert(argv.end(), {"--scheme", view.scheme});
+  int error = ReplaceProcess(tomec, argv);
   return "cannot start " + tomec + ": " + std::strerror(error);
 }
 

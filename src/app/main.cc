@@ -40,10 +40,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tome: %s\n", problem.c_str());
     return 1;
   }
-  if (std::optional<std::string> document =
+  if (std::optional<tome::DocumentView> view =
           tome::DocumentToShow(args, tome::StandardInputIsText(),
                                tome::OwnExecutableName().has_value())) {
-    std::fprintf(stderr, "tome: %s\n", tome::ShowDocument(*document).c_str());
+    std::fprintf(stderr, "tome: %s\n", tome::ShowDocument(*view).c_str());
     return 1;
   }
   tome::BoundBook loaded = tome::LoadBoundBook(tome::OwnExecutable->path);

@@ -88,6 +88,14 @@ class AnyFile(unittest.TestCase):
         self.assertEqual(self.s.exit_code(), 0)
         self.assert_nothing_written("text.bin")
 
+    def test_a_number_with_a_pipe_is_the_colour_scheme_of_the_piped_text(self):
+        self.run_in_shell(f"printf 'piped\\n' | {shlex.quote(READER)} 10")
+        self.s.wait_for(lambda t: t.split("\n")[1].startswith("piped"), what="the piped text")
+        # Scheme 10's text is white on blue, cube (0, 0, 175).
+        self.assertEqual(styled_rows(self.s.screen(colours=True))[1][0][1].bg, 19)
+        self.s.keys("q")
+        self.assertEqual(self.s.exit_code(), 0)
+
     def test_a_file_that_makes_no_book_is_told_and_ends_with_1(self):
         self.run_in_shell(f"{shlex.quote(READER)} missing.txt")
         self.assertEqual(self.s.exit_code(), 1)

@@ -31,7 +31,7 @@ constexpr const char* Usage =
     "                    [--substitute] [--large]\n"
     "       tomec SOURCE --image-only -o IMAGE [--substitute] [--large]\n"
     "       tomec SOURCE --run [--reader PROGRAM] [--help-doc FILE] [--substitute]\n"
-    "                    [--large]\n"
+    "                    [--large] [--scheme N]\n"
     "       tomec --extract READER-or-IMAGE -o SOURCE\n"
     "       tomec --bind IMAGE -o READER [--reader PROGRAM] [--help-doc FILE]\n"
     "\n"
@@ -48,6 +48,7 @@ constexpr const char* Usage =
     "                    book (as .large in a source)\n"
     "  --run             compile SOURCE and start the reader on it at once,\n"
     "                    writing nothing that stays; tomec exits as the reader does\n"
+    "  --scheme N        with --run: the reader starts in colour scheme N (tome N)\n"
     "  --substitute      replace each character that code page 437 lacks by its\n"
     "                    nearest equivalent (\xE2\x80\x9C \xE2\x80\x94 \xE2\x80\xA6 as \" -- ..., "
     "\xC4\x8D as c, others as ?)\n"
@@ -92,7 +93,7 @@ constexpr ReadLimit AnImage{MaxLargeImage, "larger than a book image can be (4 G
 constexpr ReadLimit AnyHelpText{MaxHelpSize, "larger than a help text may be (1 MiB)"};
 
 struct Options {
-  std::string source, bind, extract, out, reader, helpDoc;
+  std::string source, bind, extract, out, reader, helpDoc, scheme;
   bool imageOnly = false;
   bool run = false;
   CompileOptions compile;
@@ -263,7 +264,8 @@ int Compile(const Options& o, std::FILE* out, std::FILE* err) {
   if (o.run) {
     std::fflush(err);
     return RunReaderOn(ReaderOf(o), c.image, err,
-                       std::filesystem::path(o.source).parent_path().string(), help.text, c.links);
+                       std::filesystem::path(o.source).parent_path().string(), help.text, c.links,
+                       o.scheme);
   }
   if (o.imageOnly && !c.links.empty()) {
     std::fprintf(err,
@@ -443,6 +445,9 @@ int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
       o.run = true;
     } else if (arg == "--large") {
       o.compile.format = ImageFormat::Large;
+    } else if (arg == "--scheme") {
+      if (!value(o.scheme) || o.scheme.empty())
+        return Misused(err, "--scheme needs the number of a colour scheme");
     } else if (arg == "--substitute") {
       o.compile.substitute = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -460,6 +465,7 @@ int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
   if (o.run && (!o.out.empty() || o.imageOnly))
     return Misused(err, "--run writes nothing, so it takes no -o and no --image-only");
   if (o.out.empty() && !o.run) return Misused(err, "-o is missing");
+  if (!o.scheme.empty() && !o.run) return Misused(err, "--scheme goes with --run");
   if ((o.imageOnly || o.run || o.compile.substitute || o.compile.format == ImageFormat::Large) &&
       o.source.empty())
     return Misused(err, "--image-only, --run, --substitute and --large go with a source");

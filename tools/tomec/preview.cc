@@ -27,7 +27,7 @@ int Fail(std::FILE* err, const std::string& message) {
 // Starts the reader from fd, a file that no name leads to, with its book's
 // program folder in the environment. The child, or -1 with why; a start that
 // fails in the child (exec) is waited for and told so.
-pid_t StartReader(int fd, const std::string& programFolder, int& why) {
+pid_t StartReader(int fd, const std::string& programFolder, const std::string& scheme, int& why) {
   // The end of this pipe closes when exec succeeds.
   int started[2];
   if (::pipe2(started, O_CLOEXEC) != 0) {
@@ -38,8 +38,8 @@ pid_t StartReader(int fd, const std::string& programFolder, int& why) {
   pid_t child = ::fork();
   if (child == 0) {
     ::close(started[0]);
-    std::string name = "tome";
-    char* argv[] = {name.data(), nullptr};
+    std::string name = "tome", parameter = scheme;
+    char* argv[] = {name.data(), parameter.empty() ? nullptr : parameter.data(), nullptr};
     if (char* folder = ::realpath(programFolder.empty() ? "." : programFolder.c_str(), nullptr)) {
       ::setenv("TOME_RUN_FOLDER", folder, 1);
     }
@@ -70,11 +70,13 @@ pid_t StartReader(int fd, const std::string& programFolder, int& why) {
 // reader starts. Either way the reader has no file of its own, by which it
 // knows that it shows the book it was made for.
 // -1 when neither starts, with what is wrong told on err.
-pid_t StartBoundReader(const BoundReader& bound, const std::string& programFolder, std::FILE* err) {
+pid_t StartBoundReader(const BoundReader& bound, const std::string& programFolder,
+                       const std::string& scheme, std::FILE* err) {
   int why = 0;
   int memory = ::memfd_create("tome", MFD_CLOEXEC);
   if (memory >= 0) {
-    pid_t child = WriteAll(memory, bound.Pieces()) ? StartReader(memory, programFolder, why) : -1;
+    pid_t child =
+        WriteAll(memory, bound.Pieces()) ? StartReader(memory, programFolder, scheme, why) : -1;
     ::close(memory);
     if (child > 0) return child;
   }
@@ -95,7 +97,7 @@ pid_t StartBoundReader(const BoundReader& bound, const std::string& programFolde
     program = ::open(file.path().c_str(), O_RDONLY | O_CLOEXEC);
     why = errno;
   }
-  pid_t child = program >= 0 ? StartReader(program, programFolder, why) : -1;
+  pid_t child = program >= 0 ? StartReader(program, programFolder, scheme, why) : -1;
   if (program >= 0) ::close(program);
   if (child < 0) Fail(err, "cannot start the reader: " + std::string(std::strerror(why)));
   return child;
@@ -105,11 +107,11 @@ pid_t StartBoundReader(const BoundReader& bound, const std::string& programFolde
 
 int RunReaderOn(const std::string& readerPath, const std::vector<uint8_t>& image, std::FILE* err,
                 const std::string& programFolder, const std::optional<std::string>& help,
-                std::string_view links) {
+                std::string_view links, const std::string& scheme) {
   BoundReader bound;
   std::string error;
   if (!MakeBoundReader(readerPath, image, bound, error, help, links)) return Fail(err, error);
-  pid_t child = StartBoundReader(bound, programFolder, err);
+  pid_t child = StartBoundReader(bound, programFolder, scheme, err);
   if (child < 0) return 1;
   // Like system(): the keys that interrupt belong to the reader while it runs.
   struct sigaction ignore {
