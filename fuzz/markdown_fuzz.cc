@@ -1,6 +1,7 @@
-// Lays out arbitrary bytes as Markdown. Whatever the input, the layout must end,
-// stay within its bounds (AddressSanitizer, UndefinedBehaviorSanitizer), and
-// give a source whose every line names a line of the input and is UTF-8.
+// Lays out arbitrary bytes as Markdown, and as text a terminal shows. Whatever
+// the input, each layout must end, stay within its bounds (AddressSanitizer,
+// UndefinedBehaviorSanitizer), and give a source whose every line names a line
+// of the input and is UTF-8.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "tomec/markdown.h"
 #include "tomec/markup.h"
+#include "tomec/terminal_text.h"
 
 namespace {
 
@@ -49,5 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::u32string decoded;
   std::size_t badAt = 0;
   if (!tome::DecodeUtf8(md.source, decoded, badAt)) Fail("the source is not UTF-8");
+
+  tome::TextSource text = tome::TerminalTextToSource(doc, options.name);
+  std::size_t textLines = 0;
+  for (char c : doc) textLines += c == '\n';
+  sourceLines = 0;
+  for (char c : text.source) sourceLines += c == '\n';
+  if (sourceLines != text.origins.size()) Fail("a line of text without its input line");
+  for (int origin : text.origins) {
+    if (origin < 0 || static_cast<std::size_t>(origin) > textLines + 1)
+      Fail("a line of text names no line of the input");
+  }
+  if (!tome::DecodeUtf8(text.source, decoded, badAt)) Fail("the text's source is not UTF-8");
   return 0;
 }

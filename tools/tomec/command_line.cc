@@ -212,6 +212,11 @@ int ReportWritten(const Options& o, std::FILE* out, std::FILE* err) {
                        std::strerror(errno));
 }
 
+// The source as messages name it.
+std::string SourceName(const Options& o) {
+  return FromInput(o) ? "standard input" : o.source;
+}
+
 // What a reader of the book need not hear: only the errors.
 Diagnostics ErrorsOf(const Diagnostics& all) {
   Diagnostics errors;
@@ -239,7 +244,7 @@ int Compile(const Options& o, std::FILE* out, std::FILE* err) {
   CompileOutcome c;
   if (kind == SourceKind::Text) {
     std::string title = FromInput(o) ? "" : std::filesystem::path(o.source).filename().string();
-    c = CompileTerminalText(Text(bytes), title, FromInput(o) ? "standard input" : o.source);
+    c = CompileTerminalText(Text(bytes), title, SourceName(o));
   } else {
     c = kind == SourceKind::Epub       ? CompileEpub(Text(bytes), markdown)
         : kind == SourceKind::Html     ? CompileHtml(Text(bytes), markdown)
@@ -247,14 +252,14 @@ int Compile(const Options& o, std::FILE* out, std::FILE* err) {
                                        : CompileSource(Text(bytes), compile, o.source);
   }
   for (const std::string& line :
-       ReportLines(o.source, o.view ? ErrorsOf(c.diagnostics) : c.diagnostics)) {
+       ReportLines(SourceName(o), o.view ? ErrorsOf(c.diagnostics) : c.diagnostics)) {
     std::fprintf(err, "%s\n", line.c_str());
   }
   if (c.image.empty()) return Fail(err, "no book written");
   // The preview's own output would only stand in the reader's way.
   std::FILE* report = o.run ? err : out;
   if (std::string said = SubstitutionReport(c.substitutions); !said.empty() && !o.view) {
-    std::fprintf(report, "%s: %s\n", o.source.c_str(), said.c_str());
+    std::fprintf(report, "%s: %s\n", SourceName(o).c_str(), said.c_str());
   }
   // An image has no room for a help text.
   HelpFile help{o.imageOnly ? "" : HelpPathOf(o, c), {}};
