@@ -119,7 +119,10 @@ class CommandLine(unittest.TestCase):
                    '(tome --help tells more)\n')
         cases = [
             (["--version"], 0, f"tome {version}\n", ""),
-            (["foo"], 2, "", refused.format("foo")),
+            (["--foo"], 2, "", 'tome: unknown option "--foo" (tome --help tells more)\n'),
+            # A file to show, but nowhere to show it.
+            (["foo"], 1, "", "tome: standard output is not a terminal; tome shows text full "
+                             "screen on one\n"),
             (["19"], 2, "", refused.format("19")),
             (["-1"], 2, "", refused.format("-1")),
         ]
