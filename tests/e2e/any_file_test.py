@@ -88,6 +88,20 @@ class AnyFile(unittest.TestCase):
         self.assertEqual(self.s.exit_code(), 0)
         self.assert_nothing_written("text.bin")
 
+    def test_ctrl_z_gives_the_shell_the_terminal_and_fg_the_file_back(self):
+        self.write("notes.txt", "first line\n")
+        self.run_in_shell(f"{shlex.quote(READER)} notes.txt")
+        self.s.wait_for(lambda t: "first line" in t, what="the file")
+        self.s.keys("C-z")
+        self.s.wait_for_text("Stopped")
+        # The command line went on past the stopped reader; fg tells how the reader ends.
+        self.assertEqual(self.s.exit_code(), 128 + 20)
+        os.remove(self.s.exit_file)
+        self.s.send_line(f"fg; echo $? > {shlex.quote(self.s.exit_file)}")
+        self.s.wait_for(lambda t: t.split("\n")[1].startswith("first line"), what="the file again")
+        self.s.keys("q")
+        self.assertEqual(self.s.exit_code(), 0)
+
     def test_a_number_with_a_pipe_is_the_colour_scheme_of_the_piped_text(self):
         self.run_in_shell(f"printf 'piped\\n' | {shlex.quote(READER)} 10")
         self.s.wait_for(lambda t: t.split("\n")[1].startswith("piped"), what="the piped text")

@@ -121,8 +121,14 @@ int RunReaderOn(const std::string& readerPath, const std::vector<uint8_t>& image
   ::sigaction(SIGQUIT, &ignore, &oldQuit);
   int status = 0;
   pid_t waited;
-  do waited = ::waitpid(child, &status, 0);
-  while (waited < 0 && errno == EINTR);
+  for (;;) {
+    waited = ::waitpid(child, &status, WUNTRACED);
+    if (waited < 0 && errno == EINTR) continue;
+    if (waited < 0 || !WIFSTOPPED(status)) break;
+    // The reader stopped itself (Ctrl+Z), which the shell sees only when we,
+    // its child, stop too; its fg then continues the reader along with us.
+    ::raise(WSTOPSIG(status));
+  }
   ::sigaction(SIGINT, &oldInt, nullptr);
   ::sigaction(SIGQUIT, &oldQuit, nullptr);
   if (waited < 0) return Fail(err, "lost the reader: " + std::string(std::strerror(errno)));
