@@ -107,7 +107,7 @@ def main():
         kb = f"Markdown {size >> 10} KB"
         programs[(kb, "tome FILE")] = [tome, md]
         programs[(kb, "tomec -o X && X")] = ["sh", "-c", f"'{tomec}' '{md}' -o '{reader}' "
-                                              f">/dev/null 2>&1 && exec '{reader}'"]
+                                              f">/dev/null && exec '{reader}'"]
         programs[(kb, "less FILE")] = ["less", md]
     for label, path in ((f"git log ({os.path.getsize(git_log) >> 10} KB)", git_log),
                         (f"man bash ({os.path.getsize(man_bash) >> 10} KB)", man_bash)):
