@@ -110,6 +110,7 @@ TEST(CommandLine, AFileANumberOrAPipeChoosesWhatIsShown) {
       {{}, true, true, "-"},
       // A reader tomec runs from memory shows its own book.
       {{}, true, false, std::nullopt},
+      {{"5"}, true, false, std::nullopt},
       {{"a", "b"}, true, true, std::nullopt},
   };
   for (const Case& c : cases) {
