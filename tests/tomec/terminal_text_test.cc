@@ -183,5 +183,17 @@ TEST(TerminalText, TheBookShowsTheTextAsTheTerminalDid) {
   EXPECT_EQ(ReaderText(3, false), "red");
 }
 
+TEST(TerminalText, TextIsPackedOnlyWhereItFitsNoOtherWay) {
+  std::string line = "the same words of prose, over and over again, ";
+  CompileOutcome small = CompileTerminalText(Repeat(line + "\n", 100), "", "small");
+  ASSERT_FALSE(small.image.empty());
+  EXPECT_EQ(small.stats.packedBytes, small.stats.plainBytes);
+  // More than the two stores hold as written.
+  CompileOutcome large = CompileTerminalText(Repeat(line + "\n", 3000), "", "large");
+  ASSERT_FALSE(large.image.empty());
+  EXPECT_GT(large.stats.plainBytes, 129024u);
+  EXPECT_LT(large.stats.packedBytes, large.stats.plainBytes);
+}
+
 }  // namespace
 }  // namespace tome

@@ -52,8 +52,7 @@ std::vector<std::vector<int>> SgrParameters(std::string_view params) {
 // An extended colour (38 or 48) at groups[i]: "38;5;N" and "38;2;R;G;B", with
 // i moved to its last group, or "38:5:N", "38:2::R:G:B" and "38:2:R:G:B" in
 // one group.
-std::optional<uint8_t> ExtendedColour(const std::vector<std::vector<int>>& groups,
-                                      std::size_t& i) {
+std::optional<uint8_t> ExtendedColour(const std::vector<std::vector<int>>& groups, std::size_t& i) {
   std::vector<int> n = groups[i];
   if (n.size() == 1) {
     for (std::size_t k = i + 1; k < groups.size() && k < i + 5; ++k) n.push_back(groups[k][0]);
@@ -359,11 +358,18 @@ TextSource TerminalTextToSource(std::string_view bytes, std::string_view title) 
 CompileOutcome CompileTerminalText(std::string_view bytes, std::string_view title,
                                    std::string_view name) {
   TextSource text = TerminalTextToSource(bytes, title);
-  CompileOutcome c = CompileSource(text.source, {}, name);
+  // Unpacked where the stores hold the text so: packing only makes room, and a
+  // book to be shown at once starts sooner without it.
+  const std::string unpacked = ".pack off\n";
+  CompileOutcome c = CompileSource(unpacked + text.source, {}, name);
+  std::size_t before = 1;
+  if (HasErrors(c.diagnostics)) {
+    c = CompileSource(text.source, {}, name);
+    before = 0;
+  }
   c.diagnostics.MoveToOrigins([&](int line) {
-    return static_cast<std::size_t>(line) <= text.origins.size()
-               ? text.origins[static_cast<std::size_t>(line) - 1]
-               : line;
+    std::size_t at = static_cast<std::size_t>(line) - before;
+    return line > static_cast<int>(before) && at <= text.origins.size() ? text.origins[at - 1] : 0;
   });
   if (text.replaced > 0) AddWarning(c.diagnostics, 0, 0, text.replacedSummary);
   c.diagnostics.Sort();
