@@ -11,6 +11,7 @@ import fcntl
 import glob
 import gzip
 import os
+import select
 import statistics
 import subprocess
 import sys
@@ -47,6 +48,8 @@ def first_frame_ms(argv, rows, cols, env):
     """Milliseconds to the last byte of the first settled screen, and whether the
     program still runs then (a refused book has ended with its messages)."""
     p = TtyProgram(argv, rows, cols, env)
+    # Silence before the first byte is the book being made, not a settled screen.
+    select.select([p.master], [], [], 20.0)
     data, last = p.read_until_settled(settle=0.3, limit=20.0)
     running = p.proc.poll() is None
     p.close()
