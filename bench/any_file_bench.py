@@ -3,7 +3,7 @@
 time from the command to its first complete frame for tome FILE on Markdown
 (about 1 MB, and a size the classic image holds) against compiling a reader
 first (tomec FILE -o X && X) and against less on the same file; and for text
-piped in, a long git log with colours and man bash with its overstrikes,
+piped in, a long git log with its patches in colour and man bash with its overstrikes,
 against the same text piped into less -R."""
 
 import argparse
@@ -97,7 +97,8 @@ def main():
 
     git_log = os.path.join(work, "git.log")
     with open(git_log, "wb") as f:
-        subprocess.run(["git", "-C", args.git_dir, "log", "--color=always"], stdout=f, check=True)
+        subprocess.run(["git", "-C", args.git_dir, "log", "-p", "--color=always"], stdout=f,
+                       check=True)
     man_bash = os.path.join(work, "bash.man")
     with open(man_bash, "wb") as f:
         subprocess.run(["man", "bash"], stdout=f, env=dict(env, MANWIDTH="80"), check=True)
