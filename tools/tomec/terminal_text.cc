@@ -356,15 +356,15 @@ TextSource TerminalTextToSource(std::string_view bytes, std::string_view title) 
 }
 
 CompileOutcome CompileTerminalText(std::string_view bytes, std::string_view title,
-                                   std::string_view name) {
+                                   std::string_view name, const CompileOptions& options) {
   TextSource text = TerminalTextToSource(bytes, title);
   // Unpacked where the stores hold the text so: packing only makes room, and a
   // book to be shown at once starts sooner without it.
   const std::string unpacked = ".pack off\n";
-  CompileOutcome c = CompileSource(unpacked + text.source, {}, name);
+  CompileOutcome c = CompileSource(unpacked + text.source, options, name);
   std::size_t before = 1;
   if (HasErrors(c.diagnostics)) {
-    c = CompileSource(text.source, {}, name);
+    c = CompileSource(text.source, options, name);
     before = 0;
   }
   c.diagnostics.MoveToOrigins([&](int line) {

@@ -60,9 +60,9 @@ struct TextSource {
 // colours is a row of cells in them.
 TextSource TerminalTextToSource(std::string_view bytes, std::string_view title);
 
-// Lays the text out and compiles it; every diagnostic names a line of the
-// text. The info screen names name as the text's file.
+// Lays the text out and compiles it with options; every diagnostic names a
+// line of the text. The info screen names name as the text's file.
 CompileOutcome CompileTerminalText(std::string_view bytes, std::string_view title,
-                                   std::string_view name);
+                                   std::string_view name, const CompileOptions& options = {});
 
 }  // namespace tome
