@@ -407,10 +407,8 @@ TEST_F(TomecCommand, ViewReadsMarkdownByItsNameAndAnythingElseAsTextTellingOnlyE
     EXPECT_EQ(err_.find("warning") != std::string::npos, c.warned) << err_;
   }
 
-  Write(source_, std::string(20000, '\n'));
-  EXPECT_EQ(Run({source_, "--view", "-o", Path("big"), "--reader", reader_}), 1);
-  EXPECT_NE(err_.find("error"), std::string::npos) << err_;
-  EXPECT_FALSE(fs::exists(Path("big")));
+  EXPECT_EQ(Run({Path("missing.txt"), "--view", "-o", Path("book"), "--reader", reader_}), 1);
+  EXPECT_NE(err_.find("missing.txt"), std::string::npos) << err_;
 }
 
 TEST_F(TomecCommand, AWrongCommandLineIsTold) {

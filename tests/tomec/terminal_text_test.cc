@@ -183,16 +183,14 @@ TEST(TerminalText, TheBookShowsTheTextAsTheTerminalDid) {
   EXPECT_EQ(ReaderText(3, false), "red");
 }
 
-TEST(TerminalText, TextIsPackedOnlyWhereItFitsNoOtherWay) {
-  std::string line = "the same words of prose, over and over again, ";
-  CompileOutcome small = CompileTerminalText(Repeat(line + "\n", 100), "", "small");
-  ASSERT_FALSE(small.image.empty());
-  EXPECT_EQ(small.stats.packedBytes, small.stats.plainBytes);
-  // More than the two stores hold as written.
-  CompileOutcome large = CompileTerminalText(Repeat(line + "\n", 3000), "", "large");
-  ASSERT_FALSE(large.image.empty());
-  EXPECT_GT(large.stats.plainBytes, 129024u);
-  EXPECT_LT(large.stats.packedBytes, large.stats.plainBytes);
+TEST(TerminalText, TextToBeShownAtOnceIsNotPacked) {
+  const std::string text = Repeat("the same words of prose, over and over again,\n", 100);
+  CompileOutcome shown = CompileTerminalText(text, "", "shown", {}, false);
+  ASSERT_FALSE(shown.image.empty());
+  EXPECT_EQ(shown.stats.packedBytes, shown.stats.plainBytes);
+  CompileOutcome kept = CompileTerminalText(text, "", "kept");
+  ASSERT_FALSE(kept.image.empty());
+  EXPECT_LT(kept.stats.packedBytes, kept.stats.plainBytes / 2);
 }
 
 }  // namespace

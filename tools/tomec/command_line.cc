@@ -244,7 +244,7 @@ int Compile(const Options& o, std::FILE* out, std::FILE* err) {
   CompileOutcome c;
   if (kind == SourceKind::Text) {
     std::string title = FromInput(o) ? "" : std::filesystem::path(o.source).filename().string();
-    c = CompileTerminalText(Text(bytes), title, SourceName(o), o.compile);
+    c = CompileTerminalText(Text(bytes), title, SourceName(o), compile, !o.view);
   } else {
     c = kind == SourceKind::Epub       ? CompileEpub(Text(bytes), markdown)
         : kind == SourceKind::Html     ? CompileHtml(Text(bytes), markdown)

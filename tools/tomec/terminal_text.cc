@@ -356,17 +356,12 @@ TextSource TerminalTextToSource(std::string_view bytes, std::string_view title) 
 }
 
 CompileOutcome CompileTerminalText(std::string_view bytes, std::string_view title,
-                                   std::string_view name, const CompileOptions& options) {
+                                   std::string_view name, const CompileOptions& options,
+                                   bool packed) {
   TextSource text = TerminalTextToSource(bytes, title);
-  // Unpacked where the stores hold the text so: packing only makes room, and a
-  // book to be shown at once starts sooner without it.
-  const std::string unpacked = ".pack off\n";
-  CompileOutcome c = CompileSource(unpacked + text.source, options, name);
-  std::size_t before = 1;
-  if (HasErrors(c.diagnostics)) {
-    c = CompileSource(text.source, options, name);
-    before = 0;
-  }
+  const std::size_t before = packed ? 0 : 1;
+  CompileOutcome c =
+      CompileSource(packed ? text.source : ".pack off\n" + text.source, options, name);
   c.diagnostics.MoveToOrigins([&](int line) {
     std::size_t at = static_cast<std::size_t>(line) - before;
     return line > static_cast<int>(before) && at <= text.origins.size() ? text.origins[at - 1] : 0;

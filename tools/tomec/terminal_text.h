@@ -61,8 +61,11 @@ struct TextSource {
 TextSource TerminalTextToSource(std::string_view bytes, std::string_view title);
 
 // Lays the text out and compiles it with options; every diagnostic names a
-// line of the text. The info screen names name as the text's file.
+// line of the text. The info screen names name as the text's file. Unpacked,
+// a book to be shown at once is made sooner; packing only makes room, which a
+// large image has.
 CompileOutcome CompileTerminalText(std::string_view bytes, std::string_view title,
-                                   std::string_view name, const CompileOptions& options = {});
+                                   std::string_view name, const CompileOptions& options = {},
+                                   bool packed = true);
 
 }  // namespace tome
