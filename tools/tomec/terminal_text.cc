@@ -68,15 +68,17 @@ std::optional<uint8_t> ExtendedColour(const std::vector<std::vector<int>>& group
 
 class LineMaker {
  public:
-  std::vector<LookedLine> Run(std::string_view bytes) {
+  // Calls each(line) for each line of bytes, one line held at a time.
+  template <typename Each>
+  void Run(std::string_view bytes, Each each) {
     while (!bytes.empty()) {
       std::size_t end = bytes.find('\n');
       std::string_view raw = bytes.substr(0, end);
       bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
       if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
       Line(raw);
+      each(line_);
     }
-    return std::move(lines_);
   }
 
  private:
@@ -108,7 +110,6 @@ class LineMaker {
         i = Character(raw, i);
       }
     }
-    lines_.push_back(std::move(line_));
   }
 
   // A character at i, shown or struck over one before it; where the next starts.
@@ -202,7 +203,6 @@ class LineMaker {
     return 0;
   }
 
-  std::vector<LookedLine> lines_;
   LookedLine line_;
   std::size_t at_ = 0;  // where the next character goes; before the end after backspaces
   TextLook look_;
@@ -310,7 +310,9 @@ void ApplySgr(std::string_view params, TextLook& look) {
 }
 
 std::vector<LookedLine> TerminalLines(std::string_view bytes) {
-  return LineMaker().Run(bytes);
+  std::vector<LookedLine> lines;
+  LineMaker().Run(bytes, [&](const LookedLine& line) { lines.push_back(line); });
+  return lines;
 }
 
 TextSource TerminalTextToSource(std::string_view bytes, std::string_view title) {
@@ -329,11 +331,11 @@ TextSource TerminalTextToSource(std::string_view bytes, std::string_view title) 
     addLine(".title " + Utf8(shown), 0);
   }
   int number = 0;
-  for (LookedLine& line : TerminalLines(bytes)) {
+  LookedLine fitted;
+  LineMaker().Run(bytes, [&](const LookedLine& line) {
     ++number;
     // Fitted one character at a time, so that each keeps its look.
-    LookedLine fitted;
-    fitted.reserve(line.size());
+    fitted.clear();
     for (const LookedChar& c : line) {
       if (c.c < 0x80) {
         fitted.push_back(c);
@@ -349,7 +351,7 @@ TextSource TerminalTextToSource(std::string_view bytes, std::string_view title) 
               number);
       start = end;
     } while (start < fitted.size());
-  }
+  });
   out.replaced = fitter.Replaced();
   if (out.replaced > 0) out.replacedSummary = fitter.Summary();
   return out;
