@@ -646,6 +646,19 @@ TEST(Markdown, AnUntitledDocumentIsNamedByItsFileAndInfoLinesHaveDefaults) {
       source.end());
 }
 
+TEST(Markdown, ABookToBeShownAtOnceIsNotPacked) {
+  const std::string markdown =
+      "# Notes\n\n" + Repeat("The same words of prose, over and over.\n", 80);
+  MarkdownOptions shown = Options();
+  shown.packed = false;
+  CompileOutcome unpacked = CompileMarkdown(markdown, shown);
+  CompileOutcome packed = CompileMarkdown(markdown, Options());
+  ASSERT_FALSE(unpacked.image.empty());
+  ASSERT_FALSE(packed.image.empty());
+  EXPECT_EQ(unpacked.stats.packedBytes, unpacked.stats.plainBytes);
+  EXPECT_LT(packed.stats.packedBytes, packed.stats.plainBytes / 2);
+}
+
 TEST(Markdown, TomecTakesMarkdownByNameOrOption) {
   std::string dir = ::testing::TempDir();
   std::string md = dir + "/notes.txt";

@@ -238,6 +238,7 @@ int Compile(const Options& o, std::FILE* out, std::FILE* err) {
   MarkdownOptions markdown;
   if (!o.width.empty()) markdown.width = std::stoi(o.width);
   markdown.large = o.compile.format == ImageFormat::Large;
+  markdown.packed = !o.view;
   markdown.name = o.source;
   CompileOptions compile = o.compile;
   compile.freeAfterReading = &bytes;

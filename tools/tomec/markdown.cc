@@ -884,6 +884,7 @@ void Layout::Settings(const FrontMatter& fm) {
   }
   if (!marginGiven) EmitDirective(".margin " + std::to_string(DefaultMargin), 0);
   if (options_.large) EmitDirective(".large", 0);
+  if (!options_.packed) EmitDirective(".pack off", 0);
 }
 
 void Layout::Title() {

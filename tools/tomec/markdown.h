@@ -22,6 +22,8 @@ struct MarkdownOptions {
   // and at its level. Without it, for the classic image, unless the book
   // needs more room than that has.
   bool large = false;
+  // Without it, stored unpacked: quicker to make, for a book shown at once.
+  bool packed = true;
 };
 inline constexpr int MinMarkdownWidth = 20;
 inline constexpr int MaxMarkdownWidth = 255;
