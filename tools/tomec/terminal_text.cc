@@ -114,6 +114,10 @@ class LineMaker {
 
   // A character at i, shown or struck over one before it; where the next starts.
   std::size_t Character(std::string_view raw, std::size_t i) {
+    if (static_cast<uint8_t>(raw[i]) < 0x80) {
+      Put(static_cast<char32_t>(raw[i]));
+      return i + 1;
+    }
     std::size_t length = Utf8Length(static_cast<uint8_t>(raw[i]));
     std::u32string c;
     std::size_t badAt = 0;
