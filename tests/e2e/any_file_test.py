@@ -55,6 +55,19 @@ class AnyFile(unittest.TestCase):
         self.assertEqual(self.s.exit_code(), 0)
         self.assert_nothing_written(os.path.basename(path))
 
+    def test_a_page_is_laid_out_as_a_book(self):
+        self.write("page.html", "<html><head><title>Page</title></head><body>"
+                   "<h1>Heading</h1><p>A <b>bold</b> word.</p></body></html>\n")
+        self.run_in_shell(f"{shlex.quote(READER)} page.html")
+        self.s.wait_for(lambda t: "A bold word." in t, what="the page's paragraph")
+        rows = self.s.lines()
+        self.assertTrue(rows[0].startswith("Page"), rows[0])
+        self.assertEqual(rows[1].strip(), "Heading")
+        self.assertNotIn("<", "".join(rows[1:-2]), "no markup on the page")
+        self.s.keys("q")
+        self.assertEqual(self.s.exit_code(), 0)
+        self.assert_nothing_written("page.html")
+
     def test_piped_text_keeps_its_bold_underline_and_colours_and_keys_come_from_the_terminal(self):
         text = ("N\bNA\bAM\bME\bE\n"
                 "  _\bu_\bn_\bd_\be_\br plain\n"

@@ -80,8 +80,9 @@ constexpr const char* Usage =
     "                    backspace overstrikes show as bold and underline, ANSI\n"
     "                    colours as the nearest PC colours, other control bytes\n"
     "                    as ^X, long lines folded at 80 columns\n"
-    "  --view            read SOURCE as tome FILE shows it: Markdown by its name,\n"
-    "                    anything else as --text; warnings are not told\n"
+    "  --view            read SOURCE as tome FILE shows it: Markdown, HTML or EPUB\n"
+    "                    by its name, anything else as --text; unpacked, and\n"
+    "                    warnings are not told\n"
     "  --help            this text\n"
     "  --version         tomec's version\n";
 
