@@ -4,7 +4,9 @@ time from the command to its first complete frame for tome FILE on Markdown
 (about 1 MB, and a size the classic image holds) against compiling a reader
 first (tomec FILE -o X && X) and against less on the same file; and for text
 piped in, a long git log with its patches in colour and man bash with its overstrikes,
-against the same text piped into less -R."""
+against the same text piped into less -R; and, when bench/epub_bench.sh has
+made its EPUB of some 5 MB of text, tome on it against less on its plain text
+(made once by pandoc, kept beside it)."""
 
 import argparse
 import fcntl
@@ -113,6 +115,14 @@ def main():
         programs[(kb, "tomec -o X && X")] = ["sh", "-c", f"'{tomec}' '{md}' -o '{reader}' "
                                               f">/dev/null && exec '{reader}'"]
         programs[(kb, "less FILE")] = ["less", md]
+    epub = os.path.join(build, "bench-epub", "docs.epub")
+    if os.path.exists(epub):
+        plain = os.path.join(build, "bench-epub", "docs.txt")
+        if not os.path.exists(plain):
+            subprocess.run(["pandoc", epub, "-t", "plain", "-o", plain], check=True)
+        what = f"EPUB ({os.path.getsize(plain) >> 10} KB of text)"
+        programs[(what, "tome FILE")] = [tome, epub]
+        programs[(what, "less on its text")] = ["less", plain]
     for label, path in ((f"git log ({os.path.getsize(git_log) >> 10} KB)", git_log),
                         (f"man bash ({os.path.getsize(man_bash) >> 10} KB)", man_bash)):
         programs[(label, "| tome")] = ["sh", "-c", f"cat '{path}' | '{tome}'"]
