@@ -14,6 +14,7 @@ import glob
 import gzip
 import os
 import select
+import shutil
 import statistics
 import subprocess
 import sys
@@ -146,6 +147,7 @@ def main():
         print(f"  {what:24} {how:18} {statistics.median(times[k]):8.1f}{note}")
     left = sorted(os.listdir(work))
     print("temporary files left in TMPDIR:", [f for f in left if f.startswith("tomec-run")] or "none")
+    shutil.rmtree(work)
 
 
 if __name__ == "__main__":
