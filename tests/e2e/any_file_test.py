@@ -75,7 +75,8 @@ class AnyFile(unittest.TestCase):
                 "a\x01b\n"
                 + "".join(f"row {n}\n" for n in range(5, 80)))
         self.write("text.bin", text)
-        self.run_in_shell(f"cat text.bin | {shlex.quote(READER)}")
+        state = os.path.join(self.dir.name, "state")
+        self.run_in_shell(f"cat text.bin | XDG_STATE_HOME={shlex.quote(state)} {shlex.quote(READER)}")
         self.s.wait_for(lambda t: "row 5" in t, what="the piped text")
         rows = self.s.lines()
         self.assertEqual(rows[1].rstrip(), "NAME")
@@ -100,6 +101,7 @@ class AnyFile(unittest.TestCase):
         self.s.keys("q")
         self.assertEqual(self.s.exit_code(), 0)
         self.assert_nothing_written("text.bin")
+        self.assertFalse(os.path.exists(state), "piped text keeps no reading place")
 
     def test_ctrl_z_gives_the_shell_the_terminal_and_fg_the_file_back(self):
         self.write("notes.txt", "first line\n")

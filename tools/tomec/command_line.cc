@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -270,6 +271,9 @@ int Compile(const Options& o, std::FILE* out, std::FILE* err) {
     return Fail(err, error);
   if (o.run) {
     std::fflush(err);
+    // Piped text is read once: a kept place would leave a state file for every
+    // log and manual page ever shown.
+    if (FromInput(o)) ::setenv("TOME_STATE", "off", 1);
     return RunReaderOn(ReaderOf(o), c.image, err,
                        std::filesystem::path(o.source).parent_path().string(), help.text, c.links,
                        o.scheme);
