@@ -124,9 +124,9 @@ class PortableReader(unittest.TestCase):
         os.mknod(os.path.join(root, tty.lstrip("/")), stat.S_IFCHR | 0o620,
                  os.stat(tty).st_rdev)
         before = entries(root)
-        # No TERM: the built-in description, whose private copy needs a folder
-        # the reader may write in; the root is one.
-        s.start_reader("-i", "TMPDIR=/", shutil.which("chroot"), root, "/tome",
+        # No TERM: the built-in description, read from the reader itself, by a
+        # user who may write nowhere.
+        s.start_reader("-i", shutil.which("chroot"), "--userspec=65534:65534", root, "/tome",
                        reader="/usr/bin/env")
         s.wait_for_text("Choose a section and press Enter")
         s.keys("Enter")
@@ -170,7 +170,7 @@ class PortableReader(unittest.TestCase):
                     self.assertTrue(cells[at][1].bold)
                     s.keys("PgDn")
                     s.wait_for(lambda t: "Welcome to tome" not in t, what="the next page")
-                    self.assertEqual(os.listdir(tmp), [], "the private copy is gone")
+                    self.assertEqual(os.listdir(tmp), [], "nothing written for the description")
                     s.keys("q")
                     self.assertEqual(s.exit_code(), 0)
 

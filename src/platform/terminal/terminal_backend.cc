@@ -1,6 +1,5 @@
 #include "platform/terminal/terminal_backend.h"
 
-#include <curses.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -80,12 +79,9 @@ class TerminalBackend final : public Backend {
       : input_(input), output_(output), ownsInput_(ownsInput) {
     // The description read here serves the session too. No description of
     // $TERM, or no TERM: ours serves any ANSI terminal.
-    terminfoSetUp_ = SetUpTerminfo(nullptr, fileno(output));
-    if (!terminfoSetUp_) {
-      BuiltInTerminfo copy;
-      terminfoSetUp_ = SetUpTerminfo(BuiltInTerminalName, fileno(output));
-    }
-    colourCount_ = terminfoSetUp_ ? std::max(tigetnum("colors"), 0) : 0;
+    terminfoSetUp_ = SetUpTerminfo(nullptr, fileno(output)) ||
+                     SetUpTerminfo(BuiltInTerminalName, fileno(output));
+    colourCount_ = terminfoSetUp_ ? std::max(TerminfoNumber("colors"), 0) : 0;
     InstallSignalHandlers();
     // Whatever way the process ends, std::exit included, the terminal comes back.
     [[maybe_unused]] static const int atExit = std::atexit(LeaveAtExit);
@@ -338,7 +334,7 @@ class TerminalBackend final : public Backend {
     hyperlinks_ = SendsHyperlinks(HyperlinkFactsFromEnvironment(!TerminfoString("Hls").empty()));
     leaveScreen_ = TerminfoString("rmcup");
     startOfSession_ = strings.enterScreen + keypadOn_;
-    defaultSize_ = {std::max(tigetnum("cols"), 1), std::max(tigetnum("lines"), 1)};
+    defaultSize_ = {std::max(TerminfoNumber("cols"), 1), std::max(TerminfoNumber("lines"), 1)};
     painter_.emplace(std::move(strings));
     SetRawModes();
     SetUpKeys(fileno(input_));
@@ -371,7 +367,7 @@ class TerminalBackend final : public Backend {
   // A terminal without colours shows attributes only.
   static Palette ChoosePaletteFor(const TerminfoStrings& strings) {
     if (strings.foreground.empty() || strings.background.empty()) return Palette::Monochrome;
-    return ChoosePalette(tigetnum("colors"), tigetnum("pairs"));
+    return ChoosePalette(TerminfoNumber("colors"), TerminfoNumber("pairs"));
   }
 
   void ApplyTerminalSize() {

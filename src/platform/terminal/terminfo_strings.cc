@@ -4,14 +4,19 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string_view>
 #include <utility>
 
+#include "platform/terminal/builtin_terminfo.h"
 #include "platform/terminal/capability_expansion.h"
 
 namespace tome {
 
 namespace {
+
+// The capabilities read now are the built-in description's, not curses' cur_term.
+bool BuiltInInUse = false;
 
 // Drops the $<n> delays that vt100-era entries carry: a pseudo-terminal or an
 // emulator needs none, and they would reach the screen as text.
@@ -33,13 +38,17 @@ std::string WithoutPadding(std::string_view s) {
 }
 
 std::string String(const char* name) {
-  const char* s = tigetstr(name);
+  const char* s = BuiltInInUse ? BuiltInString(name) : tigetstr(name);
   if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return "";
   return WithoutPadding(s);
 }
 
 bool Flag(const char* name) {
-  return tigetflag(name) > 0;
+  return BuiltInInUse ? BuiltInFlag(name) : tigetflag(name) > 0;
+}
+
+bool IsBuiltIn(const char* term) {
+  return term != nullptr && std::strcmp(term, BuiltInTerminalName) == 0;
 }
 
 // The end of one attribute, if `s` ends only that: an SGR without the reset
@@ -111,28 +120,39 @@ TerminfoStrings ReadTerminfoStrings() {
 }
 
 std::optional<TerminfoStrings> TerminfoStringsFor(const char* term) {
-  TERMINAL* session = cur_term;
-  int error = 0;
+  const bool sessionBuiltIn = std::exchange(BuiltInInUse, IsBuiltIn(term));
   std::optional<TerminfoStrings> strings;
-  if (setupterm(term, STDERR_FILENO, &error) == OK) {
+  if (BuiltInInUse) {
     strings = ReadTerminfoStrings();
-    del_curterm(cur_term);
+  } else {
+    TERMINAL* session = cur_term;
+    int error = 0;
+    if (setupterm(term, STDERR_FILENO, &error) == OK) {
+      strings = ReadTerminfoStrings();
+      del_curterm(cur_term);
+    }
+    set_curterm(session);
   }
-  set_curterm(session);
+  BuiltInInUse = sessionBuiltIn;
   return strings;
 }
 
 bool SetUpTerminfo(const char* term, int fd) {
+  BuiltInInUse = IsBuiltIn(term);
   int error = 0;
-  return setupterm(term, fd, &error) == OK;
+  return BuiltInInUse || setupterm(term, fd, &error) == OK;
 }
 
 void EndTerminfo() {
-  if (cur_term != nullptr) del_curterm(cur_term);
+  if (!std::exchange(BuiltInInUse, false) && cur_term != nullptr) del_curterm(cur_term);
 }
 
 std::string TerminfoString(const char* name) {
   return String(name);
+}
+
+int TerminfoNumber(const char* name) {
+  return BuiltInInUse ? BuiltInNumber(name) : tigetnum(name);
 }
 
 std::string ExpandByCurses(const std::string& capability, int first, int second) {

@@ -58,12 +58,15 @@ TerminfoStrings ReadTerminfoStrings();
 // The strings of another terminal type, read without disturbing a session.
 std::optional<TerminfoStrings> TerminfoStringsFor(const char* term);
 // Makes the terminal `term` ($TERM when null), on fd, the one whose capabilities
-// are read from now on; false when terminfo does not describe it.
+// are read from now on; false when terminfo does not describe it. The built-in
+// description's name always has one, read without curses.
 bool SetUpTerminfo(const char* term, int fd);
 // Frees what SetUpTerminfo read.
 void EndTerminfo();
 // One string capability of the terminal set up now, without delays; empty if it lacks it.
 std::string TerminfoString(const char* name);
+// One numeric capability of the terminal set up now; negative if it lacks it.
+int TerminfoNumber(const char* name);
 // A parameterized string with its parameters; empty if the terminal lacks it.
 std::string Expand(const std::string& capability, int first, int second = 0);
 // The same through curses, which Expand leaves what it does not do itself to.
