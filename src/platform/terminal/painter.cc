@@ -416,9 +416,16 @@ void Painter::MoveShiftedRows(std::vector<bool>& stale, const ScreenContents& sc
 // a move over it and one back to it rather than two changes of pen.
 void Painter::PaintRows(const std::vector<int>& rows) {
   std::optional<Pen> deferred = PenToDefer(rows);
-  for (int row : rows) PaintRow(row, deferred ? &*deferred : nullptr, false);
-  if (!deferred) return;
-  for (int row : rows) PaintRow(row, &*deferred, true);
+  if (!deferred) {
+    for (int row : rows) PaintRow(row);
+    return;
+  }
+  // The second pass visits only the rows the first left cells in.
+  std::vector<int> left;
+  for (int row : rows) {
+    if (PaintRow(row, &*deferred, false)) left.push_back(row);
+  }
+  for (int row : left) PaintRow(row, &*deferred, true);
 }
 
 // The pen whose runs of glyphs, interleaved with another pen's, cost more in
@@ -474,17 +481,20 @@ std::optional<Pen> Painter::PenToDefer(const std::vector<int>& rows) const {
   return candidate->pen;
 }
 
-void Painter::PaintRow(int row, const Pen* deferred, bool deferredPass) {
+bool Painter::PaintRow(int row, const Pen* deferred, bool deferredPass) {
   Row& r = rows_[row];
   r.settled = true;
   // The cells this pass writes, weighed once.
   std::vector<char>& writes = writes_;
   int first = columns_;
   int lastChanged = -1;
+  bool leftOut = false;
   for (int col = 0; col < columns_; ++col) {
     const Shown& cell = r.target[col];
-    bool write = r.shown[col] != cell &&
-                 (deferred == nullptr || (!IsBlank(cell) && cell.pen == *deferred) == deferredPass);
+    bool differs = r.shown[col] != cell;
+    bool write = differs && (deferred == nullptr ||
+                             (!IsBlank(cell) && cell.pen == *deferred) == deferredPass);
+    leftOut |= differs & !write;
     writes[col] = write;
     if (write) {
       first = std::min(first, col);
@@ -495,7 +505,7 @@ void Painter::PaintRow(int row, const Pen* deferred, bool deferredPass) {
     writes[lastChanged] = false;
     while (lastChanged >= 0 && !writes[lastChanged]) --lastChanged;
   }
-  if (lastChanged < 0) return;
+  if (lastChanged < 0) return leftOut;
   // The row's trailing blanks, which one erase to the end of the line can put.
   const Shown& last = r.target[columns_ - 1];
   // Erased cells lead nowhere, so blanks of a link are written.
@@ -512,7 +522,7 @@ void Painter::PaintRow(int row, const Pen* deferred, bool deferredPass) {
         strings().clearToEndOfLine.size() < static_cast<std::size_t>(lastChanged - col + 1)) {
       writer_.EraseToEndOfLine(row, col, last);
       std::fill(r.shown.begin() + col, r.shown.end(), last);
-      return;
+      return leftOut;
     }
     // A run of changed cells, which stops where the erasable tail starts.
     int limit = erasable && col < tail ? std::min(tail, lastChanged + 1) : lastChanged + 1;
@@ -520,7 +530,7 @@ void Painter::PaintRow(int row, const Pen* deferred, bool deferredPass) {
     while (end < limit && writes[end]) ++end;
     writer_.WriteCells(row, col, std::span(r.target).subspan(col, end - col));
     std::copy(r.target.begin() + col, r.target.begin() + end, r.shown.begin() + col);
-    if (end > lastChanged) return;
+    if (end > lastChanged) return leftOut;
     int next = end;
     while (!writes[next]) ++next;
     if (next > end) RewriteUnchanged(row, end, next);

@@ -91,8 +91,8 @@ class Painter {
   void PaintRows(const std::vector<int>& rows);
   std::optional<Pen> PenToDefer(const std::vector<int>& rows) const;
   // Paints the row's cells that differ; with `deferred`, only those not in that
-  // glyph pen, or in the deferred pass only those.
-  void PaintRow(int row, const Pen* deferred = nullptr, bool deferredPass = false);
+  // glyph pen, or in the deferred pass only those. Whether it left any that differ.
+  bool PaintRow(int row, const Pen* deferred = nullptr, bool deferredPass = false);
   Rewrite ChooseRewrite(int row, int from, int to) const;
   void RewriteUnchanged(int row, int from, int to);
   std::optional<Shown> ScrollingPen(int row, const ScreenContents& screen) const;

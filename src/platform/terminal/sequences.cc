@@ -18,7 +18,7 @@ constexpr int MaxRepeats = 8;
 
 // The expansions of one capability of one parameter, by the parameter, each
 // made when first asked for: a frame weighs thousands of moves, each made of
-// the same few column, row and counted moves.
+// the same few column, row and counted moves, and sets the same few colours.
 class Expansions {
  public:
   const std::string& Get(const std::string& capability, int n) {
@@ -42,6 +42,7 @@ class Expansions {
 };
 
 Expansions columnAddresses, rowAddresses, rightsBy, leftsBy, downsBy, upsBy;
+Expansions foregrounds, backgrounds;
 
 // The shortest way along one line or one column from `from` to `to`: `one`
 // repeated, `by` counted or `toPlace`, the absolute move there already
@@ -53,8 +54,7 @@ std::optional<std::string> ShortestMove(int from, int to, const std::string& for
   if (from == to) return "";
   int n = std::abs(to - from);
   const std::string& one = to > from ? forwardOne : backOne;
-  const std::string& counted =
-      to > from ? forwards.Get(forwardBy, n) : backs.Get(backBy, n);
+  const std::string& counted = to > from ? forwards.Get(forwardBy, n) : backs.Get(backBy, n);
   // Sizes first: most candidates lose, and need not be made.
   std::size_t repeated = !one.empty() && n <= MaxRepeats ? one.size() * n : SIZE_MAX;
   std::size_t best = repeated;
@@ -112,9 +112,10 @@ void AppendSgr(std::string& out, const std::string& piece) {
   out.append(piece, 2);
 }
 
-// The sequences that set a pen's two colours, made once for the ways to it.
+// The sequences that set a pen's two colours, for the ways to it.
 struct Colours {
-  std::string foreground, background;
+  const std::string* foreground;
+  const std::string* background;
 };
 
 // The attributes `to` has and `from` lacks, then the colours that differ.
@@ -124,8 +125,8 @@ void AppendAttributesAndColours(const TerminfoStrings& t, const Pen& from, const
   if (to.blink && !from.blink) AppendSgr(out, t.blink);
   if (to.underline && !from.underline) AppendSgr(out, t.underline);
   if (to.reverse && !from.reverse) AppendSgr(out, t.reverse);
-  if (to.foreground != from.foreground) AppendSgr(out, colours.foreground);
-  if (to.background != from.background) AppendSgr(out, colours.background);
+  if (to.foreground != from.foreground) AppendSgr(out, *colours.foreground);
+  if (to.background != from.background) AppendSgr(out, *colours.background);
 }
 
 // The change without a reset, if the terminal can turn off what `to` lacks;
@@ -210,9 +211,14 @@ bool IsSendableAddress(std::string_view address) {
 std::string PenChange(const TerminfoStrings& t, const std::optional<Pen>& from, const Pen& to) {
   if (from == to) return "";
   // Only a colour of the terminal's own is reached without its sequence.
-  Colours colours;
-  if (to.foreground != DefaultColour) colours.foreground = Expand(t.foreground, to.foreground);
-  if (to.background != DefaultColour) colours.background = Expand(t.background, to.background);
+  static const std::string none;
+  Colours colours{&none, &none};
+  if (to.foreground != DefaultColour) {
+    colours.foreground = &foregrounds.Get(t.foreground, to.foreground);
+  }
+  if (to.background != DefaultColour) {
+    colours.background = &backgrounds.Get(t.background, to.background);
+  }
   std::string reset;
   if (!t.resetPen.empty()) {
     reset = t.resetPen;
