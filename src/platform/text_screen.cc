@@ -21,21 +21,22 @@ void Blank(Cell* cells) {
   }
 }
 
-// Blanked at run time, as the machine blanks it again when it starts: a constant
-// image of a blank screen would take 40 KB of every reader's file. The union
-// keeps the cells from being constructed before they are blanked.
-std::array<Cell, ScreenCellCount> BlankScreen() {
-  union Unmade {
-    Unmade() {}
-    std::array<Cell, ScreenCellCount> cells;
-  } screen;
-  Blank(screen.cells.data());
-  return screen.cells;
-}
+// Blanked in place before main, as the machine blanks it again when it
+// starts: a constant image of a blank screen would take 40 KB of every
+// reader's file, and a blank screen made elsewhere and copied would touch
+// twice the memory. The union keeps the cells from being constructed, a byte
+// store at a time, before they are blanked.
+union BlankedAtStart {
+  BlankedAtStart() { Blank(cells.data()); }
+  ~BlankedAtStart() {}
+  std::array<Cell, ScreenCellCount> cells;
+};
+
+BlankedAtStart screen;
 
 }  // namespace
 
-std::array<Cell, ScreenCellCount> TextScreen = BlankScreen();
+std::array<Cell, ScreenCellCount>& TextScreen = screen.cells;
 
 void BlankTextScreen() {
   Blank(TextScreen.data());

@@ -23,8 +23,8 @@ inline constexpr int ScreenColumns = 80;
 inline constexpr int MaxScreenRows = 256;
 inline constexpr int ScreenCellCount = ScreenColumns * MaxScreenRows;
 
-// Defined in one file, so that a checking build guards its ends.
-extern std::array<Cell, ScreenCellCount> TextScreen;
+// Its cells are defined in one file, so that a checking build guards their ends.
+extern std::array<Cell, ScreenCellCount>& TextScreen;
 
 // Cell at 0-based cell index; stores past the end of the screen are dropped.
 inline void StoreCell(int index, Cell c) {
