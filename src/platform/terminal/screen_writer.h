@@ -164,7 +164,9 @@ class ScreenWriter {
   std::optional<Margins> lastScrolled_;  // the rows of the last scroll
   // After a new size, what region the terminal has is not known.
   bool regionUnsure_ = false;
-  mutable AnswerTable<MoveQuestion, KeptMove, 2048> moves_;
+  // As many answers as the moves of a frame at 200 x 60 reuse: a larger table
+  // only touches more pages at start.
+  mutable AnswerTable<MoveQuestion, KeptMove, 512> moves_;
   mutable std::string longMove_;  // a move too long to keep, as Move last made it
   mutable RecentAnswers<ScrollQuestion, std::optional<Scrolling>, 8> scrolls_;
   mutable RecentAnswers<PenQuestion, PenChoice, 16> pens_;
