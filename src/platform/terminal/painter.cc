@@ -62,9 +62,14 @@ void Painter::Forget(int columns, int lines) {
   columns_ = std::min(columns, ScreenColumns + 1);
   lines_ = std::min(lines, MaxScreenRows);
   std::size_t cells = static_cast<std::size_t>(columns_);
-  Row unknown{std::vector<Cell>(cells), std::vector<Shown>(cells),
-              std::vector<Shown>(cells, UnknownCell), false};
-  rows_.assign(static_cast<std::size_t>(lines_), unknown);
+  // Each row made in its place: a start-up makes them all.
+  rows_.resize(static_cast<std::size_t>(lines_));
+  for (Row& r : rows_) {
+    r.sources.assign(cells, Cell{});
+    r.target.assign(cells, Shown{});
+    r.shown.assign(cells, UnknownCell);
+    r.settled = false;
+  }
   marginBlank_.assign(static_cast<std::size_t>(std::max(lines, 0)), false);
   writes_.assign(cells, false);
   cleared_ = false;
