@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "format/layout.h"
 #include "platform/short_string.h"
@@ -39,6 +40,9 @@ void LineAccessInit();
 // Positions are offsets into the current store. A position outside the store
 // reads as a line end, so no line can lead a reader out of its store.
 inline uint8_t StoreByte(unsigned pos);
+// The current store from pos to its end, the bytes StoreByte reads: for
+// scans that read many lines in one pass.
+inline std::span<const uint8_t> StoreBytesFrom(unsigned pos);
 
 unsigned SelectStore(unsigned line);
 void SelectFirstStore();
@@ -67,5 +71,9 @@ void ClearLineKinds();
 namespace tome {
 inline uint8_t StoreByte(unsigned pos) {
   return pos < CurrentStoreSize ? CurrentStore[pos] : LineEnd;
+}
+inline std::span<const uint8_t> StoreBytesFrom(unsigned pos) {
+  if (pos >= CurrentStoreSize) return {};
+  return {CurrentStore + pos, CurrentStoreSize - pos};
 }
 }  // namespace tome

@@ -40,30 +40,74 @@ bool IsCellMarker(uint8_t b) {
   return b == 0 || b == 27;
 }
 
-// A text line's bytes: from its first character to the end of its store (a
-// line that runs to the store's end ends there, as StoreByte reads it), and
-// the table that reads them.
-struct TextBytes {
-  const uint8_t* at;
-  const uint8_t* end;
-  const ExpansionTable* table;
-};
+// What each byte adds to a line's CharacterMask, for the sifting: a byte that
+// may start a cell line or a line stored plain (0, 27, 1) adds every bit, so
+// that such a line is always looked at closely.
+using MaskTable = std::array<uint64_t, 256>;
+MaskTable plainMasks{};
+MaskTable packedMasks{};
 
-// Line is in the book; false for a cell line.
-bool FindTextBytes(unsigned line, TextBytes& bytes) {
-  unsigned pos = std::min(LineStart(line), CurrentStoreSize);
-  const uint8_t* store = CurrentStore;
-  bytes.end = store + CurrentStoreSize;
-  uint8_t first = StoreByte(pos);
-  if (IsCellMarker(first)) return false;
-  bool packed = PackedText();
-  if (packed && first == 1) {
-    packed = false;
-    ++pos;
+void FillMasks(MaskTable& masks, const ExpansionTable& bytes) {
+  for (int c = 0; c < 256; ++c) masks[c] = bytes[c].mask;
+  for (uint8_t c : {0, 1, 27}) masks[c] = ~uint64_t{0};
+  masks[LineEnd] = 0;
+}
+
+// Lines sifted in one pass over their store.
+constexpr int RunLines = 1024;
+
+// The line starts at `at` in store `store`, as the index says.
+bool StartsAt(int line, const uint8_t* store, const uint8_t* at) {
+  unsigned pos = LineStart(static_cast<unsigned>(line));
+  return CurrentStore == store && pos < CurrentStoreSize && CurrentStore + pos == at;
+}
+
+// Sifts lines first..last as one stream of bytes from where `first` begins,
+// taking each line end for the start of the next line: what tomec writes,
+// and what is checked at the line found and at `last`. An index that passes
+// both checks but not line by line could make a search miss, never read
+// outside the store. False when the check fails; else found is the first
+// candidate, or last + 1.
+bool SiftRun(int first, int last, uint64_t need, const MaskTable& masks, int& found) {
+  std::span<const uint8_t> bytes = StoreBytesFrom(LineStart(static_cast<unsigned>(first)));
+  if (bytes.empty()) return false;
+  const uint8_t* const store = CurrentStore;
+  const uint8_t* p = bytes.data();
+  const uint8_t* const end = p + bytes.size();
+  const uint8_t* lineAt = p;
+  int n = first;
+  uint64_t acc = 0;
+  for (; p < end; ++p) {
+    uint8_t b = *p;
+    acc |= masks[b];
+    if (b != LineEnd) continue;
+    if ((acc & need) == need) {
+      found = n;
+      return StartsAt(n, store, lineAt);
+    }
+    if (n == last) {
+      found = last + 1;
+      return StartsAt(n, store, lineAt);
+    }
+    ++n;
+    acc = 0;
+    lineAt = p + 1;
   }
-  bytes.at = store + pos;
-  bytes.table = packed ? &packedBytes : &plainBytes;
-  return true;
+  // The store ends inside line n, which ends there; lines past it are elsewhere.
+  found = (acc & need) == need ? n : last + 1;
+  return n == last && StartsAt(n, store, lineAt);
+}
+
+int SiftLineByLine(int first, int last, uint64_t need, const MaskTable& masks) {
+  for (int line = first; line <= last; ++line) {
+    uint64_t acc = 0;
+    for (uint8_t b : StoreBytesFrom(LineStart(static_cast<unsigned>(line)))) {
+      if (b == LineEnd) break;
+      acc |= masks[b];
+    }
+    if ((acc & need) == need) return line;
+  }
+  return last + 1;
 }
 
 // Cell lines are rare in the scan and read through the general decoder.
@@ -94,30 +138,41 @@ void PrepareUpperLines() {
   for (int k = 0; k < DictionaryEntries; ++k) {
     SetBytes(packedBytes[127 + k], SearchUpperStr(DictionaryEntry(k)));
   }
+  FillMasks(plainMasks, plainBytes);
+  FillMasks(packedMasks, packedBytes);
 }
 
 int FirstCandidateLine(int from, int to, uint64_t needleMask) {
+  const MaskTable& masks = PackedText() ? packedMasks : plainMasks;
   int last = std::min(to, LineCount);
-  for (int line = std::max(from, 1); line <= last; ++line) {
-    TextBytes bytes;
-    if (!FindTextBytes(static_cast<unsigned>(line), bytes)) return line;
-    uint64_t mask = 0;
-    for (const uint8_t* at = bytes.at; at < bytes.end && *at != LineEnd; ++at) {
-      mask |= (*bytes.table)[*at].mask;
+  for (int line = std::max(from, 1); line <= last; line += RunLines) {
+    int runLast = std::min(last, line + RunLines - 1);
+    int found;
+    if (!SiftRun(line, runLast, needleMask, masks, found)) {
+      found = SiftLineByLine(line, runLast, needleMask, masks);
     }
-    if ((mask & needleMask) == needleMask) return line;
+    if (found <= runLast) return found;
   }
   return to + 1;
 }
 
 std::string_view UpperLineText(unsigned line, UpperLineBuffer& buffer) {
   if (line == 0 || line > static_cast<unsigned>(LineCount)) return {};
-  TextBytes bytes;
-  if (!FindTextBytes(line, bytes)) return CellLineText(line, buffer);
+  std::span<const uint8_t> bytes = StoreBytesFrom(LineStart(line));
+  uint8_t first = bytes.empty() ? LineEnd : bytes[0];
+  if (IsCellMarker(first)) return CellLineText(line, buffer);
+  const ExpansionTable* table = &plainBytes;
+  if (PackedText()) {
+    if (first == 1) {
+      bytes = bytes.subspan(1);
+    } else {
+      table = &packedBytes;
+    }
+  }
   char* out = buffer.text;
   char* const full = buffer.text + MaxText;
-  for (const uint8_t* at = bytes.at; out < full && at < bytes.end && *at != LineEnd; ++at) {
-    const Expansion& e = (*bytes.table)[*at];
+  for (auto at = bytes.begin(); out < full && at != bytes.end() && *at != LineEnd; ++at) {
+    const Expansion& e = (*table)[*at];
     std::memcpy(out, e.text, sizeof e.text);
     out += e.length;
   }
