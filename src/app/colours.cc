@@ -40,6 +40,17 @@ constexpr std::array<Scheme, ColourSchemeCount> Schemes = {{
 
 constexpr Scheme MonochromeDefault = {0x07, 0x0E, 0x0E, 0x0E, 0x70};
 
+// A quieter mark than FoundAttr for the other matches of a search: the page's
+// colours with the background brightened, or dimmed where it is bright;
+// underlined on a monochrome display.
+uint8_t QuietMatchAttr(uint8_t normal) {
+  if (!IsColourDisplay()) return 0x01;
+  uint8_t back = static_cast<uint8_t>((normal >> 4) ^ 0x08);
+  uint8_t fore = normal & 0x0F;
+  if (fore == back) fore ^= 0x08;
+  return static_cast<uint8_t>(back << 4 | fore);
+}
+
 }  // namespace
 
 void LoadColourScheme(uint8_t scheme) {
@@ -56,6 +67,7 @@ void LoadColourScheme(uint8_t scheme) {
   Highlight16Attr = s.code16;
   Highlight3Attr = s.code3;
   StatusAttr = s.status;
+  MatchAttr = QuietMatchAttr(NormalAttr);
 }
 
 void ChoosePromptAttr() {

@@ -22,6 +22,9 @@
 #include "screen/adapter.h"
 #include "screen/cursor.h"
 #include "screen/redraw.h"
+#include "search/go_to_line.h"
+#include "search/match_marks.h"
+#include "search/pattern_search.h"
 #include "search/text_search.h"
 
 namespace tome {
@@ -87,6 +90,11 @@ constexpr CommandKey CommandKeys[] = {
     {false, 'F', NewSearch},
     {false, 'R', RepeatSearch},
     {false, CtrlL, RepeatSearch},
+    {false, '/', FindPatternForward},
+    {false, '?', FindPatternBack},
+    {false, 'N', RepeatPattern},
+    {false, 'U', RepeatPatternOtherWay},
+    {false, 'G', GoToLineOrPercent},
     {false, 'P', PrintText},
     {false, 'T', SendToFile},
     {false, 'X', ProgramMenu},
@@ -151,6 +159,7 @@ void CommandLoop() {
   for (;;) {
     uint8_t key = UpCase(GetKey());
     bool extended = ExtendedKey;
+    ForgetMatchCount();
     if (extended && key == scan::F10) {
       ExtendedKey = false;
       extended = false;

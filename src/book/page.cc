@@ -230,6 +230,7 @@ void ShowLine(int line, int row) {
   cells.Fill(std::min(d.col, ScreenColumns + 1), ScreenColumns, ' ', d.attr);
   if (ColumnOffset > 0) cells.Put(1, LeftMarker, d.attr);
   NoteRowLinks(line, row);
+  if (LineShownHook) LineShownHook(line, row);
 }
 
 void ShowPage() {

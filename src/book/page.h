@@ -10,6 +10,9 @@ namespace tome {
 inline constexpr uint8_t LeftMarker = 174;   // «
 inline constexpr uint8_t RightMarker = 175;  // »
 
+// Called after ShowLine has drawn a line of the book: the search marks its matches there.
+inline void (*LineShownHook)(int line, int row) = nullptr;
+
 // Draws all 80 cells of screen row `row` from book line `line`.
 void ShowLine(int line, int row);
 // Lines TopLine.. on rows 2 .. ScreenRows - 1.

@@ -16,14 +16,18 @@ uint8_t GetKey() {
   return ExtendedKey ? key.scan : key.ch;
 }
 
-bool EscWaiting(uint64_t& nextLook) {
+bool KeyArrived(uint64_t& nextLook) {
   constexpr uint64_t LookSpacingMs = 30;
   if (KeyBuffer.empty()) {
     uint64_t now = ClockMs();
     if (now < nextLook) return false;
     nextLook = now + LookSpacingMs;
   }
-  if (!KeyWaiting()) return false;
+  return KeyWaiting();
+}
+
+bool EscWaiting(uint64_t& nextLook) {
+  if (!KeyArrived(nextLook)) return false;
   return GetKey() == Esc && !ExtendedKey;
 }
 

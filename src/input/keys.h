@@ -28,6 +28,8 @@ uint8_t GetKey();
 // costs far more than the work between looks, so that is done only a few
 // times a second; nextLook keeps the time of the next look.
 bool EscWaiting(uint64_t& nextLook);
+// The same look, for work that any key stops: true when a key is waiting, which stays to be read.
+bool KeyArrived(uint64_t& nextLook);
 void DetectDisplay();
 void SetEditCursor();
 // a..z to A..Z; every other code unchanged.

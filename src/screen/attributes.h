@@ -14,6 +14,8 @@ inline uint8_t StatusAttr = 0x70;
 inline uint8_t MarkAttr = 0x70;
 inline uint8_t PromptAttr = 0x1F;
 inline uint8_t FoundAttr = 0x30;
+// The other matches of a search on the page; the colour schemes set it.
+inline uint8_t MatchAttr = 0x87;
 // The console attribute in force when the reader started.
 inline uint8_t StartAttr = 0x07;
 
@@ -26,6 +28,7 @@ inline void AttributesInit() {
   MarkAttr = 0x70;
   PromptAttr = 0x1F;
   FoundAttr = 0x30;
+  MatchAttr = 0x87;
   StartAttr = 0x07;
 }
 

@@ -18,6 +18,8 @@
 #include "screen/direct_write.h"
 #include "screen/frames.h"
 #include "screen/windows.h"
+#include "search/match_marks.h"
+#include "search/pattern_search.h"
 #include "search/search_case.h"
 #include "search/upper_line.h"
 
@@ -62,22 +64,6 @@ bool AskForSearch() {
   return true;
 }
 
-// Share of the range before scanLine, rounded half up, in 0..100.
-int Percent(int scanLine) {
-  int64_t done = scanLine - RangeFrom;
-  int64_t span = int64_t{RangeTo} - RangeFrom + 1;
-  // A repeat may resume before the range of the search it repeats.
-  if (done < 0 || span <= 0) return 0;
-  return static_cast<int>((200 * done + span) / (2 * span));
-}
-
-void ShowProgress(int percent) {
-  char text[4] = {' ', ' ', ' ', '%'};
-  for (int i = 2; i >= 0 && (percent > 0 || i == 2); --i, percent /= 10) {
-    text[i] = static_cast<char>('0' + percent % 10);
-  }
-  PutString(PercentColumn, ScreenRows, PromptAttr, std::string_view(text, 4));
-}
 
 // Position of FindUpper in the line's upper-cased text, from 1; 0 when absent.
 int MatchPosition(unsigned line, UpperLineBuffer& buffer) {
@@ -93,7 +79,8 @@ ScanOutcome Scan(bool repeat, int& matchPos) {
   bool firstOfRepeat = repeat;
   while (ScanLine <= RangeTo) {
     if (!firstOfRepeat && ScanLine % KeyTestSpacing == 0) {
-      ShowProgress(Percent(ScanLine));
+      // A repeat may resume before the range of the search it repeats.
+      ShowSearchProgress(ScanLine - RangeFrom, RangeTo - RangeFrom + 1);
       if (EscWaiting(nextLook)) return ScanOutcome::Cancelled;
     }
     firstOfRepeat = false;
@@ -109,51 +96,12 @@ ScanOutcome Scan(bool repeat, int& matchPos) {
   return ScanOutcome::NotFound;
 }
 
-// The row a match is shown on: row 12, or the middle of a page too short to have it.
-int FoundRow() {
-  return ScreenRows - 1 >= 12 ? 12 : 2 + (ScreenRows - 3) / 2;
-}
-
-// The leading characters of a text line that the page does not draw.
-int HiddenPrefixLength(const String255& text) {
-  std::string_view s = text.View();
-  if (s.starts_with("-C-")) return 3;
-  if (!s.starts_with("[X")) return 0;
-  // The page hides up to the line's first "]" and, without one, nothing.
-  if (s.size() >= 3 && s[2] == ']') return 3;
-  int length = BracketPrefixLength(s);
-  return length <= static_cast<int>(s.size()) ? length : 0;
-}
-
-// Recolours the cells where the page shows the matched characters.
-void HighlightMatch(const String255& text, bool cellLine, int pos, int row) {
-  int margin = cellLine ? 0 : LeftMargin();
-  int hidden = cellLine ? 0 : HiddenPrefixLength(text);
-  int firstColumn = ColumnOffset > 0 ? 2 : 1;  // column 1 holds "«" then
-  int last = pos + static_cast<int>(FindUpper.Length()) - 1;
-  int undrawn = 0;
-  for (int p = hidden + 1; p <= last; ++p) {
-    uint8_t c = text.At(p);
-    bool drawn = cellLine || c != '~';
-    int column = margin + p - hidden - undrawn - ColumnOffset;
-    if (!drawn) ++undrawn;
-    if (p < pos || !drawn || column < firstColumn || column > ScreenColumns) continue;
-    uint8_t shown = ScreenChar(column, row);
-    if (column == ScreenColumns && shown == RightMarker && c != RightMarker) continue;
-    PutString(column, row, FoundAttr, std::string_view(reinterpret_cast<const char*>(&shown), 1));
-  }
-}
 
 void ShowMatch(int pos) {
   int line = ScanLine - 1;
-  String255 text;
-  GetLineText(static_cast<unsigned>(line), text, false);
-  bool cellLine = IsCellLine;
   ResumeLine = line + 1;
-  int above = FoundRow() - 2;
-  TopLine = line > above ? line - above : 1;
-  ShowPage();
-  HighlightMatch(text, cellLine, pos, line - TopLine + 2);
+  MarkMatches(MarkKind::Text, line, {pos, static_cast<int>(FindUpper.Length())});
+  ShowFoundLine(line);
 }
 
 }  // namespace
@@ -164,11 +112,38 @@ void InitSearch() {
   FindString.Clear();
   FindUpper.Clear();
   RepeatOnEnter = false;
+  ForgetMatches();
+  MatchCountShown = false;
+  InitPatternSearch();
+}
+
+void ShowSearchProgress(int done, int span) {
+  int percent = done < 0 || span <= 0 ? 0 : (200 * done + span) / (2 * span);
+  char text[4] = {' ', ' ', ' ', '%'};
+  for (int i = 2; i >= 0 && (percent > 0 || i == 2); --i, percent /= 10) {
+    text[i] = static_cast<char>('0' + percent % 10);
+  }
+  PutString(PercentColumn, ScreenRows, PromptAttr, std::string_view(text, 4));
+}
+
+void ShowFoundLine(int line) {
+  // Row 12, or the middle of a page too short to have it.
+  int row = ScreenRows - 1 >= 12 ? 12 : 2 + (ScreenRows - 3) / 2;
+  int above = row - 2;
+  TopLine = line > above ? line - above : 1;
+  ShowPage();
+}
+
+void ForgetMatchesShown() {
+  if (MarkedMatches == MarkKind::None) return;
+  ForgetMatches();
+  ShowPage();
 }
 
 void SearchBook(bool repeat) {
   PromptKey = 0;
   if (!repeat && !AskForSearch()) return;
+  bool found = false;
   if (PromptKey != Esc) {
     PutString(1, ScreenRows, PromptAttr, SearchingText);
     ScanLine = repeat ? ResumeLine : RangeFrom;
@@ -180,16 +155,19 @@ void SearchBook(bool repeat) {
         return;
       case ScanOutcome::Found:
         ShowMatch(pos);
+        found = true;
         break;
       case ScanOutcome::NotFound:
         ClearBottomRow();
         ShowSearchFailure(repeat);
         PauseMs(FailurePauseMs);
+        if (!repeat) ForgetMatchesShown();
         break;
     }
   }
   ClearLineKinds();
   ShowStatusLine();
+  if (found) CountMatches(RangeFrom, RangeTo);
 }
 
 void ShowSearchFailure(bool repeat) {

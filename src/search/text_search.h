@@ -34,5 +34,11 @@ void ShowSearchFailure(bool repeat);
 int BracketPrefixLength(std::string_view s);
 // 80 blanks on the bottom row in NormalAttr.
 void ClearBottomRow();
+// The share done of a scan, in the parentheses of " Searching (    ) ".
+void ShowSearchProgress(int done, int span);
+// The page with line on row 12, as a search shows what it found.
+void ShowFoundLine(int line);
+// Takes the marks of the last search off the page.
+void ForgetMatchesShown();
 
 }  // namespace tome

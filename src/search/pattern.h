@@ -1,0 +1,37 @@
+// Regular expressions through RE2, over the text of pattern_text.h: linear
+// time whatever the pattern, case-insensitive unless the pattern has a
+// capital letter, and never across a line end. Scans read a slice of lines
+// at a time; the search decides between slices about progress and Esc.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "search/match_span.h"
+
+namespace tome {
+
+// Makes pattern (code page 437, as typed) the one that scans match, keeping
+// the one before when it does not compile; RE2's message then, else "".
+std::string CompilePattern(std::string_view pattern);
+bool HasPattern();
+// No pattern compiled, as at start.
+void ForgetPattern();
+// A letter whose capital the code page has, as a capital; escapes (\S, \p{Lu}) do not count.
+bool HasCapital(std::string_view pattern);
+// The characters every match must hold, as CharacterMask gives them for the
+// upper-cased text; fewer (0: none known) when the pattern does not tell.
+uint64_t RequiredCharacters(std::string_view pattern);
+
+// The first line of first..last with a match, or 0.
+int FirstPatternLine(int first, int last);
+// The last line of first..last with a match, or 0.
+int LastPatternLine(int first, int last);
+// Matches in lines first..last.
+int64_t CountPatternMatches(int first, int last);
+// The matches in line's text, in order, where the page's text holds them.
+void PatternMatchesInLine(unsigned line, std::vector<MatchSpan>& spans);
+
+}  // namespace tome
