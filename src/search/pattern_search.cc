@@ -43,17 +43,21 @@ Outcome Scan(bool forward, int start, int& found) {
   PrepareUpperLines();
   PreparePatternText();
   uint64_t nextLook = 0;
+  // Keys typed ahead of a short search are not looked at, nor taken.
+  auto stopped = [&](int done, int span) {
+    if (done == 0) return false;
+    ShowSearchProgress(done, span);
+    return EscWaiting(nextLook);
+  };
   if (forward) {
     for (int line = std::max(start, 1); line <= LineCount; line += ScanSlice) {
-      ShowSearchProgress(line - start, LineCount - start + 1);
-      if (EscWaiting(nextLook)) return Outcome::Cancelled;
+      if (stopped(line - start, LineCount - start + 1)) return Outcome::Cancelled;
       found = FirstPatternLine(line, std::min(LineCount, line + ScanSlice - 1));
       if (found) return Outcome::Found;
     }
   } else {
     for (int line = std::min(start, LineCount); line >= 1; line -= ScanSlice) {
-      ShowSearchProgress(start - line, start);
-      if (EscWaiting(nextLook)) return Outcome::Cancelled;
+      if (stopped(start - line, start)) return Outcome::Cancelled;
       found = LastPatternLine(std::max(1, line - ScanSlice + 1), line);
       if (found) return Outcome::Found;
     }
