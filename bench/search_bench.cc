@@ -1,5 +1,6 @@
 // A global search that finds nothing, in a book filled to the layout's
-// limits, and grep -c -i -F over the same text repeated to about 100 MB.
+// limits, and grep -c -i -F over the same text repeated to about 100 MB; and
+// the same for a pattern search, against grep -c -i -E.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "book/book_image.h"
 #include "book/line_access.h"
 #include "platform/keyboard.h"
+#include "search/pattern_search.h"
 #include "search/text_search.h"
 #include "support/full_book.h"
 #include "support/reader_run.h"
@@ -26,6 +28,11 @@ namespace {
 // Not in the book's text, so every line is decoded and tested: one of rare
 // letters, one of the commonest.
 constexpr const char* Needles[] = {"xylophone", "intense"};
+
+// Patterns that match nothing there: with a rare literal, with common letters
+// only, with no letter every match must hold, and with a rare one among classes.
+constexpr const char* Patterns[] = {"xylo(phone|graph)", "intens(e|ity)", "[0-9]{2,}",
+                                    "\\bq[a-z]*ing\\b"};
 
 // The full book and its decoded text, a line end after each line; made once.
 struct FullBookText {
@@ -81,8 +88,32 @@ BENCHMARK(BM_GlobalSearchFindingNothing)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
+void BM_PatternSearchFindingNothing(benchmark::State& state) {
+  const FullBookText& full = FullBookText::Get();
+  ReaderRun run(full.book);
+  run.Start();
+  const char* pattern = Patterns[state.range(0)];
+  std::vector<KeyEvent> keys{Key('/')};
+  for (const char* c = pattern; *c; ++c) keys.push_back(Key(*c));
+  keys.push_back(Key(13));
+  for (auto _ : state) {
+    run.Keys(keys);
+    PatternSearch(true);
+    if (PatternMatchLine != 0) state.SkipWithError("the pattern was found");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(full.text.size()));
+  state.SetLabel(std::string(pattern) + "; " + std::to_string(LineCount) + " lines, " +
+                 std::to_string(full.text.size()) + " bytes decoded");
+}
+BENCHMARK(BM_PatternSearchFindingNothing)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
 // The same text, repeated to about 100 MB so that grep's start-up hardly counts.
-void BM_GrepCountIgnoreCase(benchmark::State& state) {
+void RunGrep(benchmark::State& state, const std::string& options, const char* needle) {
   const std::string& text = FullBookText::Get().text;
   std::filesystem::path file = std::filesystem::temp_directory_path() /
                                ("tome-search-bench-" + std::to_string(getpid()) + ".txt");
@@ -91,9 +122,8 @@ void BM_GrepCountIgnoreCase(benchmark::State& state) {
     std::ofstream out(file, std::ios::binary);
     for (std::size_t i = 0; i < copies; ++i) out.write(text.data(), static_cast<long>(text.size()));
   }
-  const char* needle = Needles[state.range(0)];
   std::string command =
-      std::string("LC_ALL=C grep -c -i -F ") + needle + " " + file.string() + " > /dev/null";
+      "LC_ALL=C grep -c -i " + options + " '" + needle + "' " + file.string() + " > /dev/null";
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     int status = std::system(command.c_str());
@@ -107,9 +137,23 @@ void BM_GrepCountIgnoreCase(benchmark::State& state) {
                           static_cast<int64_t>(copies * text.size()));
   state.SetLabel(needle);
 }
+
+void BM_GrepCountIgnoreCase(benchmark::State& state) {
+  RunGrep(state, "-F", Needles[state.range(0)]);
+}
 BENCHMARK(BM_GrepCountIgnoreCase)
     ->Arg(0)
     ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_GrepExtendedCountIgnoreCase(benchmark::State& state) {
+  RunGrep(state, "-E", Patterns[state.range(0)]);
+}
+BENCHMARK(BM_GrepExtendedCountIgnoreCase)
+    ->DenseRange(0, 3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)

@@ -17,10 +17,10 @@ TEST(GoToLine, ALineOrAPercentage) {
     int top;  // 0: a message, and the page stays
   };
   // 200 lines, 23 on a page: the last page starts at line 178.
-  for (Case c : {Case{"120", 120}, Case{"1", 1}, Case{" 7 ", 7}, Case{"190", 178},
-                 Case{"50%", 100}, Case{"12.5 %", 25}, Case{"0%", 1}, Case{"100%", 178},
-                 Case{"0", 0}, Case{"201", 0}, Case{"101%", 0}, Case{"abc", 0}, Case{"", 0},
-                 Case{"1.5", 0}, Case{"%", 0}, Case{"-3", 0}}) {
+  for (Case c : {Case{"120", 120}, Case{"1", 1}, Case{" 7 ", 7}, Case{"190", 178}, Case{"50%", 100},
+                 Case{"12.5 %", 25}, Case{"0%", 1}, Case{"100%", 178}, Case{"0", 0}, Case{"201", 0},
+                 Case{"101%", 0}, Case{"abc", 0}, Case{"", 0}, Case{"1.5", 0}, Case{"%", 0},
+                 Case{"-3", 0}}) {
     SearchRun s(NumberedBook(200));
     s.Keys(std::vector{Ext(scan::PgDn), Key('g')} + Typed(c.answer) + std::vector{Key(13)});
     s.Then([&] {
@@ -28,8 +28,7 @@ TEST(GoToLine, ALineOrAPercentage) {
       if (c.top) {
         EXPECT_EQ(TopLine, c.top) << c.answer;
         std::string top = "line " + std::to_string(c.top) + " ";
-        EXPECT_EQ(s.run.RowText(2).substr(0, top.size()), top)
-            << c.answer;
+        EXPECT_EQ(s.run.RowText(2).substr(0, top.size()), top) << c.answer;
         EXPECT_EQ(bottom.substr(0, 4), " L: ") << c.answer;
       } else {
         EXPECT_EQ(TopLine, 23) << c.answer;

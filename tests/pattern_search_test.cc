@@ -1,11 +1,12 @@
 // Searching by pattern: "/" and "?", N and U, what a pattern matches, a bad pattern.
+#include "search/pattern_search.h"
+
 #include <gtest/gtest.h>
 
 #include "book/line_access.h"
 #include "book/view_state.h"
 #include "input/keys.h"
 #include "search/pattern.h"
-#include "search/pattern_search.h"
 #include "search/upper_line.h"
 #include "search_run.h"
 #include "support/sample_book.h"
@@ -19,8 +20,7 @@ std::vector<KeyEvent> Slash(std::string_view pattern, char key = '/') {
 
 // "alpha" in three cases at lines 5, 15 and 30; 60 lines.
 BookLayout AlphaBook() {
-  return NumberedBook(60,
-                      {{5, "alpha one"}, {15, "Alpha two"}, {30, "ALPHA three"}, {45, "beta"}});
+  return NumberedBook(60, {{5, "alpha one"}, {15, "Alpha two"}, {30, "ALPHA three"}, {45, "beta"}});
 }
 
 TEST(PatternSearch, ForwardBackAndBothRepeats) {
@@ -82,8 +82,10 @@ TEST(PatternSearch, MatchesTheTextTheSearchOfFSees) {
       {"an accented letter folds as the code page has it", {"x", "LE CAF\x90"}, "caf\x82", 2},
       {"by its Unicode code point", {"x", "caf\x82"}, "caf\\x{e9}", 2},
       {"a line-drawing character is one character", {"a\xC4\xC4z"}, "^a..z$", 1},
-      {"a cell line's characters", {"x", EncodeCellLine({{0x1E, 'x', 3}, {0x07, 'y', 2}}, true)},
-       "x{3}y", 2},
+      {"a cell line's characters",
+       {"x", EncodeCellLine({{0x1E, 'x', 3}, {0x07, 'y', 2}}, true)},
+       "x{3}y",
+       2},
       {"no match runs across a line end", {"ends with a", "b starts"}, "a\\s*b", 0},
       {"nor a class that holds it", {"ends with a", "b starts"}, "a[^z]b", 0},
       {"the text stops at 255 characters, as F's", {longLine}, "wxy", 0},
@@ -140,9 +142,9 @@ TEST(HasCapital, LettersWithACapitalInTheCodePage) {
     const char* pattern;
     bool capital;
   };
-  for (Case c : {Case{"abc", false}, Case{"aBc", true}, Case{"\\S\\W\\D\\B", false},
-                 Case{"\\p{Lu}x", false}, Case{"caf\x90", true}, Case{"caf\x82", false},
-                 Case{"[A-Z]", true}, Case{"\xE4", false}}) {
+  for (Case c :
+       {Case{"abc", false}, Case{"aBc", true}, Case{"\\S\\W\\D\\B", false}, Case{"\\p{Lu}x", false},
+        Case{"caf\x90", true}, Case{"caf\x82", false}, Case{"[A-Z]", true}, Case{"\xE4", false}}) {
     EXPECT_EQ(HasCapital(c.pattern), c.capital) << c.pattern;
   }
 }
@@ -152,11 +154,12 @@ TEST(RequiredCharacters, OnlyWhatEveryMatchHolds) {
     const char* pattern;
     const char* required;
   };
-  for (Case c : {Case{"abc", "ABC"}, Case{"ab?c", "AC"}, Case{"a(bd)+c", "AC"},
-                 Case{"a|b", ""}, Case{"[xyz]q", "Q"}, Case{"x*y+", "Y"}, Case{"\\.z", ".Z"},
-                 Case{"a{0,2}b", "B"}, Case{"\\d\\s\\x41\\p{L}k", "K"}, Case{"(?i)ab", "AB"},
-                 Case{"[]a]b", "B"}, Case{"[[:alpha:]]c", "C"}, Case{"\\Qab", ""},
-                 Case{"caf\x82", "CAF"}, Case{"^a.$", "A"}}) {
+  for (Case c :
+       {Case{"abc", "ABC"}, Case{"ab?c", "AC"}, Case{"a(bd)+c", "AC"}, Case{"a|b", ""},
+        Case{"xy(a|b)z", "XYZ"}, Case{"x[|]y\\|", "XY|"}, Case{"[xyz]q", "Q"}, Case{"x*y+", "Y"},
+        Case{"\\.z", ".Z"}, Case{"a{0,2}b", "B"}, Case{"\\d\\s\\x41\\p{L}k", "K"},
+        Case{"(?i)ab", "AB"}, Case{"[]a]b", "B"}, Case{"[[:alpha:]]c", "C"}, Case{"\\Qab", ""},
+        Case{"caf\x82", "CAF"}, Case{"^a.$", "A"}}) {
     EXPECT_EQ(RequiredCharacters(c.pattern), CharacterMask(c.required)) << c.pattern;
   }
 }

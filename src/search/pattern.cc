@@ -55,9 +55,8 @@ int NextCandidate(int line, int last) {
 // The first match in text from byte `from`, as the offset it starts at; npos when none.
 std::size_t MatchFrom(std::string_view text, std::size_t from, std::size_t* end = nullptr) {
   re2::StringPiece found;
-  if (from > text.size() ||
-      !compiled->Match(re2::StringPiece(text.data(), text.size()), from, text.size(),
-                       RE2::UNANCHORED, &found, 1)) {
+  if (from > text.size() || !compiled->Match(re2::StringPiece(text.data(), text.size()), from,
+                                             text.size(), RE2::UNANCHORED, &found, 1)) {
     return std::string_view::npos;
   }
   std::size_t at = static_cast<std::size_t>(found.data() - text.data());
@@ -180,8 +179,6 @@ bool HasCapital(std::string_view pattern) {
 }
 
 uint64_t RequiredCharacters(std::string_view p) {
-  // An alternative anywhere may leave out any character.
-  if (p.find('|') != std::string_view::npos) return 0;
   uint64_t mask = 0;
   // The last literal character, counted only when no quantifier makes it optional.
   int pending = -1;
@@ -198,6 +195,8 @@ uint64_t RequiredCharacters(std::string_view p) {
       continue;
     }
     commit();
+    // An alternative of the whole pattern may leave out any character.
+    if (c == '|') return 0;
     if (c == '\\') {
       if (i + 1 < p.size() && IsPlainLiteral(p[i + 1]) &&
           !std::isalnum(static_cast<uint8_t>(p[i + 1]))) {

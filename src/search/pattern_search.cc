@@ -114,8 +114,8 @@ void InitPatternSearch() {
 namespace {
 
 void PatternSearch(bool forward) {
-  String255 typed = AskLine(forward ? "Pattern to find: " : "Pattern to find back: ",
-                            PatternString, String255::MaxLength());
+  String255 typed = AskLine(forward ? "Pattern to find: " : "Pattern to find back: ", PatternString,
+                            String255::MaxLength());
   if (PromptKey == Esc) return;
   PatternString = typed;
   PatternForward = forward;

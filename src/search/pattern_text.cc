@@ -59,7 +59,7 @@ void PreparePatternText() {
   for (int c = 0; c < 256; ++c) {
     char byte = static_cast<char>(c);
     SetPiece(plainPieces[c], IsColourCode(static_cast<uint8_t>(c)) ? std::string_view()
-                                                                    : std::string_view(&byte, 1));
+                                                                   : std::string_view(&byte, 1));
   }
   SetPiece(plainPieces[9], "        ");
   packedPieces = plainPieces;

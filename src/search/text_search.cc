@@ -12,12 +12,10 @@
 #include "input/prompts.h"
 #include "output/output_span.h"
 #include "platform/keyboard.h"
-#include "platform/text_screen.h"
 #include "screen/adapter.h"
 #include "screen/attributes.h"
 #include "screen/direct_write.h"
 #include "screen/frames.h"
-#include "screen/windows.h"
 #include "search/match_marks.h"
 #include "search/pattern_search.h"
 #include "search/search_case.h"
@@ -64,7 +62,6 @@ bool AskForSearch() {
   return true;
 }
 
-
 // Position of FindUpper in the line's upper-cased text, from 1; 0 when absent.
 int MatchPosition(unsigned line, UpperLineBuffer& buffer) {
   std::size_t at = UpperLineText(line, buffer).find(FindUpper.View());
@@ -95,7 +92,6 @@ ScanOutcome Scan(bool repeat, int& matchPos) {
   }
   return ScanOutcome::NotFound;
 }
-
 
 void ShowMatch(int pos) {
   int line = ScanLine - 1;
