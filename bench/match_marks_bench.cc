@@ -8,7 +8,7 @@
 
 #include "book/moves.h"
 #include "platform/scan_codes.h"
-#include "platform/terminal/frame.h"
+#include "platform/terminal/painter.h"
 #include "platform/terminal/terminfo_strings.h"
 #include "platform/video_bios.h"
 #include "prose_book.h"
@@ -83,7 +83,7 @@ std::vector<std::vector<Cell>> PageScreens(int which) {
 void BM_FramePagesMarked(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
   const std::vector<std::vector<Cell>> screens = PageScreens(which);
-  Frame frame(*TerminfoStringsFor("xterm-256color"));
+  Painter frame(*TerminfoStringsFor("xterm-256color"));
   frame.Forget(ScreenColumns, Rows);
   const TextCursor cursor{1, 1, true, false};
   frame.Paint({screens.back(), Rows, false}, cursor, Palette::Vga256);

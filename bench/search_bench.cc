@@ -98,7 +98,7 @@ void BM_PatternSearchFindingNothing(benchmark::State& state) {
   keys.push_back(Key(13));
   for (auto _ : state) {
     run.Keys(keys);
-    PatternSearch(true);
+    FindPatternForward();
     if (PatternMatchLine != 0) state.SkipWithError("the pattern was found");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
