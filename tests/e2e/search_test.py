@@ -1,5 +1,6 @@
 """Searching the book in a real terminal: the prompts, the highlight as the
-terminal shows it, Enter repeating the search, Esc stopping a scan."""
+terminal shows it, Enter repeating the search, Esc stopping a scan, patterns
+forward and back with every match marked."""
 
 import os
 import shutil
@@ -66,6 +67,45 @@ class Search(BoundReaderTest):
         self.wait_row_starts(25, " L:  216", "the status row back after the message")
 
         s.keys("q")
+        self.assertEqual(s.exit_code(), 0)
+
+    def test_pattern_forward_back_and_every_match_marked(self):
+        s = self.s
+        s.start_reader(reader=self.reader)
+        s.wait_for_text("Select with arrow keys")
+        s.keys("Enter")
+        self.wait_row_starts(2, "Line 1 of the beginning", "the first section")
+
+        s.keys("/")
+        self.wait_row_starts(25, " Pattern to find: ", "the pattern prompt")
+        s.keys("-l", "^line 1[0-9]5 ")
+        s.keys("Enter")
+        self.wait_row_starts(12, "Line 105 of the middle", "the match on row 12")
+        s.wait_for_row(25, lambda r: "match 1 of 10 " in r, what="the count")
+        # The background each cell shows, reverse video or not.
+        rows = [[st.fg if st.reverse else st.bg for _, st in r]
+                for r in styled_rows(s.screen(colours=True))]
+        self.assertEqual(rows[11][0:10], [CYAN] * 9 + [rows[11][10]], "the match found")
+        self.assertEqual(len(set(rows[21][0:9])), 1, "another match")
+        self.assertNotIn(rows[21][0], (CYAN, rows[21][9]), "a background of its own")
+
+        s.keys("n")
+        self.wait_row_starts(12, "Line 115 of the middle", "N")
+        s.wait_for_row(25, lambda r: "match 2 of 10 " in r, what="the count after N")
+        s.keys("u")
+        self.wait_row_starts(12, "Line 105 of the middle", "U")
+
+        s.keys("?")
+        s.keys("-l", "of the end")
+        s.keys("Enter")
+        s.wait_for_text("- Pattern search backward unsuccessful -")
+        self.wait_row_starts(25, " L:  117", "the status row back after the message")
+
+        s.keys("/")
+        s.keys("-l", "(")
+        s.keys("Enter")
+        self.wait_row_starts(25, "  Bad pattern: missing ): (.  Press any key.", "the error")
+        s.keys("Space", "q")
         self.assertEqual(s.exit_code(), 0)
 
 
