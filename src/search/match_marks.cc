@@ -29,14 +29,17 @@ constexpr int CountSlice = 4096;
 constexpr int CountColumn = 14;
 constexpr int CountWidth = 40;
 
+// The text the marks show the matches of, upper-cased; a new F text does not change it.
+String80 markedText;
+
 int64_t TextMatchesInLines(int first, int last) {
   int64_t n = 0;
-  const uint64_t mask = CharacterMask(FindUpper);
+  const uint64_t mask = CharacterMask(markedText);
   UpperLineBuffer buffer;
   for (int line = first; (line = FirstCandidateLine(line, last, mask)) <= last; ++line) {
     std::string_view text = UpperLineText(static_cast<unsigned>(line), buffer);
-    for (std::size_t at = text.find(FindUpper.View()); at != std::string_view::npos;
-         at = text.find(FindUpper.View(), at + FindUpper.Length())) {
+    for (std::size_t at = text.find(markedText.View()); at != std::string_view::npos;
+         at = text.find(markedText.View(), at + markedText.Length())) {
       ++n;
     }
   }
@@ -72,6 +75,8 @@ int HiddenPrefixLength(const String255& text) {
 }  // namespace
 
 void MarkMatches(MarkKind kind, int line, MatchSpan found) {
+  if (kind == MarkKind::Pattern) MarkLastPattern();
+  markedText = FindUpper;
   MarkedMatches = kind;
   FoundMatchLine = line;
   FoundMatch = found;
@@ -79,6 +84,7 @@ void MarkMatches(MarkKind kind, int line, MatchSpan found) {
 }
 
 void ForgetMatches() {
+  markedText.Clear();
   MarkedMatches = MarkKind::None;
   FoundMatchLine = 0;
   LineShownHook = nullptr;
@@ -87,12 +93,12 @@ void ForgetMatches() {
 void MatchesInLine(unsigned line, std::vector<MatchSpan>& spans) {
   spans.clear();
   if (MarkedMatches == MarkKind::Pattern) return PatternMatchesInLine(line, spans);
-  if (MarkedMatches != MarkKind::Text || FindUpper.Empty()) return;
+  if (MarkedMatches != MarkKind::Text || markedText.Empty()) return;
   UpperLineBuffer buffer;
   std::string_view text = UpperLineText(line, buffer);
-  const int length = static_cast<int>(FindUpper.Length());
-  for (std::size_t at = text.find(FindUpper.View()); at != std::string_view::npos;
-       at = text.find(FindUpper.View(), at + FindUpper.Length())) {
+  const int length = static_cast<int>(markedText.Length());
+  for (std::size_t at = text.find(markedText.View()); at != std::string_view::npos;
+       at = text.find(markedText.View(), at + markedText.Length())) {
     spans.push_back({static_cast<int>(at) + 1, length});
   }
 }

@@ -10,7 +10,8 @@
 
 namespace tome {
 
-// What the marks show: the matches of FindUpper, or of the compiled pattern.
+// What the marks show: the matches of the F text, or of the pattern, that the
+// search marking them found, whatever is searched for since.
 enum class MarkKind : uint8_t { None, Text, Pattern };
 
 inline MarkKind MarkedMatches = MarkKind::None;
@@ -20,7 +21,8 @@ inline MatchSpan FoundMatch{0, 0};
 // "match N of M" is on the bottom row.
 inline bool MatchCountShown = false;
 
-// Marks the matches of kind on every page drawn from now on; call before ShowPage.
+// Marks the matches of kind (FindUpper, or the pattern compiled last) on every
+// page drawn from now on; call before ShowPage.
 void MarkMatches(MarkKind kind, int line, MatchSpan found);
 void ForgetMatches();
 // The matches of the marks' kind in line's text.

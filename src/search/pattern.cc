@@ -15,7 +15,9 @@ namespace tome {
 
 namespace {
 
-std::unique_ptr<RE2> compiled;
+// The pattern scans match, and the one whose matches the page marks.
+std::shared_ptr<const RE2> compiled;
+std::shared_ptr<const RE2> marked;
 uint64_t required = 0;
 
 // The lines a scan has put into its text, and where each begins there.
@@ -52,11 +54,12 @@ int NextCandidate(int line, int last) {
   return required == 0 ? line : FirstCandidateLine(line, last, required);
 }
 
-// The first match in text from byte `from`, as the offset it starts at; npos when none.
-std::size_t MatchFrom(std::string_view text, std::size_t from, std::size_t* end = nullptr) {
+// The first match of re in text from byte `from`, as the offset it starts at; npos when none.
+std::size_t MatchFrom(const RE2& re, std::string_view text, std::size_t from,
+                      std::size_t* end = nullptr) {
   re2::StringPiece found;
-  if (from > text.size() || !compiled->Match(re2::StringPiece(text.data(), text.size()), from,
-                                             text.size(), RE2::UNANCHORED, &found, 1)) {
+  if (from > text.size() || !re.Match(re2::StringPiece(text.data(), text.size()), from, text.size(),
+                                      RE2::UNANCHORED, &found, 1)) {
     return std::string_view::npos;
   }
   std::size_t at = static_cast<std::size_t>(found.data() - text.data());
@@ -72,9 +75,9 @@ std::size_t NextStart(std::string_view text, std::size_t at, std::size_t end) {
   return end;
 }
 
-int64_t CountIn(std::string_view text) {
+int64_t CountIn(const RE2& re, std::string_view text) {
   int64_t n = 0;
-  for (std::size_t at = 0, end = 0; (at = MatchFrom(text, at, &end)) != std::string_view::npos;
+  for (std::size_t at = 0, end = 0; (at = MatchFrom(re, text, at, &end)) != std::string_view::npos;
        at = NextStart(text, at, end)) {
     ++n;
   }
@@ -161,7 +164,12 @@ bool HasPattern() {
 
 void ForgetPattern() {
   compiled.reset();
+  marked.reset();
   required = 0;
+}
+
+void MarkLastPattern() {
+  marked = compiled;
 }
 
 bool HasCapital(std::string_view pattern) {
@@ -226,7 +234,7 @@ int FirstPatternLine(int first, int last) {
     chunk.Clear();
     while (!chunk.text.Full() && (line = NextCandidate(line, last)) <= last) chunk.Add(line++);
     if (chunk.lines.empty()) break;
-    std::size_t at = MatchFrom(chunk.text.View(), 0);
+    std::size_t at = MatchFrom(*compiled, chunk.text.View(), 0);
     if (at != std::string_view::npos) return chunk.LineAt(at);
   }
   return 0;
@@ -243,7 +251,7 @@ int LastPatternLine(int first, int last) {
   for (auto next = candidates.rbegin(); next != candidates.rend();) {
     chunk.Clear();
     while (!chunk.text.Full() && next != candidates.rend()) chunk.Add(*next++);
-    std::size_t at = MatchFrom(chunk.text.View(), 0);
+    std::size_t at = MatchFrom(*compiled, chunk.text.View(), 0);
     if (at != std::string_view::npos) return chunk.LineAt(at);
   }
   return 0;
@@ -256,19 +264,20 @@ int64_t CountPatternMatches(int first, int last) {
     chunk.Clear();
     while (!chunk.text.Full() && (line = NextCandidate(line, last)) <= last) chunk.Add(line++);
     if (chunk.lines.empty()) break;
-    n += CountIn(chunk.text.View());
+    n += CountIn(*marked, chunk.text.View());
   }
   return n;
 }
 
 void PatternMatchesInLine(unsigned line, std::vector<MatchSpan>& spans) {
   spans.clear();
-  if (!compiled) return;
+  if (!marked) return;
   static PatternText text;
   text.size = 0;
   AppendPatternText(line, text);
   std::string_view view = text.View();
-  for (std::size_t at = 0, end = 0; (at = MatchFrom(view, at, &end)) != std::string_view::npos;
+  for (std::size_t at = 0, end = 0;
+       (at = MatchFrom(*marked, view, at, &end)) != std::string_view::npos;
        at = NextStart(view, at, end)) {
     if (end == at) continue;
     int pos = CharactersBefore(view, at) + 1;

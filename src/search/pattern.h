@@ -19,6 +19,8 @@ std::string CompilePattern(std::string_view pattern);
 bool HasPattern();
 // No pattern compiled, as at start.
 void ForgetPattern();
+// The page's marks show the matches of the pattern compiled last, from now on.
+void MarkLastPattern();
 // A letter whose capital the code page has, as a capital; escapes (\S, \p{Lu}) do not count.
 bool HasCapital(std::string_view pattern);
 // The characters every match must hold, as CharacterMask gives them for the
@@ -29,9 +31,9 @@ uint64_t RequiredCharacters(std::string_view pattern);
 int FirstPatternLine(int first, int last);
 // The last line of first..last with a match, or 0.
 int LastPatternLine(int first, int last);
-// Matches in lines first..last.
+// Matches of the marked pattern in lines first..last.
 int64_t CountPatternMatches(int first, int last);
-// The matches in line's text, in order, where the page's text holds them.
+// The marked pattern's matches in line's text, in order, where the page's text holds them.
 void PatternMatchesInLine(unsigned line, std::vector<MatchSpan>& spans);
 
 }  // namespace tome

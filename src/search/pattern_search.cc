@@ -75,6 +75,7 @@ void ShowFailure(bool forward) {
 
 void ShowPatternMatch(int line) {
   PatternMatchLine = line;
+  MarkLastPattern();
   std::vector<MatchSpan> spans;
   PatternMatchesInLine(static_cast<unsigned>(line), spans);
   MarkMatches(MarkKind::Pattern, line, spans.empty() ? MatchSpan{0, 0} : spans.front());
