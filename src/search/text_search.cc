@@ -114,7 +114,10 @@ void InitSearch() {
 }
 
 void ShowSearchProgress(int done, int span) {
-  int percent = done < 0 || span <= 0 ? 0 : (200 * done + span) / (2 * span);
+  // Rounded half up; in 64 bits, as a large book's lines times 200 need them.
+  int percent = done < 0 || span <= 0
+                    ? 0
+                    : static_cast<int>((200 * int64_t{done} + span) / (2 * int64_t{span}));
   char text[4] = {' ', ' ', ' ', '%'};
   for (int i = 2; i >= 0 && (percent > 0 || i == 2); --i, percent /= 10) {
     text[i] = static_cast<char>('0' + percent % 10);
