@@ -132,5 +132,30 @@ TEST(FirstCandidateLine, PassesOverLinesThatLackACharacter) {
       << "lines past the book hold nothing";
 }
 
+// An index whose lines do not lie one after another in their store, as a
+// consistent image may have them: the sifting reads them line by line then.
+TEST(FirstCandidateLine, FindsLinesTheIndexKeepsOutOfStoreOrder) {
+  auto setIndex = [](int line, unsigned pos) {
+    BookHeader[LineIndexOffset(line)] = static_cast<uint8_t>(pos & 0xFF);
+    BookHeader[LineIndexOffset(line) + 1] = static_cast<uint8_t>(pos >> 8);
+  };
+  BookLayout b;
+  b.lines = {"first", "apple", "quiz", "last one"};
+  for (int swapped : {0, 1}) {
+    Loaded book(b);
+    unsigned second = LineIndex(2);
+    unsigned third = LineIndex(3);
+    if (swapped) {
+      setIndex(2, third);  // line 2 is "quiz", line 3 "apple"
+      setIndex(3, second);
+    } else {
+      setIndex(2, second + 1);  // line 2 is "pple", one byte of the store left out
+    }
+    EXPECT_EQ(FirstCandidateLine(1, 4, CharacterMask("QUIZ")), swapped ? 2 : 3) << swapped;
+    EXPECT_EQ(FirstCandidateLine(1, 4, CharacterMask("APPLE")), swapped ? 3 : 5) << swapped;
+    EXPECT_EQ(FirstCandidateLine(1, 4, CharacterMask("LAST")), 4) << swapped;
+  }
+}
+
 }  // namespace
 }  // namespace tome
