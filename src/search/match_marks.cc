@@ -32,16 +32,23 @@ constexpr int CountWidth = 40;
 // The text the marks show the matches of, upper-cased; a new F text does not change it.
 String80 markedText;
 
+// Calls found with where each match of markedText begins in an upper-cased
+// line, from 0; matches do not overlap.
+template <typename Found>
+void ForEachTextMatch(std::string_view text, Found found) {
+  for (std::size_t at = text.find(markedText.View()); at != std::string_view::npos;
+       at = text.find(markedText.View(), at + markedText.Length())) {
+    found(at);
+  }
+}
+
 int64_t TextMatchesInLines(int first, int last) {
   int64_t n = 0;
   const uint64_t mask = CharacterMask(markedText);
   UpperLineBuffer buffer;
   for (int line = first; (line = FirstCandidateLine(line, last, mask)) <= last; ++line) {
-    std::string_view text = UpperLineText(static_cast<unsigned>(line), buffer);
-    for (std::size_t at = text.find(markedText.View()); at != std::string_view::npos;
-         at = text.find(markedText.View(), at + markedText.Length())) {
-      ++n;
-    }
+    ForEachTextMatch(UpperLineText(static_cast<unsigned>(line), buffer),
+                     [&n](std::size_t) { ++n; });
   }
   return n;
 }
@@ -95,12 +102,10 @@ void MatchesInLine(unsigned line, std::vector<MatchSpan>& spans) {
   if (MarkedMatches == MarkKind::Pattern) return PatternMatchesInLine(line, spans);
   if (MarkedMatches != MarkKind::Text || markedText.Empty()) return;
   UpperLineBuffer buffer;
-  std::string_view text = UpperLineText(line, buffer);
   const int length = static_cast<int>(markedText.Length());
-  for (std::size_t at = text.find(markedText.View()); at != std::string_view::npos;
-       at = text.find(markedText.View(), at + markedText.Length())) {
+  ForEachTextMatch(UpperLineText(line, buffer), [&](std::size_t at) {
     spans.push_back({static_cast<int>(at) + 1, length});
-  }
+  });
 }
 
 // Recolours the cells where the page shows the matched characters; those it
