@@ -23,7 +23,8 @@ from terminal_bench import PtyProgram  # noqa: E402
 TEXT = "zqx no such text jv"
 # With a rare literal, with common letters only, with no letter every match
 # must hold, and with a rare one among classes.
-PATTERNS = ["xylo(phone|graph)s? of", "intens(e|ity) zq", "[0-9]{9}x", r"\bqz[a-z]*ing\b"]
+PATTERNS = ["xylo(phone|graph)s? of", "intens(e|ity) zq", "[0-9]{7}[a-z]{12}[0-9]",
+            r"\bqz[a-z]*ing\b"]
 
 
 def reader_ms(book, env, keys, search):
