@@ -132,6 +132,40 @@ TEST(FirstCandidateLine, PassesOverLinesThatLackACharacter) {
       << "lines past the book hold nothing";
 }
 
+// On a long book of lines of every length, packed, for many texts of rare and
+// common letters: the first line FirstCandidateLine gives from each line on is
+// the first whose own characters hold all of the text's.
+TEST(FirstCandidateLine, GivesTheFirstLineWithEveryCharacterOfTheText) {
+  const char* words[] = {"the",  "quick", "brown",     "fox", "jumps", "over", "a",
+                         "lazy", "dog",   "\x82t\x82", "zz",  "x]",    "\t",   "\x06bold\x05"};
+  uint32_t seed = 7;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  BookLayout b;
+  b.packed = true;
+  b.dictionary = Dictionary;
+  for (int i = 0; i < 2400; ++i) {
+    std::string line;
+    for (int n = next() % 16; n > 0; --n) line += std::string(words[next() % 14]) + " ";
+    b.lines.push_back(next() % 50 == 0 ? "\x01" + line : Packed(line));
+  }
+  Loaded book(b);
+  std::vector<std::string> texts;
+  for (int n = 1; n <= LineCount; ++n) texts.push_back(Expected(static_cast<unsigned>(n)));
+  for (const char* needle : {"Q", "ZZ", "JUMPS", "X]", "\x90T", "LAZY DOG", "E", "BOLD Q"}) {
+    const uint64_t mask = CharacterMask(needle);
+    int expected = LineCount + 1;
+    for (int from = LineCount; from >= 1; --from) {
+      if ((CharacterMask(texts[from - 1]) & mask) == mask) expected = from;
+      // Lines stored plain are always looked at closely.
+      if (b.lines[from - 1][0] == '\x01') expected = from;
+      ASSERT_EQ(FirstCandidateLine(from, LineCount, mask), expected) << needle << " from " << from;
+    }
+  }
+}
+
 // An index whose lines do not lie one after another in their store, as a
 // consistent image may have them: the sifting reads them line by line then.
 TEST(FirstCandidateLine, FindsLinesTheIndexKeepsOutOfStoreOrder) {

@@ -56,6 +56,92 @@ void FillMasks(MaskTable& masks, const ExpansionTable& bytes) {
 // Lines sifted in one pass over their store.
 constexpr int RunLines = 1024;
 
+// The bytes that may give a line one character class of the text sought,
+// the class fewest bytes give: a line with none of them cannot hold the text,
+// so the sifting passes over sixteen bytes at a time while none is there.
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+
+struct Probe {
+  static constexpr int MaxBytes = 12;
+  Bytes16 bytes[MaxBytes];  // each byte sixteen times over
+  int count = 0;            // 0: too many bytes give every class; no probe
+};
+
+// The probe of the last text sifted for, and what it was made for.
+struct ProbeCache {
+  uint64_t need = 0;
+  const MaskTable* masks = nullptr;
+  Probe probe;
+} probeCache;
+
+// The probe for need, chosen on a sample of the text it will sift: each byte
+// that may give its class costs a compare per sixteen bytes, each line that
+// holds one a pass over that line byte by byte.
+const Probe& ProbeFor(uint64_t need, const MaskTable& masks, std::span<const uint8_t> sample) {
+  if (probeCache.need == need && probeCache.masks == &masks) return probeCache.probe;
+  probeCache = {need, &masks, {}};
+  sample = sample.first(std::min<std::size_t>(sample.size(), 4096));
+  double cheapest = 0;
+  for (int bit = 0; bit < 64; ++bit) {
+    if (!(need >> bit & 1)) continue;
+    Probe p;
+    for (int c = 0; c < 256 && p.count <= Probe::MaxBytes; ++c) {
+      if (!(masks[c] >> bit & 1)) continue;
+      if (p.count < Probe::MaxBytes) p.bytes[p.count] = Bytes16{} + static_cast<uint8_t>(c);
+      ++p.count;
+    }
+    if (p.count > Probe::MaxBytes) continue;
+    std::size_t hits = 0;
+    for (uint8_t b : sample) hits += masks[b] >> bit & 1;
+    // Per byte: a line pass of about 64 bytes for each hit, a compare per sixteen bytes.
+    double cost =
+        64.0 * static_cast<double>(hits) / static_cast<double>(sample.size() + 1) + p.count / 16.0;
+    if (probeCache.probe.count == 0 || cost < cheapest) {
+      cheapest = cost;
+      probeCache.probe = p;
+    }
+  }
+  return probeCache.probe;
+}
+
+// Sixteen bytes as two words, each byte 1 where the byte of v is c, else 0.
+void BytesEqual(Bytes16 v, uint8_t c, uint64_t (&out)[2]) {
+  Bytes16 ones = (v == c) & 1;
+  std::memcpy(out, &ones, sizeof out);
+}
+
+bool HasProbeByte(Bytes16 v, const Probe& probe) {
+  Bytes16 any = v == probe.bytes[0];
+  for (int i = 1; i < probe.count; ++i) any |= v == probe.bytes[i];
+  uint64_t words[2];
+  std::memcpy(words, &any, sizeof words);
+  return (words[0] | words[1]) != 0;
+}
+
+// Lines that hold no probe byte passed over from p, sixteen bytes at a time,
+// up to the line `last` or the last sixteen bytes of the store; n and lineAt
+// follow the line ends passed. Returns where it stopped.
+const uint8_t* SkipWithoutProbe(const uint8_t* p, const uint8_t* end, const Probe& probe, int last,
+                                int& n, const uint8_t*& lineAt) {
+  for (; end - p >= 16; p += 16) {
+    Bytes16 v;
+    std::memcpy(&v, p, sizeof v);
+    if (HasProbeByte(v, probe)) break;
+    uint64_t ends[2];
+    BytesEqual(v, LineEnd, ends);
+    // The sum of the bytes, each 0 or 1, gathers in the top byte.
+    constexpr uint64_t Ones = 0x0101010101010101;
+    int k = static_cast<int>(((ends[0] + ends[1]) * Ones) >> 56);
+    if (n + k > last) break;
+    // Where the block's last line end stands, when it has one; no branch on whether it has.
+    int lastEnd =
+        ends[1] ? 15 - __builtin_clzll(ends[1]) / 8 : 7 - __builtin_clzll(ends[0] | 1) / 8;
+    lineAt = k ? p + lastEnd + 1 : lineAt;
+    n += k;
+  }
+  return p;
+}
+
 // The line starts at `at` in store `store`, as the index says.
 bool StartsAt(int line, const uint8_t* store, const uint8_t* at) {
   unsigned pos = LineStart(static_cast<unsigned>(line));
@@ -77,7 +163,17 @@ bool SiftRun(int first, int last, uint64_t need, const MaskTable& masks, int& fo
   const uint8_t* lineAt = p;
   int n = first;
   uint64_t acc = 0;
+  const Probe& probe = ProbeFor(need, masks, bytes);
+  // Byte by byte from here to a line end at or past readUntil; then on by probe.
+  const uint8_t* readUntil = probe.count ? p : end;
   for (; p < end; ++p) {
+    if (p == lineAt && p >= readUntil) {
+      const uint8_t* stop = SkipWithoutProbe(p, end, probe, last, n, lineAt);
+      // What stopped it is read from the start of its line.
+      readUntil = stop + 16;
+      p = lineAt;
+      if (p >= end) break;
+    }
     uint8_t b = *p;
     acc |= masks[b];
     if (b != LineEnd) continue;
@@ -140,6 +236,7 @@ void PrepareUpperLines() {
   }
   FillMasks(plainMasks, plainBytes);
   FillMasks(packedMasks, packedBytes);
+  probeCache = {};
 }
 
 int FirstCandidateLine(int from, int to, uint64_t needleMask) {
