@@ -110,33 +110,74 @@ void BytesEqual(Bytes16 v, uint8_t c, uint64_t (&out)[2]) {
   std::memcpy(out, &ones, sizeof out);
 }
 
-bool HasProbeByte(Bytes16 v, const Probe& probe) {
-  Bytes16 any = v == probe.bytes[0];
-  for (int i = 1; i < probe.count; ++i) any |= v == probe.bytes[i];
+bool HasProbeByte(Bytes16 v, Bytes16 w, const Probe& probe) {
+  Bytes16 any = (v == probe.bytes[0]) | (w == probe.bytes[0]);
+  for (int i = 1; i < probe.count; ++i) any |= (v == probe.bytes[i]) | (w == probe.bytes[i]);
   uint64_t words[2];
   std::memcpy(words, &any, sizeof words);
   return (words[0] | words[1]) != 0;
 }
 
+// Where the last line end of a block stands, from its line-end bytes; 0 when it has none.
+int LastLineEnd(const uint64_t (&ends)[2]) {
+  return ends[1] ? 15 - __builtin_clzll(ends[1]) / 8 : 7 - __builtin_clzll(ends[0] | 1) / 8;
+}
+
+// Where the j-th line end of a block stands (j from 1), from the block's
+// line-end bytes (each 0 or 1) as two words.
+int NthLineEnd(const uint64_t (&ends)[2], int j) {
+  constexpr uint64_t Ones = 0x0101010101010101;
+  for (int half = 0; half < 2; ++half) {
+    uint64_t w = ends[half];
+    int k = static_cast<int>((w * Ones) >> 56);
+    if (j > k) {
+      j -= k;
+      continue;
+    }
+    while (--j > 0) w &= w - 1;
+    return half * 8 + __builtin_ctzll(w) / 8;
+  }
+  return 15;
+}
+
 // Lines that hold no probe byte passed over from p, sixteen bytes at a time,
 // up to the line `last` or the last sixteen bytes of the store; n and lineAt
-// follow the line ends passed. Returns where it stopped.
+// follow the line ends passed. Returns where it stopped; ended when it passed
+// the end of line `last`, n and lineAt then being that line's.
 const uint8_t* SkipWithoutProbe(const uint8_t* p, const uint8_t* end, const Probe& probe, int last,
-                                int& n, const uint8_t*& lineAt) {
+                                int& n, const uint8_t*& lineAt, bool& ended) {
+  // The sum of the bytes of a word, each small, gathers in its top byte.
+  constexpr uint64_t Ones = 0x0101010101010101;
+  // Thirty-two bytes at a time while they pass no line `last`; then sixteen.
+  for (; end - p >= 32; p += 32) {
+    Bytes16 v, w;
+    std::memcpy(&v, p, sizeof v);
+    std::memcpy(&w, p + 16, sizeof w);
+    if (HasProbeByte(v, w, probe)) break;
+    uint64_t first[2], second[2];
+    BytesEqual(v, LineEnd, first);
+    BytesEqual(w, LineEnd, second);
+    int k = static_cast<int>(((first[0] + first[1] + second[0] + second[1]) * Ones) >> 56);
+    if (n + k > last) break;
+    int lastEnd = second[0] | second[1] ? 16 + LastLineEnd(second) : LastLineEnd(first);
+    // No branch on whether the bytes held a line end.
+    lineAt = k ? p + lastEnd + 1 : lineAt;
+    n += k;
+  }
   for (; end - p >= 16; p += 16) {
     Bytes16 v;
     std::memcpy(&v, p, sizeof v);
-    if (HasProbeByte(v, probe)) break;
+    if (HasProbeByte(v, v, probe)) break;
     uint64_t ends[2];
     BytesEqual(v, LineEnd, ends);
-    // The sum of the bytes, each 0 or 1, gathers in the top byte.
-    constexpr uint64_t Ones = 0x0101010101010101;
     int k = static_cast<int>(((ends[0] + ends[1]) * Ones) >> 56);
-    if (n + k > last) break;
-    // Where the block's last line end stands, when it has one; no branch on whether it has.
-    int lastEnd =
-        ends[1] ? 15 - __builtin_clzll(ends[1]) / 8 : 7 - __builtin_clzll(ends[0] | 1) / 8;
-    lineAt = k ? p + lastEnd + 1 : lineAt;
+    if (n + k > last) {
+      if (last > n) lineAt = p + NthLineEnd(ends, last - n) + 1;
+      n = last;
+      ended = true;
+      return p;
+    }
+    lineAt = k ? p + LastLineEnd(ends) + 1 : lineAt;
     n += k;
   }
   return p;
@@ -168,7 +209,12 @@ bool SiftRun(int first, int last, uint64_t need, const MaskTable& masks, int& fo
   const uint8_t* readUntil = probe.count ? p : end;
   for (; p < end; ++p) {
     if (p == lineAt && p >= readUntil) {
-      const uint8_t* stop = SkipWithoutProbe(p, end, probe, last, n, lineAt);
+      bool ended = false;
+      const uint8_t* stop = SkipWithoutProbe(p, end, probe, last, n, lineAt, ended);
+      if (ended) {
+        found = last + 1;
+        return StartsAt(last, store, lineAt);
+      }
       // What stopped it is read from the start of its line.
       readUntil = stop + 16;
       p = lineAt;
