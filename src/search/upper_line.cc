@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "book/book_image.h"
 #include "book/line_access.h"
@@ -77,10 +78,17 @@ struct ProbeCache {
 // The probe for need, chosen on a sample of the text it will sift: each byte
 // that may give its class costs a compare per sixteen bytes, each line that
 // holds one a pass over that line byte by byte.
-const Probe& ProbeFor(uint64_t need, const MaskTable& masks, std::span<const uint8_t> sample) {
+const Probe& ProbeFor(uint64_t need, const MaskTable& masks, std::span<const uint8_t> text) {
   if (probeCache.need == need && probeCache.masks == &masks) return probeCache.probe;
   probeCache = {need, &masks, {}};
-  sample = sample.first(std::min<std::size_t>(sample.size(), 4096));
+  // Sixteen pieces of 256 bytes, spread over the text to its store's end.
+  constexpr std::size_t Pieces = 16, PieceBytes = 256;
+  std::vector<uint8_t> sample;
+  for (std::size_t i = 0; i < Pieces; ++i) {
+    std::span<const uint8_t> piece = text.subspan(text.size() / Pieces * i);
+    piece = piece.first(std::min(piece.size(), PieceBytes));
+    sample.insert(sample.end(), piece.begin(), piece.end());
+  }
   double cheapest = 0;
   for (int bit = 0; bit < 64; ++bit) {
     if (!(need >> bit & 1)) continue;
