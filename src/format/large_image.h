@@ -30,6 +30,8 @@
 #include <string_view>
 #include <vector>
 
+#include "format/little_endian.h"
+
 namespace tome {
 
 inline constexpr std::string_view LargeMagic = "TOMELONG";
@@ -105,12 +107,5 @@ std::vector<uint8_t> AssembleLargeImage(const LargeImageParts& parts);
 // parts do not fit the format's limits.
 bool AssembleLargeImageAround(std::vector<uint8_t>& image, std::span<const uint32_t> lineStarts,
                               const LargeImageParts& parts);
-
-inline uint32_t ReadLe32(const uint8_t* b) {
-  return b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
-}
-inline uint64_t ReadLe64(const uint8_t* b) {
-  return ReadLe32(b) | static_cast<uint64_t>(ReadLe32(b + 4)) << 32;
-}
 
 }  // namespace tome

@@ -5,26 +5,19 @@
 
 #include "format/large_image.h"
 #include "format/layout.h"
+#include "format/little_endian.h"
 
 namespace tome {
 
 namespace {
-
-uint32_t ReadU32(const uint8_t* b) {
-  return b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
-}
-
-void PutU32(std::string& s, uint32_t v) {
-  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
-}
 
 // Both trailers are 16 bytes: an 8-byte magic, then a length and a format.
 static_assert(TrailerSize == 16 && HelpTrailerSize == 16);
 
 std::string TrailerBytes(std::string_view magic, uint32_t length, uint32_t format) {
   std::string t(magic);
-  PutU32(t, length);
-  PutU32(t, format);
+  AppendLe32(t, length);
+  AppendLe32(t, format);
   return t;
 }
 
@@ -38,7 +31,7 @@ std::optional<TrailerFields> ReadTrailerAtEnd(std::span<const uint8_t> tail,
   if (tail.size() < TrailerSize) return std::nullopt;
   const uint8_t* t = tail.data() + tail.size() - TrailerSize;
   if (std::memcmp(t, magic.data(), magic.size()) != 0) return std::nullopt;
-  return TrailerFields{ReadU32(t + 8), ReadU32(t + 12)};
+  return TrailerFields{ReadLe32(t + 8), ReadLe32(t + 12)};
 }
 
 }  // namespace

@@ -128,6 +128,23 @@ void MenuQuitQuestion(void (*redrawWithBox)()) {
   FillArea(21, r - 1, 61, r + 5, Colouring.fore, Colouring.back, ' ');
 }
 
+// What an ordinary key does in either menu: Enter and C leave it, Esc asks
+// whether to quit and Q quits. True when the menu is left.
+bool MenuLeftBy(uint8_t key, void (*redrawWithQuitBox)(), void (*draw)()) {
+  if (key == Enter || key == 'C') {
+    PromptKey = key == 'C' ? Esc : 0;
+    CursorOff();
+    return true;
+  }
+  if (key == Esc) {
+    MenuQuitQuestion(redrawWithQuitBox);
+    draw();
+  } else if (key == 'Q') {
+    QuitFromMenu();
+  }
+  return false;
+}
+
 void MenuLoop() {
   ScreenRedrawScope redraw(RedrawMenu);
   DrawMenu();
@@ -138,18 +155,7 @@ void MenuLoop() {
     DrawEntry(MenuEntry, Colouring.Normal());
     if (ExtendedKey) MenuEntry = MenuMove(Layout, MenuEntry, key);
     DrawEntry(MenuEntry, Colouring.highlight);
-    if (ExtendedKey) continue;
-    if (key == Enter || key == 'C') {
-      PromptKey = key == 'C' ? Esc : 0;
-      CursorOff();
-      return;
-    }
-    if (key == Esc) {
-      MenuQuitQuestion(RedrawMenuWithQuitBox);
-      DrawMenu();
-    } else if (key == 'Q') {
-      QuitFromMenu();
-    }
+    if (!ExtendedKey && MenuLeftBy(key, RedrawMenuWithQuitBox, DrawMenu)) return;
   }
 }
 
@@ -247,18 +253,7 @@ void ListMenuLoop() {
       DrawListEntry(was.entry, Colouring.Normal());
       DrawListEntry(ListView.entry, Colouring.highlight);
     }
-    if (ExtendedKey) continue;
-    if (key == Enter || key == 'C') {
-      PromptKey = key == 'C' ? Esc : 0;
-      CursorOff();
-      return;
-    }
-    if (key == Esc) {
-      MenuQuitQuestion(RedrawListWithQuitBox);
-      DrawList();
-    } else if (key == 'Q') {
-      QuitFromMenu();
-    }
+    if (!ExtendedKey && MenuLeftBy(key, RedrawListWithQuitBox, DrawList)) return;
   }
 }
 
