@@ -91,6 +91,24 @@ TEST(PatternSearch, MatchesTheTextTheSearchOfFSees) {
       {"the text stops at 255 characters, as F's", {longLine}, "wxy", 0},
       {"within them it is found", {longLine}, "wwx", 1},
       {"an empty pattern finds nothing", {"abc"}, "", 0},
+      {"a row of a class is not broken by a colour code", {"x 123", "ab12\x10" "345cd"},
+       "[0-9]{5}", 2},
+      {"one too short is no row", {"x 123456 y", "12 34567"}, "\\d{7}", 0},
+      {"a row a dictionary entry ends",
+       {"id 1234", PackText("id 12345678", {"d 123"})},
+       "[0-9]{7}",
+       2,
+       {"d 123"}},
+      {"a row inside a dictionary entry",
+       {"x", PackText("xa1234bx", {"a1234b"})},
+       "[0-9]{4}",
+       2,
+       {"a1234b"}},
+      {"a row of whole entries", {"x", PackText("x123123y", {"123"})}, "[0-9]{6}", 2, {"123"}},
+      {"a row in either case", {"x", "ABCDEFG"}, "[a-g]{7}", 2},
+      {"a tab gives a row of blanks", {"a b", "a\tb"}, "a\\s{8}b", 2},
+      {"a row in a cell line", {"x", EncodeCellLine({{0x1E, '1', 3}}, true)}, "[0-9]{3}", 2},
+      {"classes only, each needed", {"abc", "123", "abc 123"}, "[a-z]\\s[0-9]", 3},
   };
   for (const Case& c : cases) {
     BookLayout b;
@@ -162,6 +180,24 @@ TEST(RequiredCharacters, OnlyWhatEveryMatchHolds) {
         Case{"caf\x82", "CAF"}, Case{"^a.$", "A"}}) {
     EXPECT_EQ(RequiredCharacters(c.pattern), CharacterMask(c.required)) << c.pattern;
   }
+}
+
+TEST(PatternLineNeeds, AClassEveryMatchHolds) {
+  const uint64_t digits = CharacterMask("0123456789");
+  const uint64_t abc = CharacterMask("ABC");
+  struct Case {
+    const char* pattern;
+    std::vector<uint64_t> any;
+  };
+  for (const Case& c : {Case{"[0-9]{7}", {digits}}, Case{"\\d+x", {digits}},
+                        Case{"[a-c][0-9]", {abc, digits}}, Case{"[A-C]", {abc}},
+                        Case{"[0-9]*x", {}}, Case{"[0-9]?x", {}}, Case{"[0-9]{0,3}x", {}},
+                        Case{"x|[0-9]", {}}, Case{"([0-9])", {}}, Case{"\\bx\\B", {}},
+                        Case{"[^x]", {}}, Case{".", {}}}) {
+    LineNeeds needs = PatternLineNeeds(c.pattern);
+    EXPECT_EQ(std::vector<uint64_t>(needs.any, needs.any + needs.anyCount), c.any) << c.pattern;
+  }
+  EXPECT_EQ(PatternLineNeeds("x{2}[0-9]{3}").all, CharacterMask("X")) << "a repeat of one or more";
 }
 
 }  // namespace

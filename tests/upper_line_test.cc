@@ -132,6 +132,20 @@ TEST(FirstCandidateLine, PassesOverLinesThatLackACharacter) {
       << "lines past the book hold nothing";
 }
 
+TEST(FirstCandidateLine, PassesOverLinesWithNoneOfAClass) {
+  BookLayout b;
+  b.lines = {"no digit", "one 7 here", "a quiz", "q and 12", "last"};
+  Loaded book(b);
+  LineNeeds digit{.any = {CharacterMask("0123456789")}, .anyCount = 1};
+  EXPECT_EQ(FirstCandidateLine(1, 5, digit), 2);
+  EXPECT_EQ(FirstCandidateLine(3, 5, digit), 4);
+  LineNeeds both = digit;
+  both.all = CharacterMask("Q");
+  EXPECT_EQ(FirstCandidateLine(1, 5, both), 4) << "and every character of all";
+  both.any[both.anyCount++] = CharacterMask("XYZ");
+  EXPECT_EQ(FirstCandidateLine(1, 5, both), 6) << "and some of each class";
+}
+
 // On a long book of lines of every length, packed, for many texts of rare and
 // common letters: the first line FirstCandidateLine gives from each line on is
 // the first whose own characters hold all of the text's.

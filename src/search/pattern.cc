@@ -3,6 +3,7 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <memory>
 
@@ -18,7 +19,17 @@ namespace {
 // The pattern scans match, and the one whose matches the page marks.
 std::shared_ptr<const RE2> compiled;
 std::shared_ptr<const RE2> marked;
-uint64_t required = 0;
+
+// What a line with a match must hold: characters, a character of some
+// classes, and a row of one class's characters.
+struct PatternFacts {
+  LineNeeds needs;
+  ClassRun run;
+};
+
+// What the lines of each of them must hold.
+PatternFacts compiledFacts;
+PatternFacts markedFacts;
 
 // The lines a scan has put into its text, and where each begins there.
 struct Chunk {
@@ -50,8 +61,14 @@ Chunk& ScanChunk() {
 }
 
 // The next line from `line` to `last` that may hold a match.
-int NextCandidate(int line, int last) {
-  return required == 0 ? line : FirstCandidateLine(line, last, required);
+int NextCandidate(const PatternFacts& f, int line, int last) {
+  if (f.needs.None()) return line;
+  for (;; ++line) {
+    line = FirstCandidateLine(line, last, f.needs);
+    if (line > last || f.run.length == 0 || MayHoldRun(static_cast<unsigned>(line), f.run)) {
+      return line;
+    }
+  }
 }
 
 // The first match of re in text from byte `from`, as the offset it starts at; npos when none.
@@ -138,6 +155,53 @@ std::size_t SkipGroup(std::string_view p, std::size_t i) {
   return i;
 }
 
+// The characters (code page 437) the class or escape `atom`, one character
+// wide, matches in either case; none when it does not compile.
+std::array<bool, 256> ClassMembers(std::string_view atom) {
+  std::array<bool, 256> members{};
+  RE2::Options options;
+  options.set_log_errors(false);
+  options.set_never_nl(true);
+  options.set_case_sensitive(false);
+  RE2 re(PatternTextOf(atom), options);
+  if (!re.ok()) return members;
+  for (int c = 0; c < 256; ++c) {
+    char byte = static_cast<char>(c);
+    members[c] = RE2::FullMatch(PatternTextOf(std::string_view(&byte, 1)), re);
+  }
+  return members;
+}
+
+// The mask bits the characters give in the upper-cased text; a tab is eight blanks there.
+uint64_t MaskBits(const std::array<bool, 256>& members) {
+  uint64_t bits = 0;
+  for (int c = 0; c < 256; ++c) {
+    auto b = static_cast<uint8_t>(c);
+    if (IsColourCode(b)) continue;
+    uint8_t shown = b == 9 ? ' ' : b;
+    if (members[shown]) bits |= uint64_t{1} << (SearchUpper(shown) & 63);
+  }
+  return bits;
+}
+
+// Escapes that stand for one character of a class (not \b, \A, \x41...).
+bool IsClassEscape(char c) {
+  return c == 'd' || c == 'D' || c == 's' || c == 'S' || c == 'w' || c == 'W' || c == 'p' ||
+         c == 'P';
+}
+
+// The least count of the repeat at i ("{"): 2 for "{2}" and "{2,}"; -1 when it is none.
+int LeastRepeat(std::string_view p, std::size_t i) {
+  std::size_t j = i + 1;
+  int least = 0;
+  while (j < p.size() && std::isdigit(static_cast<uint8_t>(p[j]))) {
+    least = std::min(1000, least * 10 + (p[j++] - '0'));
+  }
+  return j > i + 1 && j < p.size() && (p[j] == '}' || p[j] == ',') ? least : -1;
+}
+
+PatternFacts FactsOf(std::string_view p);
+
 }  // namespace
 
 std::string CompilePattern(std::string_view pattern) {
@@ -154,7 +218,7 @@ std::string CompilePattern(std::string_view pattern) {
     return message.empty() ? "bad pattern" : message;
   }
   compiled = std::move(re);
-  required = RequiredCharacters(pattern);
+  compiledFacts = FactsOf(pattern);
   return {};
 }
 
@@ -165,11 +229,13 @@ bool HasPattern() {
 void ForgetPattern() {
   compiled.reset();
   marked.reset();
-  required = 0;
+  compiledFacts = {};
+  markedFacts = {};
 }
 
 void MarkLastPattern() {
   marked = compiled;
+  markedFacts = compiledFacts;
 }
 
 bool HasCapital(std::string_view pattern) {
@@ -186,35 +252,85 @@ bool HasCapital(std::string_view pattern) {
   return false;
 }
 
-uint64_t RequiredCharacters(std::string_view p) {
-  uint64_t mask = 0;
-  // The last literal character, counted only when no quantifier makes it optional.
+uint64_t RequiredCharacters(std::string_view pattern) {
+  return PatternLineNeeds(pattern).all;
+}
+
+LineNeeds PatternLineNeeds(std::string_view pattern) {
+  return FactsOf(pattern).needs;
+}
+
+namespace {
+
+PatternFacts FactsOf(std::string_view p) {
+  PatternFacts facts;
+  LineNeeds& out = facts.needs;
+  uint64_t& mask = out.all;
+  std::array<bool, 256> members{};
+  // The last literal character, or class, counted only when no quantifier makes it optional.
   int pending = -1;
+  uint64_t pendingClass = 0;
   auto commit = [&] {
     if (pending >= 0) mask |= uint64_t{1} << (SearchUpper(static_cast<uint8_t>(pending)) & 63);
     pending = -1;
+    // A class most characters match sifts out next to nothing; the narrowest are kept.
+    if (pendingClass != 0 && std::popcount(pendingClass) <= 48) {
+      if (out.anyCount < LineNeeds::MaxAny) {
+        out.any[out.anyCount++] = pendingClass;
+      } else {
+        uint64_t* widest = std::max_element(out.any, out.any + out.anyCount, [](auto a, auto b) {
+          return std::popcount(a) < std::popcount(b);
+        });
+        if (std::popcount(pendingClass) < std::popcount(*widest)) *widest = pendingClass;
+      }
+    }
+    pendingClass = 0;
   };
   for (std::size_t i = 0; i < p.size();) {
     char c = p[i];
     if (c == '*' || c == '?' || c == '{') {
+      int least = c == '{' ? LeastRepeat(p, i) : -1;
+      // Of the classes repeated, the one fewest characters match, then the longest row.
+      if (least >= 2 && pendingClass != 0) {
+        auto count = [](const std::array<bool, 256>& m) { return std::count(m.begin(), m.end(), true); };
+        if (facts.run.length == 0 || count(members) < count(facts.run.member) ||
+            (count(members) == count(facts.run.member) && least > facts.run.length)) {
+          facts.run.length = std::min(least, 255);
+          facts.run.member = members;
+        }
+      }
+      if (least > 0) {
+        std::size_t close = p.find('}', i);
+        i = close == std::string_view::npos ? p.size() : close + 1;
+        continue;
+      }
       pending = -1;
+      pendingClass = 0;
       std::size_t close = c == '{' ? p.find('}', i) : i;
       i = close == std::string_view::npos ? p.size() : close + 1;
       continue;
     }
     commit();
     // An alternative of the whole pattern may leave out any character.
-    if (c == '|') return 0;
+    if (c == '|') return {};
     if (c == '\\') {
       if (i + 1 < p.size() && IsPlainLiteral(p[i + 1]) &&
           !std::isalnum(static_cast<uint8_t>(p[i + 1]))) {
         pending = static_cast<uint8_t>(p[i + 1]);
       } else if (i + 1 < p.size() && p[i + 1] == 'Q') {
-        return mask;
+        return facts;
       }
-      i = SkipEscape(p, i);
+      std::size_t next = SkipEscape(p, i);
+      if (i + 1 < p.size() && IsClassEscape(p[i + 1])) {
+        members = ClassMembers(p.substr(i, next - i));
+        pendingClass = MaskBits(members);
+      }
+      i = next;
     } else if (c == '[') {
-      i = SkipClass(p, i);
+      std::size_t next = std::min(p.size(), SkipClass(p, i));
+      members = ClassMembers(p.substr(i, next - i));
+      pendingClass = MaskBits(members);
+      i = next;
     } else if (c == '(') {
       i = SkipGroup(p, i);
     } else {
@@ -225,14 +341,17 @@ uint64_t RequiredCharacters(std::string_view p) {
     }
   }
   commit();
-  return mask;
+  return facts;
 }
+
+}  // namespace
 
 int FirstPatternLine(int first, int last) {
   Chunk& chunk = ScanChunk();
+  PrepareClassRun(compiledFacts.run);
   for (int line = first; line <= last;) {
     chunk.Clear();
-    while (!chunk.text.Full() && (line = NextCandidate(line, last)) <= last) chunk.Add(line++);
+    while (!chunk.text.Full() && (line = NextCandidate(compiledFacts, line, last)) <= last) chunk.Add(line++);
     if (chunk.lines.empty()) break;
     std::size_t at = MatchFrom(*compiled, chunk.text.View(), 0);
     if (at != std::string_view::npos) return chunk.LineAt(at);
@@ -242,9 +361,10 @@ int FirstPatternLine(int first, int last) {
 
 int LastPatternLine(int first, int last) {
   Chunk& chunk = ScanChunk();
+  PrepareClassRun(compiledFacts.run);
   static std::vector<int> candidates;
   candidates.clear();
-  for (int line = first; (line = NextCandidate(line, last)) <= last; ++line) {
+  for (int line = first; (line = NextCandidate(compiledFacts, line, last)) <= last; ++line) {
     candidates.push_back(line);
   }
   // Lines put in from the last one down: the first match is in the last line that has one.
@@ -259,10 +379,13 @@ int LastPatternLine(int first, int last) {
 
 int64_t CountPatternMatches(int first, int last) {
   Chunk& chunk = ScanChunk();
+  PrepareClassRun(markedFacts.run);
   int64_t n = 0;
   for (int line = first; line <= last;) {
     chunk.Clear();
-    while (!chunk.text.Full() && (line = NextCandidate(line, last)) <= last) chunk.Add(line++);
+    while (!chunk.text.Full() && (line = NextCandidate(markedFacts, line, last)) <= last) {
+      chunk.Add(line++);
+    }
     if (chunk.lines.empty()) break;
     n += CountIn(*marked, chunk.text.View());
   }

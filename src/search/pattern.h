@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "search/match_span.h"
+#include "search/upper_line.h"
 
 namespace tome {
 
@@ -26,6 +27,9 @@ bool HasCapital(std::string_view pattern);
 // The characters every match must hold, as CharacterMask gives them for the
 // upper-cased text; fewer (0: none known) when the pattern does not tell.
 uint64_t RequiredCharacters(std::string_view pattern);
+// What the CharacterMask of a line with a match holds: RequiredCharacters,
+// and a character of each class every match must hold ("[0-9]{2}", "\d").
+LineNeeds PatternLineNeeds(std::string_view pattern);
 
 // The first line of first..last with a match, or 0.
 int FirstPatternLine(int first, int last);

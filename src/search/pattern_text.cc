@@ -1,5 +1,6 @@
 #include "search/pattern_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <span>
@@ -53,7 +54,64 @@ std::size_t CutToCharacters(const char* text, std::size_t start, std::size_t end
   return end;
 }
 
+ClassRun::Step StepOf(std::string_view cp437, const ClassRun& run) {
+  ClassRun::Step s;
+  std::size_t n = cp437.size(), lead = 0, tail = 0, row = 0, best = 0;
+  while (lead < n && run.member[static_cast<uint8_t>(cp437[lead])]) ++lead;
+  while (tail < n && run.member[static_cast<uint8_t>(cp437[n - 1 - tail])]) ++tail;
+  for (char c : cp437) {
+    row = run.member[static_cast<uint8_t>(c)] ? row + 1 : 0;
+    best = std::max(best, row);
+  }
+  s.lead = static_cast<uint8_t>(lead);
+  s.tail = static_cast<uint8_t>(tail);
+  s.best = static_cast<uint8_t>(best);
+  s.whole = lead == n;
+  return s;
+}
+
 }  // namespace
+
+void PrepareClassRun(ClassRun& run) {
+  if (run.length == 0) return;
+  for (int c = 0; c < 256; ++c) {
+    char byte = static_cast<char>(c);
+    run.plain[c] = StepOf(IsColourCode(static_cast<uint8_t>(c)) ? std::string_view()
+                          : c == 9                               ? std::string_view("        ")
+                                                                 : std::string_view(&byte, 1),
+                          run);
+  }
+  run.packed = run.plain;
+  for (int k = 0; k < DictionaryEntries; ++k) run.packed[127 + k] = StepOf(DictionaryEntry(k), run);
+}
+
+bool MayHoldRun(unsigned line, const ClassRun& run) {
+  if (line == 0 || line > static_cast<unsigned>(LineCount)) return false;
+  std::span<const uint8_t> bytes = StoreBytesFrom(LineStart(line));
+  uint8_t first = bytes.empty() ? LineEnd : bytes[0];
+  if (first == 0 || first == 27) return true;
+  const std::array<ClassRun::Step, 256>* steps = &run.plain;
+  if (PackedText()) {
+    if (first == 1) {
+      bytes = bytes.subspan(1);
+    } else {
+      steps = &run.packed;
+    }
+  }
+  // A row of the class grows over whole bytes, and starts again from the tail of any other.
+  int row = 0;
+  for (uint8_t b : bytes) {
+    if (b == LineEnd) break;
+    ClassRun::Step s = (*steps)[b];
+    if (s.whole) {
+      row += s.lead;
+      continue;
+    }
+    if (row + s.lead >= run.length || s.best >= run.length) return true;
+    row = s.tail;
+  }
+  return row >= run.length;
+}
 
 void PreparePatternText() {
   for (int c = 0; c < 256; ++c) {

@@ -5,7 +5,9 @@
 // Byte 10 stands for its glyph too: a line end in this text ends a line.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +30,26 @@ struct PatternText {
 void PreparePatternText();
 // Appends line's text, up to 255 characters, to out, which is not Full().
 void AppendPatternText(unsigned line, PatternText& out);
+// Characters of one class that every match holds `length` of in a row
+// ("[0-9]{7}"), for passing over lines without such a row unread.
+struct ClassRun {
+  int length = 0;  // 0: none
+  std::array<bool, 256> member{};  // by code page 437 character
+  // What each byte of a line gives: the class characters its text starts and
+  // ends with, the longest row inside it, and whether it is all of the class
+  // (a colour code, which gives no text, is).
+  struct Step {
+    uint8_t lead = 0, tail = 0, best = 0;
+    bool whole = false;
+  };
+  std::array<Step, 256> plain{}, packed{};
+};
+
+// Fills run's steps for the book now loaded; before a scan.
+void PrepareClassRun(ClassRun& run);
+// Whether line's text may hold run.length characters of run's class in a row
+// (a cell line always may).
+bool MayHoldRun(unsigned line, const ClassRun& run);
 // Code page 437 text as pattern text.
 std::string PatternTextOf(std::string_view cp437);
 // Characters of pattern text before byte offset `at`.

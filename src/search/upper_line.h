@@ -18,12 +18,31 @@ struct UpperLineBuffer {
 // mask lacks one of the bits of a needle's mask cannot hold the needle.
 uint64_t CharacterMask(std::string_view s);
 
+// What a line's CharacterMask must hold to be worth a close look: every bit
+// of `all`, and some bit of each of any[0..anyCount) (the characters one
+// class of a pattern matches).
+struct LineNeeds {
+  static constexpr int MaxAny = 4;
+  uint64_t all = 0;
+  uint64_t any[MaxAny] = {};
+  int anyCount = 0;
+
+  bool None() const { return all == 0 && anyCount == 0; }
+  bool MetBy(uint64_t mask) const {
+    bool met = (mask & all) == all;
+    for (int i = 0; i < anyCount; ++i) met = met && (mask & any[i]) != 0;
+    return met;
+  }
+};
+
 // Takes in the dictionary of the book now loaded; before a scan.
 void PrepareUpperLines();
 // The first line from `from` to `to` that may hold a text of needleMask
 // (a cell line always may), or to + 1 when none can. Lines are not written
 // out for this, only looked through.
 int FirstCandidateLine(int from, int to, uint64_t needleMask);
+// The same for a line that meets needs.
+int FirstCandidateLine(int from, int to, const LineNeeds& needs);
 // Line's text upper-cased, in buffer; empty for a line outside the book.
 std::string_view UpperLineText(unsigned line, UpperLineBuffer& buffer);
 
