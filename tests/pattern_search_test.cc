@@ -108,6 +108,17 @@ TEST(PatternSearch, MatchesTheTextTheSearchOfFSees) {
       {"a row in either case", {"x", "ABCDEFG"}, "[a-g]{7}", 2},
       {"a tab gives a row of blanks", {"a b", "a\tb"}, "a\\s{8}b", 2},
       {"a row in a cell line", {"x", EncodeCellLine({{0x1E, '1', 3}}, true)}, "[0-9]{3}", 2},
+      {"a row far into a long line, at every place in sixteen bytes",
+       {"x", "words and more words, on and on, then 1234567 at last"},
+       "[0-9]{7}",
+       2},
+      {"", {"x", "abcdefghijklmnop1234567"}, "[0-9]{7}", 2},
+      {"", {"x", "abcdefghijklmno1234567"}, "[0-9]{7}", 2},
+      {"", {"x", "abcdefghijklmnopqrstuvwxyzabcdef123456", "7"}, "[0-9]{7}", 0},
+      {"a row after a shorter one", {"x", "1 12 ab 123 1234567"}, "[0-9]{7}", 2},
+      {"", {"x", "abcdef1 1234567"}, "[0-9]{7}", 2},
+      {"a row that starts the line", {"x", "1234567 and words on"}, "[0-9]{7}", 2},
+      {"", {"x", "words on and 12345678"}, "[0-9]{7}", 2},
       {"classes only, each needed", {"abc", "123", "abc 123"}, "[a-z]\\s[0-9]", 3},
   };
   for (const Case& c : cases) {

@@ -61,14 +61,18 @@ Chunk& ScanChunk() {
 }
 
 // The next line from `line` to `last` that may hold a match.
+bool HoldsRun(std::span<const uint8_t> stored, const void* run) {
+  return MayHoldRun(stored, *static_cast<const ClassRun*>(run));
+}
+
 int NextCandidate(const PatternFacts& f, int line, int last) {
   if (f.needs.None()) return line;
-  for (;; ++line) {
-    line = FirstCandidateLine(line, last, f.needs);
-    if (line > last || f.run.length == 0 || MayHoldRun(static_cast<unsigned>(line), f.run)) {
-      return line;
-    }
+  LineNeeds needs = f.needs;
+  if (f.run.length) {
+    needs.check = HoldsRun;
+    needs.context = &f.run;
   }
+  return FirstCandidateLine(line, last, needs);
 }
 
 // The first match of re in text from byte `from`, as the offset it starts at; npos when none.

@@ -70,6 +70,57 @@ ClassRun::Step StepOf(std::string_view cp437, const ClassRun& run) {
   return s;
 }
 
+bool IsBreak(const ClassRun::Step& s) {
+  return !s.whole && s.lead == 0 && s.tail == 0 && s.best == 0;
+}
+
+int StrideOf(const std::array<ClassRun::Step, 256>& steps, int length) {
+  int most = 0;
+  for (const ClassRun::Step& s : steps) most = std::max({most, +s.lead, +s.tail, +s.best});
+  return most == 0 ? 0 : (length + most - 1) / most;
+}
+
+// Whether bytes p..end, the byte before them giving no character of the
+// class, hold the row: it grows over whole bytes, and starts again from the
+// tail of any other.
+bool HoldsRowIn(const uint8_t* p, const uint8_t* end, const ClassRun& run,
+                const std::array<ClassRun::Step, 256>& steps) {
+  int row = 0;
+  for (; p < end; ++p) {
+    ClassRun::Step s = steps[*p];
+    if (s.whole) {
+      row += s.lead;
+      continue;
+    }
+    if (row + s.lead >= run.length || s.best >= run.length) return true;
+    row = s.tail;
+  }
+  return row >= run.length;
+}
+
+// Whether the line from p to its end at `end` may hold the row. A row takes
+// `stride` bytes in a row that are no breaks, so one of every stride-th byte
+// from where a break ends: only the bytes around such a one are read.
+bool MayHoldRowIn(const uint8_t* p, const uint8_t* end, const ClassRun& run,
+                  const std::array<ClassRun::Step, 256>& steps,
+                  const std::array<bool, 256>& breaks, int stride) {
+  if (stride == 0) return false;
+  for (const uint8_t* q = p + stride - 1; q < end;) {
+    if (breaks[*q]) {
+      q += stride;
+      continue;
+    }
+    const uint8_t* from = q;
+    while (from > p && !breaks[from[-1]]) --from;
+    const uint8_t* to = q + 1;
+    while (to < end && !breaks[*to]) ++to;
+    if (HoldsRowIn(from, to, run, steps)) return true;
+    // Past the break at `to`.
+    q = to + stride;
+  }
+  return false;
+}
+
 }  // namespace
 
 void PrepareClassRun(ClassRun& run) {
@@ -83,34 +134,31 @@ void PrepareClassRun(ClassRun& run) {
   }
   run.packed = run.plain;
   for (int k = 0; k < DictionaryEntries; ++k) run.packed[127 + k] = StepOf(DictionaryEntry(k), run);
+  run.plainStride = StrideOf(run.plain, run.length);
+  run.packedStride = StrideOf(run.packed, run.length);
+  for (int c = 0; c < 256; ++c) {
+    run.plainBreaks[c] = IsBreak(run.plain[c]);
+    run.packedBreaks[c] = IsBreak(run.packed[c]);
+  }
 }
 
-bool MayHoldRun(unsigned line, const ClassRun& run) {
-  if (line == 0 || line > static_cast<unsigned>(LineCount)) return false;
-  std::span<const uint8_t> bytes = StoreBytesFrom(LineStart(line));
-  uint8_t first = bytes.empty() ? LineEnd : bytes[0];
+bool MayHoldRun(std::span<const uint8_t> bytes, const ClassRun& run) {
+  if (bytes.empty()) return false;
+  uint8_t first = bytes[0];
   if (first == 0 || first == 27) return true;
   const std::array<ClassRun::Step, 256>* steps = &run.plain;
+  const std::array<bool, 256>* breaks = &run.plainBreaks;
+  int stride = run.plainStride;
   if (PackedText()) {
     if (first == 1) {
       bytes = bytes.subspan(1);
     } else {
       steps = &run.packed;
+      breaks = &run.packedBreaks;
+      stride = run.packedStride;
     }
   }
-  // A row of the class grows over whole bytes, and starts again from the tail of any other.
-  int row = 0;
-  for (uint8_t b : bytes) {
-    if (b == LineEnd) break;
-    ClassRun::Step s = (*steps)[b];
-    if (s.whole) {
-      row += s.lead;
-      continue;
-    }
-    if (row + s.lead >= run.length || s.best >= run.length) return true;
-    row = s.tail;
-  }
-  return row >= run.length;
+  return MayHoldRowIn(bytes.data(), bytes.data() + bytes.size(), run, *steps, *breaks, stride);
 }
 
 void PreparePatternText() {

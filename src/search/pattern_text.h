@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -43,13 +44,18 @@ struct ClassRun {
     bool whole = false;
   };
   std::array<Step, 256> plain{}, packed{};
+  // A row holds one byte of every `stride` in a row, as no byte gives more
+  // than so many of the class (0: the class is in no byte).
+  int plainStride = 0, packedStride = 0;
+  // The bytes that give no character of the class and are not all of it.
+  std::array<bool, 256> plainBreaks{}, packedBreaks{};
 };
 
 // Fills run's steps for the book now loaded; before a scan.
 void PrepareClassRun(ClassRun& run);
-// Whether line's text may hold run.length characters of run's class in a row
-// (a cell line always may).
-bool MayHoldRun(unsigned line, const ClassRun& run);
+// Whether the text of a line stored as `stored` (to its line end, left out)
+// may hold run.length characters of run's class in a row; a cell line always may.
+bool MayHoldRun(std::span<const uint8_t> stored, const ClassRun& run);
 // Code page 437 text as pattern text.
 std::string PatternTextOf(std::string_view cp437);
 // Characters of pattern text before byte offset `at`.

@@ -261,7 +261,7 @@ bool SiftRun(int first, int last, const LineNeeds& needs, const MaskTable& masks
     uint8_t b = *p;
     acc |= masks[b];
     if (b != LineEnd) continue;
-    if (needs.MetBy(acc)) {
+    if (needs.MetBy(acc) && (!needs.check || needs.check({lineAt, p}, needs.context))) {
       found = n;
       return StartsAt(n, store, lineAt);
     }
@@ -274,18 +274,21 @@ bool SiftRun(int first, int last, const LineNeeds& needs, const MaskTable& masks
     lineAt = p + 1;
   }
   // The store ends inside line n, which ends there; lines past it are elsewhere.
-  found = needs.MetBy(acc) ? n : last + 1;
+  found = needs.MetBy(acc) && (!needs.check || needs.check({lineAt, p}, needs.context))
+              ? n
+              : last + 1;
   return n == last && StartsAt(n, store, lineAt);
 }
 
 int SiftLineByLine(int first, int last, const LineNeeds& needs, const MaskTable& masks) {
   for (int line = first; line <= last; ++line) {
     uint64_t acc = 0;
-    for (uint8_t b : StoreBytesFrom(LineStart(static_cast<unsigned>(line)))) {
-      if (b == LineEnd) break;
-      acc |= masks[b];
+    std::span<const uint8_t> bytes = StoreBytesFrom(LineStart(static_cast<unsigned>(line)));
+    std::size_t length = 0;
+    for (; length < bytes.size() && bytes[length] != LineEnd; ++length) acc |= masks[bytes[length]];
+    if (needs.MetBy(acc) && (!needs.check || needs.check(bytes.first(length), needs.context))) {
+      return line;
     }
-    if (needs.MetBy(acc)) return line;
   }
   return last + 1;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace tome {
@@ -26,8 +27,12 @@ struct LineNeeds {
   uint64_t all = 0;
   uint64_t any[MaxAny] = {};
   int anyCount = 0;
+  // A closer look at the stored bytes of a line the masks let through (to
+  // its line end, left out): false passes over it. None when null.
+  bool (*check)(std::span<const uint8_t> stored, const void* context) = nullptr;
+  const void* context = nullptr;
 
-  bool None() const { return all == 0 && anyCount == 0; }
+  bool None() const { return all == 0 && anyCount == 0 && check == nullptr; }
   bool MetBy(uint64_t mask) const {
     bool met = (mask & all) == all;
     for (int i = 0; i < anyCount; ++i) met = met && (mask & any[i]) != 0;
