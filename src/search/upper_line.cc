@@ -57,58 +57,30 @@ void FillMasks(MaskTable& masks, const ExpansionTable& bytes) {
 // Lines sifted in one pass over their store.
 constexpr int RunLines = 1024;
 
-// The bytes that may give a line one character the text sought needs (one
-// of its characters' bits, or some bit of one of its classes), the set fewest
-// bytes give: a line with none of them cannot hold the text, so the sifting
-// passes over sixteen bytes at a time while none is there. The set is kept as
-// ranges of byte values, each tested as one unsigned compare.
+// The bytes that may give a line one character class of the text sought,
+// the class fewest bytes give: a line with none of them cannot hold the text,
+// so the sifting passes over sixteen bytes at a time while none is there.
 using Bytes16 = uint8_t __attribute__((vector_size(16)));
 
 struct Probe {
-  static constexpr int MaxRanges = 12;
-  Bytes16 low[MaxRanges];   // each range's first byte sixteen times over
-  Bytes16 span[MaxRanges];  // and its last minus its first
-  int count = 0;            // 0: too many ranges give every set; no probe
+  static constexpr int MaxBytes = 12;
+  Bytes16 bytes[MaxBytes];  // each byte sixteen times over
+  int count = 0;            // 0: too many bytes give every class; no probe
 };
 
-// The probe of the last needs sifted for, and what it was made for.
+// The probe of the last text sifted for, and what it was made for.
 struct ProbeCache {
-  LineNeeds needs;
+  uint64_t need = 0;
   const MaskTable* masks = nullptr;
   Probe probe;
 } probeCache;
 
-bool SameNeeds(const LineNeeds& a, const LineNeeds& b) {
-  return a.all == b.all && a.anyCount == b.anyCount &&
-         std::equal(a.any, a.any + a.anyCount, b.any);
-}
-
-// The probe for the bytes whose masks meet `bits`, or one of count 0 when they make too many ranges.
-Probe ProbeOf(uint64_t bits, const MaskTable& masks) {
-  Probe p;
-  for (int c = 0; c < 256;) {
-    if (!(masks[c] & bits)) {
-      ++c;
-      continue;
-    }
-    int last = c;
-    while (last + 1 < 256 && (masks[last + 1] & bits)) ++last;
-    if (p.count == Probe::MaxRanges) return {};
-    p.low[p.count] = Bytes16{} + static_cast<uint8_t>(c);
-    p.span[p.count] = Bytes16{} + static_cast<uint8_t>(last - c);
-    ++p.count;
-    c = last + 1;
-  }
-  return p;
-}
-
-// The probe for needs, chosen on a sample of the text it will sift: each
-// range of bytes that may give its set costs a compare per sixteen bytes,
-// each line that holds one a pass over that line byte by byte.
-const Probe& ProbeFor(const LineNeeds& needs, const MaskTable& masks,
-                      std::span<const uint8_t> text) {
-  if (SameNeeds(probeCache.needs, needs) && probeCache.masks == &masks) return probeCache.probe;
-  probeCache = {needs, &masks, {}};
+// The probe for need, chosen on a sample of the text it will sift: each byte
+// that may give its class costs a compare per sixteen bytes, each line that
+// holds one a pass over that line byte by byte.
+const Probe& ProbeFor(uint64_t need, const MaskTable& masks, std::span<const uint8_t> text) {
+  if (probeCache.need == need && probeCache.masks == &masks) return probeCache.probe;
+  probeCache = {need, &masks, {}};
   // Sixteen pieces of 256 bytes, spread over the text to its store's end.
   constexpr std::size_t Pieces = 16, PieceBytes = 256;
   std::vector<uint8_t> sample;
@@ -117,22 +89,22 @@ const Probe& ProbeFor(const LineNeeds& needs, const MaskTable& masks,
     piece = piece.first(std::min(piece.size(), PieceBytes));
     sample.insert(sample.end(), piece.begin(), piece.end());
   }
-  std::vector<uint64_t> sets;
-  for (int bit = 0; bit < 64; ++bit) {
-    if (needs.all >> bit & 1) sets.push_back(uint64_t{1} << bit);
-  }
-  sets.insert(sets.end(), needs.any, needs.any + needs.anyCount);
   double cheapest = 0;
-  for (uint64_t bits : sets) {
-    Probe p = ProbeOf(bits, masks);
-    if (p.count == 0) continue;
+  for (int bit = 0; bit < 64; ++bit) {
+    if (!(need >> bit & 1)) continue;
+    Probe p;
+    for (int c = 0; c < 256 && p.count <= Probe::MaxBytes; ++c) {
+      if (!(masks[c] >> bit & 1)) continue;
+      if (p.count < Probe::MaxBytes) p.bytes[p.count] = Bytes16{} + static_cast<uint8_t>(c);
+      ++p.count;
+    }
+    if (p.count > Probe::MaxBytes) continue;
     std::size_t hits = 0;
-    for (uint8_t b : sample) hits += (masks[b] & bits) != 0;
-    // Per byte: a line pass of about 64 bytes for each hit, a compare per sixteen bytes;
-    // reading every byte costs about one.
+    for (uint8_t b : sample) hits += masks[b] >> bit & 1;
+    // Per byte: a line pass of about 64 bytes for each hit, a compare per sixteen bytes.
     double cost =
         64.0 * static_cast<double>(hits) / static_cast<double>(sample.size() + 1) + p.count / 16.0;
-    if (cost < 1.0 && (probeCache.probe.count == 0 || cost < cheapest)) {
+    if (probeCache.probe.count == 0 || cost < cheapest) {
       cheapest = cost;
       probeCache.probe = p;
     }
@@ -147,10 +119,8 @@ void BytesEqual(Bytes16 v, uint8_t c, uint64_t (&out)[2]) {
 }
 
 bool HasProbeByte(Bytes16 v, Bytes16 w, const Probe& probe) {
-  Bytes16 any = ((v - probe.low[0]) <= probe.span[0]) | ((w - probe.low[0]) <= probe.span[0]);
-  for (int i = 1; i < probe.count; ++i) {
-    any |= ((v - probe.low[i]) <= probe.span[i]) | ((w - probe.low[i]) <= probe.span[i]);
-  }
+  Bytes16 any = (v == probe.bytes[0]) | (w == probe.bytes[0]);
+  for (int i = 1; i < probe.count; ++i) any |= (v == probe.bytes[i]) | (w == probe.bytes[i]);
   uint64_t words[2];
   std::memcpy(words, &any, sizeof words);
   return (words[0] | words[1]) != 0;
@@ -242,7 +212,7 @@ bool SiftRun(int first, int last, const LineNeeds& needs, const MaskTable& masks
   const uint8_t* lineAt = p;
   int n = first;
   uint64_t acc = 0;
-  const Probe& probe = ProbeFor(needs, masks, bytes);
+  const Probe& probe = ProbeFor(needs.all, masks, bytes);
   // Byte by byte from here to a line end at or past readUntil; then on by probe.
   const uint8_t* readUntil = probe.count ? p : end;
   for (; p < end; ++p) {
