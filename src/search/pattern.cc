@@ -60,11 +60,11 @@ Chunk& ScanChunk() {
   return chunk;
 }
 
-// The next line from `line` to `last` that may hold a match.
 bool HoldsRun(std::span<const uint8_t> stored, const void* run) {
   return MayHoldRun(stored, *static_cast<const ClassRun*>(run));
 }
 
+// The next line from `line` to `last` that may hold a match.
 int NextCandidate(const PatternFacts& f, int line, int last) {
   if (f.needs.None()) return line;
   LineNeeds needs = f.needs;
