@@ -1,12 +1,12 @@
 #include "tomec/html_document.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "tomec/parser_arena.h"
 
 namespace tome {
 
@@ -233,68 +233,19 @@ std::string CloseEmptyElements(std::string_view xhtml) {
   return out;
 }
 
-// Gumbo asks its allocator for memory and never checks the answer. Here the
-// allocator counts what the parser holds and, past the budget or when the
-// system has no more, jumps back out of the parse. Every block is on the
-// arena's ring, so that all of it goes back at once, without gumbo's own
-// release, which recurses once for each level of nesting.
-struct ParsedHtml::Arena {
-  struct Block {
-    Block* prev;
-    Block* next;
-  };
-  static_assert(sizeof(Block) % alignof(std::max_align_t) == 0);
-
-  Block ring{&ring, &ring};
-  std::size_t held = 0;
-  std::size_t budget = 0;
-  bool guarded = false;
-  bool exhausted = false;
-  std::jmp_buf out;
-
-  static std::size_t Size(Block* b) { return malloc_usable_size(b) + sizeof(std::size_t); }
-  void FreeAll() {
-    while (ring.next != &ring) {
-      Block* b = ring.next;
-      ring.next = b->next;
-      std::free(b);
-    }
-    ring.prev = &ring;
-    held = 0;
-  }
-};
+// Gumbo asks its allocator for memory and never checks the answer; and its
+// own release recurses once for each level of nesting, which the arena's
+// release of everything at once spares.
+struct ParsedHtml::Arena : ParserArena {};
 
 namespace {
 
-void* Allocate(void* userdata, std::size_t size) {
-  auto& a = *static_cast<ParsedHtml::Arena*>(userdata);
-  using Block = ParsedHtml::Arena::Block;
-  std::size_t bytes = size + sizeof(Block);
-  if (size > a.budget || a.held > a.budget - size) {
-    if (a.guarded) std::longjmp(a.out, 1);
-    return nullptr;
-  }
-  auto* b = static_cast<Block*>(std::malloc(bytes));
-  if (!b) {
-    a.exhausted = true;
-    std::longjmp(a.out, 1);
-  }
-  b->prev = &a.ring;
-  b->next = a.ring.next;
-  a.ring.next->prev = b;
-  a.ring.next = b;
-  a.held += ParsedHtml::Arena::Size(b);
-  return b + 1;
+void* Allocate(void* arena, std::size_t size) {
+  return static_cast<ParsedHtml::Arena*>(arena)->Allocate(1, size);
 }
 
-void Release(void* userdata, void* p) {
-  if (!p) return;
-  auto& a = *static_cast<ParsedHtml::Arena*>(userdata);
-  auto* b = static_cast<ParsedHtml::Arena::Block*>(p) - 1;
-  b->prev->next = b->next;
-  b->next->prev = b->prev;
-  a.held -= ParsedHtml::Arena::Size(b);
-  std::free(b);
+void Release(void* arena, void* p) {
+  static_cast<ParsedHtml::Arena*>(arena)->Release(p);
 }
 
 // Alone in a function of its own, so that nothing with a destructor lives
@@ -335,6 +286,7 @@ ParsedHtml::ParsedHtml(std::string_view html, bool xhtml, const HtmlLimits& limi
   arena_->budget = limits.parserBytes;
   output_ = ParseGuarded(*arena_, text_);
   if (output_) return;
+  arena_->guarded = false;
   arena_->FreeAll();
   failure_ = arena_->exhausted ? "the system ran out of memory while the markup was parsed"
                                : "the markup needs more memory than tomec gives its parser (" +

@@ -3,7 +3,6 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <array>
@@ -11,6 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <unordered_map>
+
+#include "tomec/parser_arena.h"
 
 namespace tome {
 
@@ -552,104 +553,29 @@ bool WithinMarkdownLimits(std::string_view markdown, const MarkdownLimits& limit
 
 // --- The parser's memory --------------------------------------------------
 
-// Cmark aborts the program when an allocation fails. Its allocator here
-// counts what the parser holds and, past the budget or when the system has no
-// more, jumps back out of the parse instead of returning. The jump passes
-// only cmark's C frames and this file's allocation functions, none of which
-// owns anything but memory from this arena; every block is on the arena's
-// list, so all of it goes back at once.
-struct ParsedMarkdown::Arena {
-  struct Block {
-    Block* prev;
-    Block* next;
-  };
-  static_assert(sizeof(Block) % alignof(std::max_align_t) == 0);
-
-  Block ring{&ring, &ring};
-  std::size_t held = 0;
-  std::size_t budget = 0;
-  bool guarded = false;    // a failure jumps to `out`
-  bool reading = false;    // the lines are in; the parser reads what they hold
-  bool exhausted = false;  // the system had no more, whatever the budget
+// Cmark aborts the program when an allocation fails; its allocator here is a
+// parser arena, whose jump passes only cmark's C frames and the arena's
+// functions, none of which owns anything but the arena's memory.
+struct ParsedMarkdown::Arena : ParserArena {
+  bool reading = false;  // the lines are in; the parser reads what they hold
   cmark_parser* parser = nullptr;
   Arena* enclosing = nullptr;
-  std::jmp_buf out;
-
-  // What a block takes from the system, malloc's own header included.
-  static std::size_t Size(Block* b) { return malloc_usable_size(b) + sizeof(std::size_t); }
-  void Link(Block* b) {
-    b->prev = &ring;
-    b->next = ring.next;
-    ring.next->prev = b;
-    ring.next = b;
-    held += Size(b);
-  }
-  void Unlink(Block* b) {
-    b->prev->next = b->next;
-    b->next->prev = b->prev;
-    held -= Size(b);
-  }
-  void FreeAll() {
-    while (ring.next != &ring) {
-      Block* b = ring.next;
-      Unlink(b);
-      std::free(b);
-    }
-  }
 };
 
 namespace {
-
-using Block = ParsedMarkdown::Arena::Block;
 
 // The arena of the parse on this thread (one at a time): cmark's allocator
 // takes no context.
 thread_local ParsedMarkdown::Arena* current = nullptr;
 
-// Only what the parse itself asks for is bounded and may jump.
-void* Fail(ParsedMarkdown::Arena& a, bool system) {
-  if (!a.guarded) return nullptr;
-  a.exhausted = system;
-  std::longjmp(a.out, 1);
-}
-
-bool Fits(const ParsedMarkdown::Arena& a, std::size_t more) {
-  return !a.guarded || (more <= a.budget && a.held <= a.budget - more);
-}
-
 void* Allocate(std::size_t count, std::size_t size) {
-  ParsedMarkdown::Arena& a = *current;
-  if (size != 0 && count > (SIZE_MAX - sizeof(Block)) / size) return Fail(a, false);
-  std::size_t bytes = count * size + sizeof(Block);
-  if (!Fits(a, bytes)) return Fail(a, false);
-  auto* b = static_cast<Block*>(std::calloc(1, bytes));
-  if (!b) return Fail(a, true);
-  a.Link(b);
-  return b + 1;
+  return current->Allocate(count, size);
 }
-
 void* Reallocate(void* p, std::size_t size) {
-  if (!p) return Allocate(1, size);
-  ParsedMarkdown::Arena& a = *current;
-  Block* b = static_cast<Block*>(p) - 1;
-  if (size > SIZE_MAX - sizeof(Block)) return Fail(a, false);
-  std::size_t bytes = size + sizeof(Block), had = ParsedMarkdown::Arena::Size(b);
-  if (bytes > had && !Fits(a, bytes - had)) return Fail(a, false);
-  a.Unlink(b);
-  auto* moved = static_cast<Block*>(std::realloc(b, bytes));
-  if (!moved) {
-    a.Link(b);
-    return Fail(a, true);
-  }
-  a.Link(moved);
-  return moved + 1;
+  return current->Reallocate(p, size);
 }
-
 void Release(void* p) {
-  if (!p) return;
-  Block* b = static_cast<Block*>(p) - 1;
-  current->Unlink(b);
-  std::free(b);
+  current->Release(p);
 }
 
 cmark_mem Memory = {Allocate, Reallocate, Release};
