@@ -21,18 +21,18 @@ void Blank(Cell* cells) {
   }
 }
 
-// Blanked in place before main, as the machine blanks it again when it
-// starts: a constant image of a blank screen would take 40 KB of every
-// reader's file, and a blank screen made elsewhere and copied would touch
-// twice the memory. The union keeps the cells from being constructed, a byte
-// store at a time, before they are blanked.
-union BlankedAtStart {
-  BlankedAtStart() { Blank(cells.data()); }
-  ~BlankedAtStart() {}
+// Left as the loader zeroes it until the machine blanks it when it starts,
+// which every run does before anything reads it: a constant image of a blank
+// screen would take 40 KB of every reader's file, and blanking it before main
+// as well would do the work twice. The union keeps the cells from being
+// constructed, a byte store at a time.
+union UnconstructedCells {
+  constexpr UnconstructedCells() {}
+  ~UnconstructedCells() {}
   std::array<Cell, ScreenCellCount> cells;
 };
 
-BlankedAtStart screen;
+UnconstructedCells screen;
 
 }  // namespace
 
