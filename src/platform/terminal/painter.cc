@@ -571,8 +571,17 @@ Painter::Rewrite Painter::ChooseRewrite(int row, int from, int to) const {
       if (!Shows(next, r.target[col])) return Rewrite::None;
     }
   }
+  // The move to the change is the one made when nothing is rewritten, so it is
+  // the one asked first; the move back to `from` only when the cells alone do
+  // not lose.
+  std::optional<std::size_t> toChange;
+  if (bytes > writer_.ShortestMove()) {
+    toChange = writer_.MoveCost(row, to);
+    if (bytes > *toChange) return Rewrite::None;
+  }
   bytes += writer_.MoveCost(row, from);
-  if (bytes > writer_.ShortestMove() && bytes > writer_.MoveCost(row, to)) return Rewrite::None;
+  if (bytes > writer_.ShortestMove() && bytes > (toChange ? *toChange : writer_.MoveCost(row, to)))
+    return Rewrite::None;
   return inPen ? Rewrite::InPen : Rewrite::InPenOfChange;
 }
 
