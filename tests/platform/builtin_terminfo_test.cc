@@ -53,7 +53,7 @@ TEST(BuiltInTerminfo, ServesAsTheSessionsWithNoTerminfoFolder) {
   ScopedEnv terminfo("TERMINFO", "/nonexistent");
   ScopedEnv folders("TERMINFO_DIRS", "/nonexistent");
   ScopedEnv home("HOME", "/nonexistent");
-  ASSERT_TRUE(SetUpTerminfo(BuiltInTerminalName, STDERR_FILENO));
+  ASSERT_TRUE(SetUpTerminfo(BuiltInTerminalName));
   EXPECT_EQ(TerminfoString("cup"), "\x1b[%i%p1%d;%p2%dH");
   EXPECT_EQ(TerminfoString("smkx"), "\x1b[?1h\x1b=");
   EXPECT_EQ(TerminfoNumber("colors"), 8);

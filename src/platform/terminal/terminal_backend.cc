@@ -56,6 +56,16 @@ std::optional<TerminalSize> QuerySize(int fd) {
   return TerminalSize{ws.ws_col, ws.ws_row};
 }
 
+// The size of a terminal that tells none, as curses has it: $COLUMNS and
+// $LINES where they are numbers, else the entry's.
+int SizeByDefault(const char* variable, const char* capability) {
+  const char* text = std::getenv(variable);
+  char* end = nullptr;
+  long value = text != nullptr ? std::strtol(text, &end, 0) : 0;
+  bool given = value > 0 && value <= 100000 && end != text && *end == '\0';
+  return std::max(given ? static_cast<int>(value) : TerminfoNumber(capability), 1);
+}
+
 // A terminal that has gone away takes nothing more; the reader learns of it as
 // a hang-up.
 void WriteAll(int fd, std::string_view bytes) {
@@ -79,8 +89,7 @@ class TerminalBackend final : public Backend {
       : input_(input), output_(output), ownsInput_(ownsInput) {
     // The description read here serves the session too. No description of
     // $TERM, or no TERM: ours serves any ANSI terminal.
-    terminfoSetUp_ = SetUpTerminfo(nullptr, fileno(output)) ||
-                     SetUpTerminfo(BuiltInTerminalName, fileno(output));
+    terminfoSetUp_ = SetUpTerminfo(nullptr) || SetUpTerminfo(BuiltInTerminalName);
     colourCount_ = terminfoSetUp_ ? std::max(TerminfoNumber("colors"), 0) : 0;
     InstallSignalHandlers();
     // Whatever way the process ends, std::exit included, the terminal comes back.
@@ -334,7 +343,7 @@ class TerminalBackend final : public Backend {
     hyperlinks_ = SendsHyperlinks(HyperlinkFactsFromEnvironment(!TerminfoString("Hls").empty()));
     leaveScreen_ = TerminfoString("rmcup");
     startOfSession_ = strings.enterScreen + keypadOn_;
-    defaultSize_ = {std::max(TerminfoNumber("cols"), 1), std::max(TerminfoNumber("lines"), 1)};
+    defaultSize_ = {SizeByDefault("COLUMNS", "cols"), SizeByDefault("LINES", "lines")};
     painter_.emplace(std::move(strings));
     SetRawModes();
     SetUpKeys(fileno(input_));
@@ -373,7 +382,7 @@ class TerminalBackend final : public Backend {
   void ApplyTerminalSize() {
     const int columnsBefore = columns_;
     const int linesBefore = lines_;
-    // A terminal that does not tell its size is as big as terminfo says.
+    // A terminal that does not tell its size is as big as curses would say.
     TerminalSize size = QuerySize(fileno(output_))
                             .value_or(columns_ > 0 ? TerminalSize{columns_, lines_} : defaultSize_);
     columns_ = size.columns;

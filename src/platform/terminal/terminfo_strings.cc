@@ -1,22 +1,22 @@
 #include "platform/terminal/terminfo_strings.h"
 
-#include <curses.h>
-#include <term.h>
-#include <unistd.h>
-
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <utility>
 
 #include "platform/terminal/builtin_terminfo.h"
 #include "platform/terminal/capability_expansion.h"
+#include "platform/terminal/terminfo_file.h"
 
 namespace tome {
 
 namespace {
 
-// The capabilities read now are the built-in description's, not curses' cur_term.
-bool BuiltInInUse = false;
+// The description read now: an entry from a terminfo folder, or where there
+// is none, the built-in one.
+std::optional<TerminfoEntry> Session;
+const TerminfoEntry* InUse = nullptr;
 
 // Drops the $<n> delays that vt100-era entries carry: a pseudo-terminal or an
 // emulator needs none, and they would reach the screen as text.
@@ -38,13 +38,20 @@ std::string WithoutPadding(std::string_view s) {
 }
 
 std::string String(const char* name) {
-  const char* s = BuiltInInUse ? BuiltInString(name) : tigetstr(name);
-  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return "";
-  return WithoutPadding(s);
+  const char* s = InUse == nullptr ? BuiltInString(name) : InUse->String(name);
+  return s == nullptr ? "" : WithoutPadding(s);
 }
 
 bool Flag(const char* name) {
-  return BuiltInInUse ? BuiltInFlag(name) : tigetflag(name) > 0;
+  return InUse == nullptr ? BuiltInFlag(name) : InUse->Flag(name);
+}
+
+// The entry of `term`, where one describes it as curses would set it up:
+// curses turns down generic types (unknown, network) and printing terminals.
+std::optional<TerminfoEntry> DescriptionOf(const char* term) {
+  std::optional<TerminfoEntry> entry = FindTerminfoEntry(term);
+  if (entry && (entry->Flag("gn") || entry->Flag("hc"))) return std::nullopt;
+  return entry;
 }
 
 bool IsBuiltIn(const char* term) {
@@ -120,31 +127,27 @@ TerminfoStrings ReadTerminfoStrings() {
 }
 
 std::optional<TerminfoStrings> TerminfoStringsFor(const char* term) {
-  const bool sessionBuiltIn = std::exchange(BuiltInInUse, IsBuiltIn(term));
-  std::optional<TerminfoStrings> strings;
-  if (BuiltInInUse) {
-    strings = ReadTerminfoStrings();
-  } else {
-    TERMINAL* session = cur_term;
-    int error = 0;
-    if (setupterm(term, STDERR_FILENO, &error) == OK) {
-      strings = ReadTerminfoStrings();
-      del_curterm(cur_term);
-    }
-    set_curterm(session);
-  }
-  BuiltInInUse = sessionBuiltIn;
+  std::optional<TerminfoEntry> entry;
+  if (!IsBuiltIn(term) && !(entry = DescriptionOf(term))) return std::nullopt;
+  const TerminfoEntry* session = std::exchange(InUse, entry ? &*entry : nullptr);
+  TerminfoStrings strings = ReadTerminfoStrings();
+  InUse = session;
   return strings;
 }
 
-bool SetUpTerminfo(const char* term, int fd) {
-  BuiltInInUse = IsBuiltIn(term);
-  int error = 0;
-  return BuiltInInUse || setupterm(term, fd, &error) == OK;
+bool SetUpTerminfo(const char* term) {
+  if (term == nullptr) term = std::getenv("TERM");
+  Session.reset();
+  InUse = nullptr;
+  if (IsBuiltIn(term)) return true;
+  Session = DescriptionOf(term);
+  InUse = Session ? &*Session : nullptr;
+  return Session.has_value();
 }
 
 void EndTerminfo() {
-  if (!std::exchange(BuiltInInUse, false) && cur_term != nullptr) del_curterm(cur_term);
+  Session.reset();
+  InUse = nullptr;
 }
 
 std::string TerminfoString(const char* name) {
@@ -152,20 +155,15 @@ std::string TerminfoString(const char* name) {
 }
 
 int TerminfoNumber(const char* name) {
-  return BuiltInInUse ? BuiltInNumber(name) : tigetnum(name);
-}
-
-std::string ExpandByCurses(const std::string& capability, int first, int second) {
-  const char* s = tiparm(capability.c_str(), first, second);
-  return s == nullptr ? std::string() : WithoutPadding(s);
+  return InUse == nullptr ? BuiltInNumber(name) : InUse->Number(name);
 }
 
 std::string Expand(const std::string& capability, int first, int second) {
   if (capability.empty()) return capability;
-  if (std::optional<std::string> expanded = ExpandCapability(capability, first, second)) {
-    return *std::move(expanded);
-  }
-  return ExpandByCurses(capability, first, second);
+  std::string expanded = ExpandCapability(capability, first, second);
+  // A delay can only come of a parameter written as a character.
+  if (expanded.find("$<") != std::string::npos) return WithoutPadding(expanded);
+  return expanded;
 }
 
 }  // namespace tome

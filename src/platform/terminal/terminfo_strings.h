@@ -1,5 +1,5 @@
-// The terminal's own sequences for what a frame does, read from terminfo once
-// per session, with the padding that old terminals ask for left out.
+// The terminal's own sequences for what a frame does, read from its terminfo
+// entry once per session, with the padding that old terminals ask for left out.
 #pragma once
 
 #include <optional>
@@ -53,14 +53,14 @@ struct TerminfoStrings {
   std::string cursorStyle;      // Ss: the DECSCUSR parameter
 };
 
-// The strings of the terminal set up now (setupterm).
+// The strings of the terminal set up now.
 TerminfoStrings ReadTerminfoStrings();
 // The strings of another terminal type, read without disturbing a session.
 std::optional<TerminfoStrings> TerminfoStringsFor(const char* term);
-// Makes the terminal `term` ($TERM when null), on fd, the one whose capabilities
-// are read from now on; false when terminfo does not describe it. The built-in
-// description's name always has one, read without curses.
-bool SetUpTerminfo(const char* term, int fd);
+// Makes the terminal `term` ($TERM when null) the one whose capabilities are
+// read from now on; false when no terminfo entry describes it as curses would
+// take it. The built-in description's name always has one.
+bool SetUpTerminfo(const char* term);
 // Frees what SetUpTerminfo read.
 void EndTerminfo();
 // One string capability of the terminal set up now, without delays; empty if it lacks it.
@@ -69,7 +69,5 @@ std::string TerminfoString(const char* name);
 int TerminfoNumber(const char* name);
 // A parameterized string with its parameters; empty if the terminal lacks it.
 std::string Expand(const std::string& capability, int first, int second = 0);
-// The same through curses, which Expand leaves what it does not do itself to.
-std::string ExpandByCurses(const std::string& capability, int first, int second = 0);
 
 }  // namespace tome
