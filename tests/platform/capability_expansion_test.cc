@@ -1,12 +1,17 @@
-// Parameterized strings expanded without curses say what curses says, on every
-// terminal description this machine has.
+// Parameterized strings expanded without curses say what curses' tiparm says:
+// for each operator, for strings made of them at random, and on every terminal
+// description this machine has.
 #include "platform/terminal/capability_expansion.h"
 
+#include <curses.h>
 #include <gtest/gtest.h>
+#include <term.h>
 
 #include <filesystem>
+#include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +24,14 @@ namespace {
 const std::pair<int, int> Parameters[] = {{0, 0},  {1, 0},   {0, 79},  {7, 8},    {8, 7},
                                           {9, 15}, {15, 16}, {16, 9},  {23, 1},   {79, 24},
                                           {99, 1}, {100, 5}, {231, 0}, {255, 254}};
+
+// tiparm's expansion. Its variables outlive a call; ours live for one
+// expansion, so those the tests set are cleared first.
+std::string Curses(const std::string& capability, int first, int second) {
+  tiparm("%{0}%Pa%{0}%PZ%{0}%PB");
+  const char* s = tiparm(capability.c_str(), first, second, 0, 0, 0, 0, 0, 0, 0);
+  return s == nullptr ? std::string("(null)") : std::string(s);
+}
 
 TEST(ExpandCapability, SaysWhatCursesSaysForEveryOperator) {
   struct Case {
@@ -42,30 +55,100 @@ TEST(ExpandCapability, SaysWhatCursesSaysForEveryOperator) {
       {"%?%p1%{7}%=%t%%%e%?%p1%t-%;%;", "%"},
       {"%d%d%p1", "00"},
       {"plain", "plain"},
+      // printf's flags, widths and precisions, and what printf makes of a flag out of place.
+      {"[%p1%02d|%p1%:-3d|%p2%3.2x|%p1%#o|%p2%#X|%p1% d|%p1%.3d]", "[07|7  | 08|07|0X8| 7|007]"},
+      {"[%p1%{8}%-%:-5d|%p1%{8}%-%05d|%{0}%.0d|%{0}%#.0o|%{0}%#x]", "[-1   |-0001||0|0]"},
+      {"[%p1%1#d|%p1%.#d|%p1%2.3.4d|%p1%10001d]", "[%1#d|%.0#d|7|7]"},
+      // Variables, dynamic and static, and strings: the reader's parameters are numbers.
+      {"%p1%Pa%p2%PZ%gZ%ga%d%d%gq%d", "780"},
+      {"[%'x'%s|%'x'%4s|%'x'%:-3s|%'x'%l%d]", "[|    |   |0]"},
+      // termcap's strings, without %p: two parameters pushed, %i overwriting them.
+      {"\x1b[%d;%dH", "\x1b[7;8H"},
+      {"\x1b[%i%d;%dH", "\x1b[9;8H"},
+      {"%d%i%d", "78"},
+      {"%c%c%c", "\x07\x08\x80"},
+      {"%+%d", "15"},
+      {"%p0%d", "0"},
+      // Malformed: an unknown operator is passed over, a constant ends where its digits do.
+      {"%z%p1%{-7}%+%dX%", "7}7X"},
+      {"%p1%{249}%+%cafter", ""},
   };
   for (const Case& c : cases) {
-    std::optional<std::string> expanded = ExpandCapability(c.capability, 7, 8);
-    ASSERT_TRUE(expanded) << c.capability;
-    EXPECT_EQ(*expanded, c.expected) << c.capability;
+    EXPECT_EQ(ExpandCapability(c.capability, 7, 8), c.expected) << c.capability;
     for (auto [first, second] : Parameters) {
-      EXPECT_EQ(ExpandCapability(c.capability, first, second),
-                ExpandByCurses(c.capability, first, second))
+      EXPECT_EQ(ExpandCapability(c.capability, first, second), Curses(c.capability, first, second))
           << c.capability << " with " << first << ", " << second;
     }
   }
 }
 
-TEST(ExpandCapability, LeavesToCursesWhatItDoesNotDo) {
-  const std::string longer = std::string(200, 'x') + "%p1%d";
-  for (const char* capability :
-       {"%p1%s", "%p1%Pa%ga%d", "%p1%02d", "%p1%:-3d", "\x1b[%i%d;%dH", longer.c_str()}) {
-    EXPECT_EQ(ExpandCapability(capability, 1, 2), std::nullopt) << capability;
+// Whether tiparm's reading of `s` ends at its end, with no % sequence open.
+bool EndsWhole(std::string_view s) {
+  std::size_t at = 0;
+  while (at < s.size()) {
+    if (s[at++] != '%') continue;
+    for (bool minus = false; at < s.size(); ++at) {
+      char c = s[at];
+      if (std::string_view("cdoxXs").find(c) != std::string_view::npos) break;
+      if (c == ':') minus = true;
+      if ((c == '-' && !minus) ||
+          std::string_view(":-.# 0123456789").find(c) == std::string_view::npos) {
+        break;
+      }
+    }
+    if (at >= s.size()) return false;
+    char op = s[at++];
+    if (op == 'p' || op == 'P' || op == 'g') ++at;
+    if (op == '\'') at += 2;
+    if (op == '{') {
+      while (at < s.size() && s[at] >= '0' && s[at] <= '9') ++at;
+      ++at;
+    }
   }
-  EXPECT_EQ(Expand(longer, 1), std::string(200, 'x') + "1");
+  return at == s.size();
 }
 
-// Every terminal description the machine has, and each string the frame
-// expands; the expansion must be native for the common terminals.
+// Strings made of every operator, flag and malformed piece at random. %s and
+// %l follow a constant where the string so far ends whole, as tiparm would
+// take a parameter before them for a string it is not given.
+TEST(ExpandCapability, SaysWhatCursesSaysForStringsMadeAtRandom) {
+  const char* pieces[] = {
+      "x",      ";",      "%%",  "%d",     "%o",   "%x",      "%X",      "%c",    "%p1",  "%p2",
+      "%p3",    "%p0",    "%p",  "%i",     "%{0}", "%{5}",    "%{300}",  "%{12",  "%'a'", "%'a",
+      "%+",     "%-",     "%*",  "%/",     "%m",   "%&",      "%|",      "%^",    "%=",   "%>",
+      "%<",     "%A",     "%O",  "%!",     "%~",   "%?",      "%t",      "%e",    "%;",   "%Pa",
+      "%ga",    "%PB",    "%gB", "%P",     "%g",   "%02d",    "%:-3d",   "%3.2x", "%#x",  "%#o",
+      "% d",    "%.0d",   "%-d", "%:-05X", "%1#d", "%.#x",    "%1.2.3d", "%",     "%z",   "%'a'%5s",
+      "%'a'%s", "%'a'%l", "%5c", "%:",     "%#",   "%{65}%c",
+  };
+  std::mt19937 random(20270102);
+  std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
+  std::uniform_int_distribution<int> length(1, 10);
+  const std::pair<int, int> parameters[] = {{0, 0}, {7, 8}, {255, 1}, {-3, 70000}};
+  for (int n = 0; n < 20000; ++n) {
+    std::string capability;
+    for (int i = length(random); i > 0; --i) {
+      std::string_view next = pieces[piece(random)];
+      if (next.starts_with("%'a'%") && !EndsWhole(capability)) next = "x";
+      capability += next;
+    }
+    for (auto [first, second] : parameters) {
+      ASSERT_EQ(ExpandCapability(capability, first, second), Curses(capability, first, second))
+          << capability << " with " << first << ", " << second;
+    }
+  }
+}
+
+TEST(ExpandCapability, BoundsItsOutput) {
+  const std::string longer = std::string(200, 'x') + "%p1%d";
+  EXPECT_EQ(Expand(longer, 1), std::string(200, 'x') + "1");
+  std::string wide;
+  for (int i = 0; i < 2; ++i) wide += "%p1%8000d";
+  EXPECT_EQ(ExpandCapability(wide, 1, 2).size(), 16000u);
+  EXPECT_EQ(ExpandCapability(wide + "%p1%8000d", 1, 2), "");
+}
+
+// Every terminal description the machine has, and each string the frame expands.
 TEST(ExpandCapability, AgreesWithCursesOnEveryTerminal) {
   std::set<std::string> names;
   for (const char* folder : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
@@ -80,26 +163,19 @@ TEST(ExpandCapability, AgreesWithCursesOnEveryTerminal) {
   for (const std::string& name : names) {
     std::optional<TerminfoStrings> t = TerminfoStringsFor(name.c_str());
     if (!t) continue;
-    bool common = name == "xterm-256color" || name == "linux" || name == "screen" ||
-                  name == "tmux-256color" || name == "vt100";
     for (const std::string* capability :
          {&t->cursorAddress, &t->columnAddress, &t->rowAddress, &t->rightBy, &t->leftBy, &t->downBy,
           &t->upBy, &t->insertLines, &t->deleteLines, &t->scrollForwardBy, &t->scrollReverseBy,
           &t->scrollRegion, &t->foreground, &t->background, &t->cursorStyle}) {
       if (capability->empty()) continue;
       for (auto [first, second] : Parameters) {
-        std::optional<std::string> expanded = ExpandCapability(*capability, first, second);
-        if (!expanded) {
-          EXPECT_FALSE(common) << name << ": " << *capability;
-          break;
-        }
-        EXPECT_EQ(*expanded, ExpandByCurses(*capability, first, second))
+        EXPECT_EQ(ExpandCapability(*capability, first, second), Curses(*capability, first, second))
             << name << ": " << *capability << " with " << first << ", " << second;
         ++compared;
       }
     }
   }
-  EXPECT_GT(compared, 1000u);
+  EXPECT_GT(compared, 100000u);
 }
 
 }  // namespace

@@ -138,8 +138,10 @@ class Output {
     int zeros = f.precision < 0 ? (count == 0 ? 1 : 0) : f.precision - count;
     if (op == 'o' && f.alternate && zeros <= 0 && (count == 0 || *first != '0')) zeros = 1;
     if (zeros < 0) zeros = 0;
-    const char* prefix = op == 'd'   ? (value < 0 ? "-" : f.space ? " " : "")
-                         : op == 'o' ? ""
+    const char* prefix = op == 'd'                       ? (value < 0 ? "-"
+                                                            : f.space ? " "
+                                                                      : "")
+                         : op == 'o'                     ? ""
                          : f.alternate && magnitude != 0 ? (op == 'X' ? "0X" : "0x")
                                                          : "";
     int prefixSize = static_cast<int>(std::string_view(prefix).size());
@@ -263,7 +265,10 @@ std::string ExpandCapability(std::string_view s, int first, int second) {
   std::array<int, 26> dynamicVariables{};
   std::array<int, 26> staticVariables{};
   Stack stack;
+  // Curses reads no more parameters than a termcap string pops: the rest are 0.
   const int termcap = TermcapParameters(s);
+  if (termcap == 0) parameters[0] = 0;
+  if (termcap >= 0 && termcap < 2) parameters[1] = 0;
   for (int n = termcap - 1; n >= 0; --n) stack.Push(parameters[n]);
   bool incremented = false;
   Output out;
@@ -327,12 +332,8 @@ std::string ExpandCapability(std::string_view s, int first, int second) {
           int* variable = name >= 'a' && name <= 'z'   ? &dynamicVariables[name - 'a']
                           : name >= 'A' && name <= 'Z' ? &staticVariables[name - 'A']
                                                        : nullptr;
-          if (op == 'P') {
-            int value = stack.Pop();
-            if (variable != nullptr) *variable = value;
-          } else if (variable != nullptr) {
-            stack.Push(*variable);
-          }
+          if (variable != nullptr && op == 'P') *variable = stack.Pop();
+          if (variable != nullptr && op == 'g') stack.Push(*variable);
         }
         break;
       case '\'':

@@ -57,13 +57,14 @@ std::optional<TerminalSize> QuerySize(int fd) {
 }
 
 // The size of a terminal that tells none, as curses has it: $COLUMNS and
-// $LINES where they are numbers, else the entry's.
-int SizeByDefault(const char* variable, const char* capability) {
+// $LINES where they are numbers, else the entry's, else 80 by 24.
+int SizeByDefault(const char* variable, const char* capability, int otherwise) {
   const char* text = std::getenv(variable);
   char* end = nullptr;
   long value = text != nullptr ? std::strtol(text, &end, 0) : 0;
-  bool given = value > 0 && value <= 100000 && end != text && *end == '\0';
-  return std::max(given ? static_cast<int>(value) : TerminfoNumber(capability), 1);
+  if (value > 0 && value <= 100000 && end != text && *end == '\0') return static_cast<int>(value);
+  int entry = TerminfoNumber(capability);
+  return entry > 0 ? entry : otherwise;
 }
 
 // A terminal that has gone away takes nothing more; the reader learns of it as
@@ -343,7 +344,7 @@ class TerminalBackend final : public Backend {
     hyperlinks_ = SendsHyperlinks(HyperlinkFactsFromEnvironment(!TerminfoString("Hls").empty()));
     leaveScreen_ = TerminfoString("rmcup");
     startOfSession_ = strings.enterScreen + keypadOn_;
-    defaultSize_ = {SizeByDefault("COLUMNS", "cols"), SizeByDefault("LINES", "lines")};
+    defaultSize_ = {SizeByDefault("COLUMNS", "cols", 80), SizeByDefault("LINES", "lines", 24)};
     painter_.emplace(std::move(strings));
     SetRawModes();
     SetUpKeys(fileno(input_));

@@ -30,13 +30,13 @@ struct Standard {
 constexpr Standard StandardFlags[] = {{"am", 1}, {"xenl", 4}, {"gn", 6}, {"hc", 7}, {"bce", 28}};
 constexpr Standard StandardNumbers[] = {{"cols", 0}, {"lines", 2}, {"colors", 13}, {"pairs", 14}};
 constexpr Standard StandardStrings[] = {
-    {"bel", 1},     {"cr", 2},      {"csr", 3},    {"clear", 5},   {"el", 6},     {"hpa", 8},
-    {"cup", 10},    {"cud1", 11},   {"home", 12},  {"civis", 13},  {"cub1", 14},  {"cnorm", 16},
-    {"cuf1", 17},   {"cuu1", 19},   {"dl1", 22},   {"blink", 26},  {"bold", 27},  {"smcup", 28},
-    {"rev", 34},    {"smso", 35},   {"smul", 36},  {"sgr0", 39},   {"rmcup", 40}, {"rmso", 43},
-    {"rmul", 44},   {"il1", 53},    {"rmkx", 88},  {"smkx", 89},   {"dl", 106},   {"cud", 107},
-    {"indn", 109},  {"il", 110},    {"cub", 111},  {"cuf", 112},   {"rin", 113},  {"cuu", 114},
-    {"vpa", 127},   {"ind", 129},   {"ri", 130},   {"setaf", 359}, {"setab", 360},
+    {"bel", 1},    {"cr", 2},    {"csr", 3},   {"clear", 5},   {"el", 6},      {"hpa", 8},
+    {"cup", 10},   {"cud1", 11}, {"home", 12}, {"civis", 13},  {"cub1", 14},   {"cnorm", 16},
+    {"cuf1", 17},  {"cuu1", 19}, {"dl1", 22},  {"blink", 26},  {"bold", 27},   {"smcup", 28},
+    {"rev", 34},   {"smso", 35}, {"smul", 36}, {"sgr0", 39},   {"rmcup", 40},  {"rmso", 43},
+    {"rmul", 44},  {"il1", 53},  {"rmkx", 88}, {"smkx", 89},   {"dl", 106},    {"cud", 107},
+    {"indn", 109}, {"il", 110},  {"cub", 111}, {"cuf", 112},   {"rin", 113},   {"cuu", 114},
+    {"vpa", 127},  {"ind", 129}, {"ri", 130},  {"setaf", 359}, {"setab", 360},
 };
 
 template <std::size_t N>

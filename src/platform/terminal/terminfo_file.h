@@ -39,8 +39,8 @@ class TerminfoEntry {
   // The capabilities of one kind, and where their names are for the extended ones.
   struct Capabilities {
     Section flags, numbers, strings;
-    Section table;  // the strings' bytes
-    Section names;  // extended only: the offsets of the names, flags first
+    Section table;            // the strings' bytes
+    Section names;            // extended only: the offsets of the names, flags first
     std::size_t namesAt = 0;  // in the table, where the names begin
   };
 
