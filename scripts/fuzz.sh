@@ -2,8 +2,9 @@
 # Fuzzes for SECONDS in all, split between five targets: the reader on book
 # images and key scripts, the terminal frame against a model terminal (about
 # a third each), tomec's Markdown layout and the reader's start-up on damaged
-# programs and trailers (a sixth each), and tomec's HTML and EPUB reading (a
-# twelfth, from the reader's share). Builds them
+# programs and trailers (a sixth each), and tomec's HTML and EPUB reading and
+# the backend's terminfo entries and parameterized strings (a twelfth each,
+# from the reader's share). Builds them
 # with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer in
 # build-fuzz/, writes a fresh seed corpus for the reader, and runs each on what
 # earlier runs kept. Exits non-zero when a target fails, leaving the failing
@@ -42,18 +43,25 @@ if ! grep -q '^TOME_FUZZ:BOOL=ON$' "$build/CMakeCache.txt" 2>/dev/null; then
     -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 cmake --build "$build" --target reader_fuzz frame_fuzz markdown_fuzz startup_fuzz html_fuzz \
-  fuzz_seeds
+  terminfo_fuzz fuzz_seeds
 
 rm -rf "$work/seeds" "$work/startup-seeds"
 "$build/fuzz_seeds" "$work/seeds" "$work/startup-seeds"
 mkdir -p "$work/corpus" "$work/crashes"
 
-mkdir -p "$work/frame-corpus" "$work/markdown-corpus" "$work/startup-corpus" "$work/html-corpus"
+mkdir -p "$work/frame-corpus" "$work/markdown-corpus" "$work/startup-corpus" "$work/html-corpus" \
+  "$work/terminfo-corpus" "$work/terminfo-seeds"
+# Entries of both of tic's formats, with extended capabilities and without.
+for entry in x/xterm-256color t/tmux-256color s/screen l/linux v/vt100; do
+  if [ -f "/lib/terminfo/$entry" ]; then cp "/lib/terminfo/$entry" "$work/terminfo-seeds/"; fi
+done
 markdown_seconds=$((seconds / 6 + 1))
 startup_seconds=$((seconds / 6 + 1))
 frame_seconds=$(((seconds - markdown_seconds - startup_seconds) / 2))
 html_seconds=$((seconds / 12 + 1))
-reader_seconds=$((seconds - markdown_seconds - startup_seconds - frame_seconds - html_seconds))
+terminfo_seconds=$((seconds / 12 + 1))
+reader_seconds=$((seconds - markdown_seconds - startup_seconds - frame_seconds - html_seconds -
+  terminfo_seconds))
 
 # Runs a target with its log in fuzz-work/; says in one line what it did, and
 # shows the log's end when it failed.
@@ -91,3 +99,5 @@ run_target startup_fuzz -max_total_time="$startup_seconds" -max_len=4096 \
   -artifact_prefix="$work/crashes/startup-" "$work/startup-corpus" "$work/startup-seeds"
 run_target html_fuzz -max_total_time="$html_seconds" -max_len=8192 \
   -artifact_prefix="$work/crashes/html-" "$work/html-corpus" "$root/fuzz/html_seeds"
+run_target terminfo_fuzz -max_total_time="$terminfo_seconds" -max_len=8192 \
+  -artifact_prefix="$work/crashes/terminfo-" "$work/terminfo-corpus" "$work/terminfo-seeds"

@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cstddef>
+#include <utility>
 
 namespace tome {
 
@@ -24,7 +25,7 @@ class Stack {
   int& operator[](std::size_t place) { return values_[place]; }
 
  private:
-  std::array<int, 20> values_{};
+  std::array<int, 20> values_;
   std::size_t size_ = 0;
 };
 
@@ -42,6 +43,13 @@ struct Format {
   std::size_t unknownAt = 0;
   bool unknown = false;
 };
+
+// Whether a format begins with c; most operations come straight after their %.
+inline bool StartsFormat(char c) {
+  return c <= ':' && (c >= '0' || c == ' ' || c == '#' || c == '.');
+}
+
+constexpr Format Plain;
 
 // Reads the format from `at`, as curses does; returns where its operation is.
 // A second precision or a width past 10,000 leaves the plain operation.
@@ -90,17 +98,23 @@ std::size_t ReadFormat(std::string_view s, std::size_t at, Format& f) {
   return at;
 }
 
-// The expansion as it grows; past MostOutput it is given up.
+// The expansion as it grows, in place while it is short, as a frame's are;
+// past MostOutput it is given up.
 class Output {
  public:
   void Add(char c) {
-    if (text_.size() < MostOutput) {
-      text_ += c;
+    if (!spilled_ && size_ < bytes_.size()) {
+      bytes_[size_++] = c;
     } else {
-      full_ = true;
+      Spill(c);
     }
   }
   void Add(std::string_view s) {
+    if (!spilled_ && s.size() <= bytes_.size() - size_) {
+      std::copy(s.begin(), s.end(), bytes_.data() + size_);
+      size_ += s.size();
+      return;
+    }
     for (char c : s) Add(c);
   }
   void Pad(int count, char c) {
@@ -123,8 +137,18 @@ class Output {
       if (s[at] != ':') Add(s[at]);
     }
   }
-  void AddNumber(int value) { AddNumber(Format{}, value, 'd'); }
+  void AddNumber(int value) { AddNumber(Plain, value, 'd'); }
   // printf's %d, %o, %x and %X of the value under the format.
+  // %d of a number not negative, as every row, column and colour is.
+  void AddDecimal(unsigned value) {
+    char digits[10];
+    char* first = digits + sizeof digits;
+    do {
+      *--first = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    Add(std::string_view(first, static_cast<std::size_t>(digits + sizeof digits - first)));
+  }
   void AddNumber(const Format& f, int value, char op) {
     char digits[12];
     char* end = digits + sizeof digits;
@@ -153,10 +177,26 @@ class Output {
     Add(std::string_view(first, static_cast<std::size_t>(count)));
     if (f.left) Pad(padding, ' ');
   }
-  std::string Take() { return full_ ? std::string() : std::move(text_); }
+  std::string Take() {
+    if (full_) return {};
+    return spilled_ ? std::move(longer_) : std::string(bytes_.data(), size_);
+  }
 
  private:
-  std::string text_;
+  void Spill(char c) {
+    if (!spilled_) longer_.assign(bytes_.data(), size_);
+    spilled_ = true;
+    if (longer_.size() < MostOutput) {
+      longer_ += c;
+    } else {
+      full_ = true;
+    }
+  }
+
+  std::array<char, 64> bytes_;
+  std::size_t size_ = 0;
+  bool spilled_ = false;
+  std::string longer_;
   bool full_ = false;
 };
 
@@ -193,65 +233,66 @@ int TermcapParameters(std::string_view s) {
   };
   std::size_t at = 0;
   while (at < s.size()) {
-    if (s[at] == '%') {
+    if (s[at++] != '%') continue;
+    if (at < s.size() && StartsFormat(s[at])) {
       Format f;
-      at = ReadFormat(s, at + 1, f);
-      switch (at < s.size() ? s[at] : '\0') {
-        case 'd':
-        case 'o':
-        case 'x':
-        case 'X':
-        case 'c':
-          pop();
-          --depth;
-          break;
-        case 'l':
-        case 's':
-        case '!':
-        case '~':
-          pop();
-          break;
-        case 'p':
-          if (++at < s.size() && s[at] >= '0' && s[at] <= '9') {
-            if (s[at] != '0') return -1;
-            ++depth;
-          }
-          break;
-        case 'P':
-          ++at;
-          break;
-        case 'g':
+      at = ReadFormat(s, at, f);
+    }
+    switch (at < s.size() ? s[at] : '\0') {
+      case 'd':
+      case 'o':
+      case 'x':
+      case 'X':
+      case 'c':
+        pop();
+        --depth;
+        break;
+      case 'l':
+      case 's':
+      case '!':
+      case '~':
+        pop();
+        break;
+      case 'p':
+        if (++at < s.size() && s[at] >= '0' && s[at] <= '9') {
+          if (s[at] != '0') return -1;
           ++depth;
-          ++at;
-          break;
-        case '\'':
-          ++depth;
-          at += 2;
-          break;
-        case '{':
-          ++depth;
-          while (++at < s.size() && s[at] >= '0' && s[at] <= '9') {
-          }
-          break;
-        case '+':
-        case '-':
-        case '*':
-        case '/':
-        case 'm':
-        case 'A':
-        case 'O':
-        case '&':
-        case '|':
-        case '^':
-        case '=':
-        case '<':
-        case '>':
-          pop();
-          --depth;
-          break;
-        default:
-          break;
-      }
+        }
+        break;
+      case 'P':
+        ++at;
+        break;
+      case 'g':
+        ++depth;
+        ++at;
+        break;
+      case '\'':
+        ++depth;
+        at += 2;
+        break;
+      case '{':
+        ++depth;
+        while (++at < s.size() && s[at] >= '0' && s[at] <= '9') {
+        }
+        break;
+      case '+':
+      case '-':
+      case '*':
+      case '/':
+      case 'm':
+      case 'A':
+      case 'O':
+      case '&':
+      case '|':
+      case '^':
+      case '=':
+      case '<':
+      case '>':
+        pop();
+        --depth;
+        break;
+      default:
+        break;
     }
     if (at < s.size()) ++at;
   }
@@ -262,8 +303,9 @@ int TermcapParameters(std::string_view s) {
 
 std::string ExpandCapability(std::string_view s, int first, int second) {
   std::array<int, 9> parameters{first, second};
-  std::array<int, 26> dynamicVariables{};
-  std::array<int, 26> staticVariables{};
+  // a..z, then A..Z; cleared when a string first names one.
+  std::array<int, 52> variables;
+  bool variablesCleared = false;
   Stack stack;
   // Curses reads no more parameters than a termcap string pops: the rest are 0.
   const int termcap = TermcapParameters(s);
@@ -271,6 +313,7 @@ std::string ExpandCapability(std::string_view s, int first, int second) {
   if (termcap >= 0 && termcap < 2) parameters[1] = 0;
   for (int n = termcap - 1; n >= 0; --n) stack.Push(parameters[n]);
   bool incremented = false;
+  Format custom;
   Output out;
   std::size_t at = 0;
   while (at < s.size()) {
@@ -279,8 +322,13 @@ std::string ExpandCapability(std::string_view s, int first, int second) {
       out.Add(c);
       continue;
     }
-    Format f;
-    at = ReadFormat(s, at, f);
+    const Format* format = &Plain;
+    if (at < s.size() && StartsFormat(s[at])) {
+      custom = Format{};
+      at = ReadFormat(s, at, custom);
+      format = &custom;
+    }
+    const Format& f = *format;
     if (at == s.size()) break;
     char op = s[at++];
     switch (op) {
@@ -294,8 +342,10 @@ std::string ExpandCapability(std::string_view s, int first, int second) {
         if (f.unknown) {
           stack.Pop();
           out.AddUnknown(f, s, at - 1);
+        } else if (int value = stack.Pop(); op == 'd' && value >= 0 && format == &Plain) {
+          out.AddDecimal(static_cast<unsigned>(value));
         } else {
-          out.AddNumber(f, stack.Pop(), op);
+          out.AddNumber(f, value, op);
         }
         break;
       case 'c': {
@@ -329,9 +379,10 @@ std::string ExpandCapability(std::string_view s, int first, int second) {
       case 'g':
         if (at < s.size()) {
           char name = s[at++];
-          int* variable = name >= 'a' && name <= 'z'   ? &dynamicVariables[name - 'a']
-                          : name >= 'A' && name <= 'Z' ? &staticVariables[name - 'A']
+          int* variable = name >= 'a' && name <= 'z'   ? &variables[name - 'a']
+                          : name >= 'A' && name <= 'Z' ? &variables[26 + name - 'A']
                                                        : nullptr;
+          if (variable != nullptr && !std::exchange(variablesCleared, true)) variables.fill(0);
           if (variable != nullptr && op == 'P') *variable = stack.Pop();
           if (variable != nullptr && op == 'g') stack.Push(*variable);
         }

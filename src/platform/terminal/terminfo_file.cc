@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 namespace tome {
@@ -42,7 +43,7 @@ constexpr Standard StandardStrings[] = {
 template <std::size_t N>
 std::optional<std::size_t> StandardIndex(const Standard (&table)[N], std::string_view name) {
   for (const Standard& s : table) {
-    if (s.name == name) return s.index;
+    if (s.name.size() == name.size() && s.name[0] == name[0] && s.name == name) return s.index;
   }
   return std::nullopt;
 }
@@ -52,15 +53,15 @@ std::optional<std::size_t> StandardIndex(const Standard (&table)[N], std::string
 std::optional<std::string> ReadEntryFile(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
-  std::string bytes(MostTerminfoEntry + 1, '\0');
+  // Not cleared first: 32 KiB of zeros would cost more than the reading.
+  std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(MostTerminfoEntry + 1);
   ssize_t n;
   do {
-    n = read(fd, bytes.data(), bytes.size());
+    n = read(fd, buffer.get(), MostTerminfoEntry + 1);
   } while (n < 0 && errno == EINTR);
   close(fd);
   if (n <= 0 || static_cast<std::size_t>(n) > MostTerminfoEntry) return std::nullopt;
-  bytes.resize(static_cast<std::size_t>(n));
-  return bytes;
+  return std::string(buffer.get(), static_cast<std::size_t>(n));
 }
 
 // The entry in one folder, under the name's first letter, then under its hex code.
@@ -195,13 +196,15 @@ const char* TerminfoEntry::StringAt(const Capabilities& c, std::size_t index) co
 
 std::optional<std::size_t> TerminfoEntry::Extended(std::string_view name, const Section& kind,
                                                    std::size_t before) const {
+  if (name.empty()) return std::nullopt;
   const Capabilities& e = extended_;
   for (std::size_t i = 0; i < kind.count; ++i) {
     int offset = Short(e.names.at + 2 * (before + i));
     std::size_t at = e.namesAt + static_cast<std::size_t>(offset);
     if (offset < 0 || at >= e.table.count) continue;
     std::string_view rest(bytes_.data() + e.table.at + at, e.table.count - at);
-    if (rest.size() > name.size() && rest.starts_with(name) && rest[name.size()] == '\0') {
+    if (rest.size() > name.size() && rest[0] == name[0] && rest.starts_with(name) &&
+        rest[name.size()] == '\0') {
       return i;
     }
   }

@@ -160,10 +160,7 @@ int TerminfoNumber(const char* name) {
 
 std::string Expand(const std::string& capability, int first, int second) {
   if (capability.empty()) return capability;
-  std::string expanded = ExpandCapability(capability, first, second);
-  // A delay can only come of a parameter written as a character.
-  if (expanded.find("$<") != std::string::npos) return WithoutPadding(expanded);
-  return expanded;
+  return ExpandCapability(capability, first, second);
 }
 
 }  // namespace tome
