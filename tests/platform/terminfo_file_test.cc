@@ -76,11 +76,12 @@ TEST(TerminfoFile, ReadsEveryEntryAsCursesDoes) {
       EXPECT_EQ(ours->Flag(flag), tigetflag(flag) > 0) << name << " " << flag;
     }
     for (const char* number : Numbers) {
+      // Where the entry has no size, curses gives 80 by 24.
+      int lacking = std::strcmp(number, "cols") == 0    ? 80
+                    : std::strcmp(number, "lines") == 0 ? 24
+                                                        : -1;
       int theirs = tigetnum(number);
-      int expected = theirs < 0 ? -1 : theirs;
-      if (ours->Number(number) < 0 && std::strcmp(number, "cols") == 0) expected = 80;
-      if (ours->Number(number) < 0 && std::strcmp(number, "lines") == 0) expected = 24;
-      EXPECT_EQ(ours->Number(number) < 0 ? expected : ours->Number(number), expected)
+      EXPECT_EQ(ours->Number(number) < 0 ? lacking : ours->Number(number), theirs < 0 ? -1 : theirs)
           << name << " " << number;
     }
     std::vector<const char*> strings(std::begin(StandardStrings), std::end(StandardStrings));

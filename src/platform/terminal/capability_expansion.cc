@@ -444,8 +444,8 @@ std::string ExpandCapability(std::string_view s, int first, int second) {
         // Once only, however often it is said; termcap's pushed parameters
         // are overwritten in the stack's first two places, as curses does.
         if (!incremented) {
-          ++parameters[0];
-          ++parameters[1];
+          for (int n : {0, 1})
+            parameters[n] = static_cast<int>(static_cast<unsigned>(parameters[n]) + 1);
           if (termcap >= 0) {
             stack[0] = parameters[0];
             stack[1] = parameters[1];
