@@ -129,18 +129,22 @@ TEST(TerminfoFile, IsFoundWhereCursesLooks) {
     const char* term;
     std::optional<std::string> terminfo, home, folders;
     const char* found;  // the first name of the entry found, or null
+    // Debian's curses takes no folder named in hex, which case-blind file systems need.
+    bool asCurses = true;
   };
   const std::string o = own.string(), h = home.string(), f = first.string(), s = second.string();
+  int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
   const Case cases[] = {
       {"tome-test", o, h, s, "vt100"},
       {"tome-test", f, h, s, "linux"},
       {"tome-test", std::nullopt, "/nonexistent", f + ":" + s, "screen"},
       {"tome-test", "", "", s, "screen"},
       {"tome-test", std::nullopt, std::nullopt, std::nullopt, nullptr},
-      // An empty folder in the list is the system's, in its place.
-      {"vt100", std::nullopt, std::nullopt, f + "::" + s, "vt100"},
+      // An empty folder in the list is /etc/terminfo, which holds no vt100 here.
+      {"vt100", std::nullopt, std::nullopt, f + "::" + s, "linux"},
+      {"vt100", std::nullopt, std::nullopt, ":" + f, "vt100"},
       {"vt100", std::nullopt, std::nullopt, s + ":", "linux"},
-      {"tome-hex", std::nullopt, std::nullopt, s, "xterm"},
+      {"tome-hex", std::nullopt, std::nullopt, s, "xterm", false},
       {"tome-both", o, std::nullopt, std::nullopt, "vt100"},
       // Names that would lead out of the folder.
       {"../x", o, std::nullopt, std::nullopt, nullptr},
@@ -164,7 +168,20 @@ TEST(TerminfoFile, IsFoundWhereCursesLooks) {
       EXPECT_TRUE(entry->Names().starts_with(std::string(c.found) + "|"))
           << what << ": " << entry->Names();
     }
+    // Curses, asked the same, finds the same entry, where the name is one it takes.
+    if (c.asCurses && *c.term != '\0' && *c.term != '.' && std::strchr(c.term, '/') == nullptr) {
+      TERMINAL* session = cur_term;
+      int error = 0;
+      bool cursesFound = setupterm(c.term, fd, &error) == OK;
+      EXPECT_EQ(cursesFound, entry.has_value()) << what;
+      if (cursesFound && entry) {
+        EXPECT_EQ(entry->Names(), std::string_view(cur_term->type.term_names)) << what;
+      }
+      if (cursesFound) del_curterm(cur_term);
+      set_curterm(session);
+    }
   }
+  close(fd);
   EXPECT_FALSE(FindTerminfoEntry(std::string(200, 'v').c_str()));
   EXPECT_FALSE(FindTerminfoEntry(nullptr));
 }

@@ -256,8 +256,9 @@ std::optional<TerminfoEntry> FindTerminfoEntry(const char* term) {
     while (true) {
       std::size_t colon = rest.find(':');
       std::string_view folder = rest.substr(0, colon);
+      // An empty one is the system's own folder, as curses has it.
       std::optional<TerminfoEntry> entry =
-          folder.empty() ? EntryInSystemFolders(term) : EntryIn(folder, term);
+          EntryIn(folder.empty() ? SystemFolders[0] : folder, term);
       if (entry) return entry;
       if (colon == std::string_view::npos) break;
       rest.remove_prefix(colon + 1);

@@ -61,8 +61,8 @@ class TerminfoEntry {
 };
 
 // The entry of `term` from the first folder that has it, in curses' order:
-// $TERMINFO, ~/.terminfo, each of $TERMINFO_DIRS (an empty one stands for the
-// system's), then the system's, /etc/terminfo, /lib/terminfo and
+// $TERMINFO, ~/.terminfo, each of $TERMINFO_DIRS (an empty one stands for
+// /etc/terminfo, as in terminfo(5)), then /etc/terminfo, /lib/terminfo and
 // /usr/share/terminfo; in each, under the name's first letter or its code in
 // hex. A name that could lead elsewhere (a /, a leading dot) has none.
 std::optional<TerminfoEntry> FindTerminfoEntry(const char* term);
