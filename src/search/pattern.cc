@@ -1,7 +1,5 @@
 #include "search/pattern.h"
 
-#include <re2/re2.h>
-
 #include <algorithm>
 #include <bit>
 #include <cctype>
@@ -9,6 +7,7 @@
 
 #include "book/line_access.h"
 #include "search/pattern_text.h"
+#include "search/regex.h"
 #include "search/search_case.h"
 #include "search/upper_line.h"
 
@@ -17,8 +16,8 @@ namespace tome {
 namespace {
 
 // The pattern scans match, and the one whose matches the page marks.
-std::shared_ptr<const RE2> compiled;
-std::shared_ptr<const RE2> marked;
+std::shared_ptr<Regex> compiled;
+std::shared_ptr<Regex> marked;
 
 // What a line with a match must hold: characters, a character of some
 // classes, and a row of one class's characters.
@@ -46,12 +45,18 @@ struct Chunk {
     lines.push_back(line);
     starts.push_back(text.size);
     AppendPatternText(static_cast<unsigned>(line), text);
-    text.bytes[text.size++] = '\n';
   }
-  // The line that holds byte `at` of the text.
-  int LineAt(std::size_t at) const {
-    auto after = std::upper_bound(starts.begin(), starts.end(), at);
-    return lines[static_cast<std::size_t>(after - starts.begin()) - 1];
+  // The text of the chunk's k-th line.
+  std::string_view Line(std::size_t k) const {
+    std::size_t end = k + 1 < starts.size() ? starts[k + 1] : text.size;
+    return {text.bytes.get() + starts[k], end - starts[k]};
+  }
+  // The first of the chunk's lines with a match, or 0.
+  int FirstMatching(Regex& re) const {
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      if (re.HoldsMatch(Line(k))) return lines[k];
+    }
+    return 0;
   }
 };
 
@@ -75,38 +80,24 @@ int NextCandidate(const PatternFacts& f, int line, int last) {
   return FirstCandidateLine(line, last, needs);
 }
 
-// The first match of re in text from byte `from`, as the offset it starts at; npos when none.
-std::size_t MatchFrom(const RE2& re, std::string_view text, std::size_t from,
-                      std::size_t* end = nullptr) {
-  re2::StringPiece found;
-  if (from > text.size() || !re.Match(re2::StringPiece(text.data(), text.size()), from, text.size(),
-                                      RE2::UNANCHORED, &found, 1)) {
-    return std::string_view::npos;
+// Calls found with each match of re in line, in order; an empty match steps
+// over the character after it.
+template <typename Found>
+void ForEachMatch(Regex& re, std::string_view line, Found found) {
+  for (std::size_t from = 0, at, end; from <= line.size() && re.Find(line, from, at, end);
+       from = end > at ? end : end + 1) {
+    found(at, end);
   }
-  std::size_t at = static_cast<std::size_t>(found.data() - text.data());
-  if (end) *end = at + found.size();
-  return at;
 }
 
-// Past a match that ended at `end`; an empty one steps over the character there.
-std::size_t NextStart(std::string_view text, std::size_t at, std::size_t end) {
-  if (end > at) return end;
-  ++end;
-  while (end < text.size() && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) ++end;
-  return end;
-}
-
-int64_t CountIn(const RE2& re, std::string_view text) {
+int64_t CountIn(Regex& re, std::string_view line) {
   int64_t n = 0;
-  for (std::size_t at = 0, end = 0; (at = MatchFrom(re, text, at, &end)) != std::string_view::npos;
-       at = NextStart(text, at, end)) {
-    ++n;
-  }
+  if (re.HoldsMatch(line)) ForEachMatch(re, line, [&n](std::size_t, std::size_t) { ++n; });
   return n;
 }
 
 // Which pattern characters may stand for a required one: those that fold as
-// the search folds them (outside ASCII, RE2's Unicode folding may join more).
+// the search folds them (outside ASCII, Σσ and Φφ fold too).
 bool IsPlainLiteral(char c) {
   return static_cast<uint8_t>(c) >= 32 && static_cast<uint8_t>(c) < 127;
 }
@@ -159,21 +150,8 @@ std::size_t SkipGroup(std::string_view p, std::size_t i) {
   return i;
 }
 
-// The characters (code page 437) the class or escape `atom`, one character
-// wide, matches in either case; none when it does not compile.
 std::array<bool, 256> ClassMembers(std::string_view atom) {
-  std::array<bool, 256> members{};
-  RE2::Options options;
-  options.set_log_errors(false);
-  options.set_never_nl(true);
-  options.set_case_sensitive(false);
-  RE2 re(PatternTextOf(atom), options);
-  if (!re.ok()) return members;
-  for (int c = 0; c < 256; ++c) {
-    char byte = static_cast<char>(c);
-    members[c] = RE2::FullMatch(PatternTextOf(std::string_view(&byte, 1)), re);
-  }
-  return members;
+  return RegexClassMembers(atom);
 }
 
 // The mask bits the characters give in the upper-cased text; a tab is eight blanks there.
@@ -209,18 +187,9 @@ PatternFacts FactsOf(std::string_view p);
 }  // namespace
 
 std::string CompilePattern(std::string_view pattern) {
-  RE2::Options options;
-  options.set_log_errors(false);
-  options.set_never_nl(true);
-  options.set_case_sensitive(HasCapital(pattern));
-  // ^ and $ at each line's ends, as the text holds many lines at once.
-  auto re = std::make_unique<RE2>("(?m)" + PatternTextOf(pattern), options);
-  if (!re->ok()) {
-    std::string message = re->error();
-    std::size_t prefix = message.find("(?m)");
-    if (prefix != std::string::npos) message.erase(prefix, 4);
-    return message.empty() ? "bad pattern" : message;
-  }
+  auto re = std::make_shared<Regex>();
+  std::string error = re->Compile(pattern, HasCapital(pattern));
+  if (!error.empty()) return error;
   compiled = std::move(re);
   compiledFacts = FactsOf(pattern);
   return {};
@@ -357,8 +326,7 @@ int FirstPatternLine(int first, int last) {
     chunk.Clear();
     while (!chunk.text.Full() && (line = NextCandidate(compiledFacts, line, last)) <= last) chunk.Add(line++);
     if (chunk.lines.empty()) break;
-    std::size_t at = MatchFrom(*compiled, chunk.text.View(), 0);
-    if (at != std::string_view::npos) return chunk.LineAt(at);
+    if (int found = chunk.FirstMatching(*compiled)) return found;
   }
   return 0;
 }
@@ -375,8 +343,7 @@ int LastPatternLine(int first, int last) {
   for (auto next = candidates.rbegin(); next != candidates.rend();) {
     chunk.Clear();
     while (!chunk.text.Full() && next != candidates.rend()) chunk.Add(*next++);
-    std::size_t at = MatchFrom(*compiled, chunk.text.View(), 0);
-    if (at != std::string_view::npos) return chunk.LineAt(at);
+    if (int found = chunk.FirstMatching(*compiled)) return found;
   }
   return 0;
 }
@@ -391,7 +358,7 @@ int64_t CountPatternMatches(int first, int last) {
       chunk.Add(line++);
     }
     if (chunk.lines.empty()) break;
-    n += CountIn(*marked, chunk.text.View());
+    for (std::size_t k = 0; k < chunk.lines.size(); ++k) n += CountIn(*marked, chunk.Line(k));
   }
   return n;
 }
@@ -402,14 +369,9 @@ void PatternMatchesInLine(unsigned line, std::vector<MatchSpan>& spans) {
   static PatternText text;
   text.size = 0;
   AppendPatternText(line, text);
-  std::string_view view = text.View();
-  for (std::size_t at = 0, end = 0;
-       (at = MatchFrom(*marked, view, at, &end)) != std::string_view::npos;
-       at = NextStart(view, at, end)) {
-    if (end == at) continue;
-    int pos = CharactersBefore(view, at) + 1;
-    spans.push_back({pos, CharactersBefore(view, end) + 1 - pos});
-  }
+  ForEachMatch(*marked, text.View(), [&spans](std::size_t at, std::size_t end) {
+    if (end > at) spans.push_back({static_cast<int>(at) + 1, static_cast<int>(end - at)});
+  });
 }
 
 }  // namespace tome

@@ -1,6 +1,7 @@
-// Regular expressions through RE2, over the text of pattern_text.h: linear
-// time whatever the pattern, case-insensitive unless the pattern has a
-// capital letter, and never across a line end. Scans read a slice of lines
+// Regular expressions by the reader's own engine (regex.h), over the text of
+// pattern_text.h: RE2's syntax over code page 437 characters, linear time
+// whatever the pattern, case-insensitive unless the pattern has a capital
+// letter, and never across a line end. Scans read a slice of lines
 // at a time; the search decides between slices about progress and Esc.
 #pragma once
 
@@ -15,7 +16,7 @@
 namespace tome {
 
 // Makes pattern (code page 437, as typed) the one that scans match, keeping
-// the one before when it does not compile; RE2's message then, else "".
+// the one before when it does not compile; the message naming the error then, else "".
 std::string CompilePattern(std::string_view pattern);
 bool HasPattern();
 // No pattern compiled, as at start.

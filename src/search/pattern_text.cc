@@ -7,7 +7,6 @@
 
 #include "book/book_image.h"
 #include "book/line_access.h"
-#include "format/cp437.h"
 #include "platform/short_string.h"
 
 namespace tome {
@@ -17,41 +16,21 @@ namespace {
 constexpr int MaxCharacters = 255;
 
 // What one byte of a text line gives, as whole slots copied alike (see
-// upper_line.cc): its bytes of UTF-8 and the characters they are.
+// upper_line.cc): a tab's eight blanks at most.
 struct Piece {
-  char text[24];
+  char text[8];
   uint8_t length;
-  uint8_t characters;
 };
-static_assert(DictionaryEntryCapacity * 3 <= sizeof Piece::text);
+static_assert(DictionaryEntryCapacity <= sizeof Piece::text);
 using PieceTable = std::array<Piece, 256>;
 
 PieceTable plainPieces{};
 PieceTable packedPieces{};
 
-std::size_t GlyphUtf8(uint8_t c, char* out) {
-  if (c < 0x80 && c != '\n') {
-    *out = static_cast<char>(c);
-    return 1;
-  }
-  return EncodeUtf8(Cp437ToUnicode(c), out);
-}
-
 void SetPiece(Piece& p, std::string_view cp437) {
   std::memset(p.text, 0, sizeof p.text);
-  std::size_t n = 0;
-  for (char c : cp437) n += GlyphUtf8(static_cast<uint8_t>(c), p.text + n);
-  p.length = static_cast<uint8_t>(n);
-  p.characters = static_cast<uint8_t>(cp437.size());
-}
-
-// Cuts the text from `start` on to MaxCharacters characters.
-std::size_t CutToCharacters(const char* text, std::size_t start, std::size_t end, int characters) {
-  for (; characters > MaxCharacters; --characters) {
-    while (end > start && (static_cast<uint8_t>(text[end - 1]) & 0xC0) == 0x80) --end;
-    --end;
-  }
-  return end;
+  std::memcpy(p.text, cp437.data(), cp437.size());
+  p.length = static_cast<uint8_t>(cp437.size());
 }
 
 ClassRun::Step StepOf(std::string_view cp437, const ClassRun& run) {
@@ -181,9 +160,8 @@ void AppendPatternText(unsigned line, PatternText& out) {
   if (first == 0 || first == 27) {
     String255 s;
     GetLineText(line, s, false);
-    std::string text = PatternTextOf(s.View());
-    std::memcpy(out.bytes.get() + out.size, text.data(), text.size());
-    out.size += text.size();
+    std::memcpy(out.bytes.get() + out.size, s.View().data(), s.Length());
+    out.size += s.Length();
     return;
   }
   const PieceTable* table = &plainPieces;
@@ -195,31 +173,14 @@ void AppendPatternText(unsigned line, PatternText& out) {
     }
   }
   char* const start = out.bytes.get() + out.size;
+  char* const stop = start + MaxCharacters;
   char* at = start;
-  int characters = 0;
-  for (auto b = bytes.begin(); characters < MaxCharacters && b != bytes.end() && *b != LineEnd;
-       ++b) {
+  for (auto b = bytes.begin(); at < stop && b != bytes.end() && *b != LineEnd; ++b) {
     const Piece& p = (*table)[*b];
     std::memcpy(at, p.text, sizeof p.text);
     at += p.length;
-    characters += p.characters;
   }
-  out.size += CutToCharacters(start, 0, static_cast<std::size_t>(at - start), characters);
-}
-
-std::string PatternTextOf(std::string_view cp437) {
-  std::string out;
-  char glyph[4];
-  for (char c : cp437) out.append(glyph, GlyphUtf8(static_cast<uint8_t>(c), glyph));
-  return out;
-}
-
-int CharactersBefore(std::string_view text, std::size_t at) {
-  int n = 0;
-  for (std::size_t i = 0; i < at && i < text.size(); ++i) {
-    n += (static_cast<uint8_t>(text[i]) & 0xC0) != 0x80;
-  }
-  return n;
+  out.size += static_cast<std::size_t>(std::min(at, stop) - start);
 }
 
 }  // namespace tome

@@ -1,8 +1,8 @@
 // The text a pattern search matches: a book line's plain text as the search
 // of F sees it (colour codes left out, tabs as eight blanks, dictionary codes
-// expanded), in its own case, each character as the UTF-8 of its glyph, so
-// that a pattern's classes and case folding mean what they mean in Unicode.
-// Byte 10 stands for its glyph too: a line end in this text ends a line.
+// expanded), in its own case, as code page 437 bytes, one a character. Every
+// byte is a character (10 too), so the lines of a scan's text are told apart
+// by where each starts, not by a byte between them.
 #pragma once
 
 #include <array>
@@ -18,8 +18,8 @@ namespace tome {
 // The text of many lines one after another, as a scan matches them at once.
 struct PatternText {
   static constexpr std::size_t Capacity = std::size_t{1} << 16;
-  // 255 characters of up to three bytes, and a whole slot more (see .cc).
-  static constexpr std::size_t LineRoom = 255 * 3 + 24 + 1;
+  // 255 characters, and a whole slot more (see .cc).
+  static constexpr std::size_t LineRoom = 255 + 8;
   std::unique_ptr<char[]> bytes{new char[Capacity + LineRoom]};
   std::size_t size = 0;
 
@@ -56,9 +56,5 @@ void PrepareClassRun(ClassRun& run);
 // Whether the text of a line stored as `stored` (to its line end, left out)
 // may hold run.length characters of run's class in a row; a cell line always may.
 bool MayHoldRun(std::span<const uint8_t> stored, const ClassRun& run);
-// Code page 437 text as pattern text.
-std::string PatternTextOf(std::string_view cp437);
-// Characters of pattern text before byte offset `at`.
-int CharactersBefore(std::string_view text, std::size_t at);
 
 }  // namespace tome

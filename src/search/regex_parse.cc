@@ -1,0 +1,580 @@
+#include <algorithm>
+#include <array>
+
+#include "format/cp437.h"
+#include "search/regex_program.h"
+
+namespace tome {
+
+namespace {
+
+constexpr int MaxRepeat = 1000;
+constexpr int MaxDepth = 1000;
+
+// The character each folds with, as Unicode's simple case folding joins the
+// glyphs: ASCII letters, the code page's accented pairs, and Σσ, Φφ.
+constexpr std::array<uint8_t, 256> Partner = [] {
+  std::array<uint8_t, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = static_cast<uint8_t>(c);
+  for (int c = 'a'; c <= 'z'; ++c) {
+    table[c] = static_cast<uint8_t>(c - 32);
+    table[c - 32] = static_cast<uint8_t>(c);
+  }
+  constexpr uint8_t pairs[][2] = {{0x87, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E},
+                                  {0x86, 0x8F}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5},
+                                  {0xE5, 0xE4}, {0xED, 0xE8}};
+  for (const auto& p : pairs) {
+    table[p[0]] = p[1];
+    table[p[1]] = p[0];
+  }
+  return table;
+}();
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+int HexValue(char c) {
+  if (IsDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool IsAsciiAlnum(char c) {
+  return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+void AddRange(ByteSet& set, char32_t lo, char32_t hi) {
+  for (int b = 0; b < 256; ++b) {
+    char32_t cp = RegexCodePoint(static_cast<uint8_t>(b));
+    if (cp >= lo && cp <= hi) set.Add(static_cast<uint8_t>(b));
+  }
+}
+
+template <typename Pred>
+ByteSet SetOf(Pred pred) {
+  ByteSet set;
+  for (int b = 0; b < 256; ++b) {
+    if (pred(RegexCodePoint(static_cast<uint8_t>(b)))) set.Add(static_cast<uint8_t>(b));
+  }
+  return set;
+}
+
+void Fold(ByteSet& set) {
+  ByteSet folded = set;
+  for (int b = 0; b < 256; ++b) {
+    if (set.Has(static_cast<uint8_t>(b))) folded.Add(Partner[b]);
+  }
+  set = folded;
+}
+
+bool InRange(char32_t c, char32_t lo, char32_t hi) {
+  return c >= lo && c <= hi;
+}
+
+// The POSIX class [:name:], ASCII-only as RE2 has it.
+bool PosixClass(std::string_view name, ByteSet& out) {
+  bool negate = !name.empty() && name[0] == '^';
+  if (negate) name.remove_prefix(1);
+  auto lower = [](char32_t c) { return InRange(c, 'a', 'z'); };
+  auto upper = [](char32_t c) { return InRange(c, 'A', 'Z'); };
+  auto digit = [](char32_t c) { return InRange(c, '0', '9'); };
+  auto punct = [](char32_t c) {
+    return InRange(c, '!', '/') || InRange(c, ':', '@') || InRange(c, '[', '`') ||
+           InRange(c, '{', '~');
+  };
+  ByteSet set;
+  if (name == "alnum") set = SetOf([&](char32_t c) { return lower(c) || upper(c) || digit(c); });
+  else if (name == "alpha") set = SetOf([&](char32_t c) { return lower(c) || upper(c); });
+  else if (name == "ascii") set = SetOf([](char32_t c) { return c < 0x80; });
+  else if (name == "blank") set = SetOf([](char32_t c) { return c == ' ' || c == '\t'; });
+  else if (name == "cntrl") set = SetOf([](char32_t c) { return c < 0x20 || c == 0x7F; });
+  else if (name == "digit") set = SetOf(digit);
+  else if (name == "graph") set = SetOf([](char32_t c) { return InRange(c, '!', '~'); });
+  else if (name == "lower") set = SetOf(lower);
+  else if (name == "print") set = SetOf([](char32_t c) { return InRange(c, ' ', '~'); });
+  else if (name == "punct") set = SetOf(punct);
+  else if (name == "space") set = SetOf([](char32_t c) { return InRange(c, '\t', '\r') || c == ' '; });
+  else if (name == "upper") set = SetOf(upper);
+  else if (name == "word") set = SetOf([&](char32_t c) { return c < 0x80 && IsRegexWordByte(static_cast<uint8_t>(c)); });
+  else if (name == "xdigit") set = SetOf([](char32_t c) { return c < 0x80 && HexValue(static_cast<char>(c)) >= 0; });
+  else return false;
+  if (negate) set.Invert();
+  out.Merge(set);
+  return true;
+}
+
+// \p{name}: the general categories RE2 knows, of one or two letters, and Any.
+bool CategoryClass(std::string_view name, ByteSet& set) {
+  static constexpr std::string_view Known[] = {
+      "C",  "L",  "M",  "N",  "P",  "S",  "Z",  "Cc", "Cf", "Co", "Cs", "Ll", "Lm", "Lo", "Lt",
+      "Lu", "Mc", "Me", "Mn", "Nd", "Nl", "No", "Pc", "Pd", "Pe", "Pf", "Pi", "Po", "Ps", "Sc",
+      "Sk", "Sm", "So", "Zl", "Zp", "Zs"};
+  if (name == "Any") {
+    set.Invert();
+    return true;
+  }
+  if (std::find(std::begin(Known), std::end(Known), name) == std::end(Known)) return false;
+  for (int b = 0; b < 256; ++b) {
+    std::string_view category = GlyphCategory(static_cast<uint8_t>(b));
+    if (name.size() == 1 ? category[0] == name[0] : category == name) set.Add(static_cast<uint8_t>(b));
+  }
+  return true;
+}
+
+bool IsNameByte(uint8_t c) {
+  if (c < 0x80) return IsRegexWordByte(c);
+  char kind = GlyphCategory(c)[0];
+  return kind == 'L' || kind == 'M' || kind == 'N' || std::string_view(GlyphCategory(c)) == "Pc";
+}
+
+struct Flags {
+  bool fold;
+  bool ungreedy;
+};
+
+class Parser {
+ public:
+  Parser(std::string_view pattern, RegexTree& tree) : p_(pattern), n_(pattern.size()), t_(tree) {}
+
+  std::string Run(bool fold) {
+    t_.nodes.clear();
+    int root = Alternation(Flags{fold, false});
+    if (error_.empty() && i_ < n_) Fail("unexpected ): ", p_);
+    t_.root = root;
+    return error_;
+  }
+
+ private:
+  int Fail(std::string_view what, std::string_view arg = {}) {
+    if (error_.empty()) {
+      error_ = what;
+      error_ += arg;
+    }
+    return -1;
+  }
+
+  int Add(RegexNode node, int weight = 1) {
+    t_.nodes.push_back(std::move(node));
+    weights_.push_back(weight);
+    return static_cast<int>(t_.nodes.size()) - 1;
+  }
+
+  int Literal(char32_t cp, const Flags& f) {
+    RegexNode node;
+    node.kind = RegexNode::Bytes;
+    for (int b = 0; b < 256; ++b) {
+      if (RegexCodePoint(static_cast<uint8_t>(b)) == cp) node.set.Add(static_cast<uint8_t>(b));
+    }
+    if (f.fold) Fold(node.set);
+    return Add(std::move(node));
+  }
+
+  int SetNode(const ByteSet& set) {
+    RegexNode node;
+    node.kind = RegexNode::Bytes;
+    node.set = set;
+    return Add(std::move(node));
+  }
+
+  int AssertNode(RegexAssertion a) {
+    RegexNode node;
+    node.kind = RegexNode::Assert;
+    node.assertion = a;
+    return Add(std::move(node));
+  }
+
+  int Joined(RegexNode::Kind kind, std::vector<int> kids) {
+    if (kids.size() == 1) return kids[0];
+    RegexNode node;
+    node.kind = kids.empty() ? RegexNode::Empty : kind;
+    int weight = 1;
+    for (int k : kids) weight = std::max(weight, weights_[k]);
+    node.kids = std::move(kids);
+    return Add(std::move(node), weight);
+  }
+
+  int Alternation(Flags f) {
+    std::vector<int> kids;
+    for (;;) {
+      int kid = Concat(f);
+      if (kid < 0) return -1;
+      kids.push_back(kid);
+      if (i_ >= n_ || p_[i_] != '|') break;
+      ++i_;
+    }
+    return Joined(RegexNode::Alternate, std::move(kids));
+  }
+
+  // The length of the counted repetition "{n}", "{n,}" or "{n,m}" at i, with
+  // its counts; 0 when the "{" there is a plain character.
+  std::size_t Braces(std::size_t i, int& min, int& max) const {
+    std::size_t j = i + 1;
+    auto number = [&](int& out) {
+      std::size_t first = j;
+      long long v = 0;
+      while (j < n_ && IsDigit(p_[j]) && j - first < 9) v = v * 10 + (p_[j++] - '0');
+      out = static_cast<int>(v);
+      return j > first && (j >= n_ || !IsDigit(p_[j]));
+    };
+    if (!number(min)) return 0;
+    max = min;
+    if (j < n_ && p_[j] == ',') {
+      ++j;
+      max = -1;
+      if (j < n_ && p_[j] != '}' && !number(max)) return 0;
+    }
+    return j < n_ && p_[j] == '}' ? j + 1 - i : 0;
+  }
+
+  int Concat(Flags& f) {
+    std::vector<int> kids;
+    bool repeatable = false;
+    std::size_t lastOp = std::string_view::npos;
+    while (i_ < n_ && p_[i_] != '|' && p_[i_] != ')') {
+      char c = p_[i_];
+      int min = 0, max = -1;
+      std::size_t braces = c == '{' ? Braces(i_, min, max) : 0;
+      if (c == '*' || c == '+' || c == '?' || braces) {
+        std::size_t opStart = i_;
+        if (c == '+') min = 1;
+        if (c == '?') max = 1;
+        i_ += braces ? braces : 1;
+        bool lazy = i_ < n_ && p_[i_] == '?';
+        if (lazy) ++i_;
+        std::string_view op = p_.substr(opStart, i_ - opStart);
+        if (!repeatable) return Fail("no argument for repetition operator: ", op);
+        if (lastOp != std::string_view::npos) {
+          return Fail("bad repetition operator: ", p_.substr(lastOp, i_ - lastOp));
+        }
+        if (braces && (min > MaxRepeat || max > MaxRepeat || (max >= 0 && max < min))) {
+          return Fail("invalid repetition size: ", op.substr(0, braces));
+        }
+        int kid = kids.back();
+        int weight = weights_[kid];
+        if (braces) {
+          weight *= std::max(1, max >= 0 ? max : min);
+          if (weight > MaxRepeat) return Fail("invalid repetition size: ", op.substr(0, braces));
+        }
+        RegexNode node;
+        node.kind = RegexNode::Repeat;
+        node.min = min;
+        node.max = max;
+        node.greedy = lazy == f.ungreedy;
+        node.kids = {kid};
+        kids.back() = Add(std::move(node), weight);
+        lastOp = opStart;
+        continue;
+      }
+      lastOp = std::string_view::npos;
+      if (c == '\\' && i_ + 1 < n_ && p_[i_ + 1] == 'Q') {
+        i_ += 2;
+        while (i_ < n_ && !(p_[i_] == '\\' && i_ + 1 < n_ && p_[i_ + 1] == 'E')) {
+          kids.push_back(Literal(RegexCodePoint(static_cast<uint8_t>(p_[i_++])), f));
+          repeatable = true;
+        }
+        if (i_ < n_) i_ += 2;
+        continue;
+      }
+      if (c == '(') {
+        Flags inner = f;
+        bool flagsOnly = false;
+        if (i_ + 1 < n_ && p_[i_ + 1] == '?') {
+          if (!GroupStart(inner, flagsOnly)) return -1;
+        } else {
+          ++i_;
+        }
+        if (flagsOnly) {
+          f = inner;
+          repeatable = false;
+          continue;
+        }
+        if (++depth_ > MaxDepth) return Fail("expression nests too deeply");
+        int kid = Alternation(inner);
+        --depth_;
+        if (kid < 0) return -1;
+        if (i_ >= n_) return Fail("missing ): ", p_);
+        ++i_;
+        kids.push_back(kid);
+        repeatable = true;
+        continue;
+      }
+      int atom = Atom(f);
+      if (atom < 0) return -1;
+      kids.push_back(atom);
+      repeatable = true;
+    }
+    return Joined(RegexNode::Concat, std::move(kids));
+  }
+
+  // After "(?": a name, or flags then ":" or ")" (flagsOnly: they go on to the group's end).
+  bool GroupStart(Flags& f, bool& flagsOnly) {
+    std::size_t start = i_;
+    std::size_t j = i_ + 2;
+    auto bad = [&](std::size_t end) {
+      Fail("invalid perl operator: ", p_.substr(start, end - start));
+      return false;
+    };
+    bool named = j + 1 < n_ && p_[j] == 'P' && p_[j + 1] == '<';
+    if (j < n_ && p_[j] == 'P' && !named) return bad(j + 1);
+    if (j < n_ && p_[j] == '<' && j + 1 < n_ && p_[j + 1] != '=' && p_[j + 1] != '!') {
+      named = true;
+      --j;
+    } else if (j < n_ && p_[j] == '<') {
+      return bad(j + 1);
+    }
+    if (named) {
+      std::size_t close = p_.find('>', j + 2);
+      if (close == std::string_view::npos) {
+        Fail("invalid named capture group: ", p_.substr(start));
+        return false;
+      }
+      std::string_view name = p_.substr(j + 2, close - j - 2);
+      if (name.empty() || !std::all_of(name.begin(), name.end(),
+                                       [](char c) { return IsNameByte(static_cast<uint8_t>(c)); })) {
+        Fail("invalid named capture group: ", p_.substr(start, close + 1 - start));
+        return false;
+      }
+      i_ = close + 1;
+      return true;
+    }
+    bool negated = false, flagSinceMinus = false;
+    for (; j < n_; ++j) {
+      char c = p_[j];
+      if (c == ':' || c == ')') {
+        if (negated && !flagSinceMinus) return bad(j + 1);
+        i_ = j + 1;
+        flagsOnly = c == ')';
+        return true;
+      }
+      if (c == '-') {
+        if (negated) return bad(j + 1);
+        negated = true;
+        continue;
+      }
+      if (c == 'i') {
+        f.fold = !negated;
+      } else if (c == 'U') {
+        f.ungreedy = !negated;
+      } else if (c != 'm' && c != 's') {
+        return bad(j + 1);
+      }
+      flagSinceMinus = negated;
+    }
+    return bad(n_);
+  }
+
+  int Atom(const Flags& f) {
+    char c = p_[i_];
+    if (c == '[') return Class(f);
+    if (c == '.') {
+      ++i_;
+      ByteSet all;
+      all.Invert();
+      return SetNode(all);
+    }
+    if (c == '^' || c == '$') {
+      ++i_;
+      return AssertNode(c == '^' ? AtLineStart : AtLineEnd);
+    }
+    if (c != '\\') {
+      ++i_;
+      return Literal(RegexCodePoint(static_cast<uint8_t>(c)), f);
+    }
+    if (i_ + 1 >= n_) return Fail("trailing \\");
+    switch (p_[i_ + 1]) {
+      case 'b': i_ += 2; return AssertNode(AtWordBoundary);
+      case 'B': i_ += 2; return AssertNode(NotAtWordBoundary);
+      case 'A': i_ += 2; return AssertNode(AtLineStart);
+      case 'z': i_ += 2; return AssertNode(AtLineEnd);
+      default: break;
+    }
+    if (IsClassEscape(p_[i_ + 1])) {
+      ByteSet set;
+      if (!ClassEscape(set, f)) return -1;
+      return SetNode(set);
+    }
+    char32_t cp;
+    if (!SingleEscape(cp)) return -1;
+    return Literal(cp, f);
+  }
+
+  static bool IsClassEscape(char c) {
+    return c == 'd' || c == 'D' || c == 's' || c == 'S' || c == 'w' || c == 'W' || c == 'p' ||
+           c == 'P';
+  }
+
+  // \d \s \w, their negations, \p and \P at i; added to set.
+  bool ClassEscape(ByteSet& set, const Flags& f) {
+    std::size_t start = i_;
+    char c = p_[i_ + 1];
+    ByteSet own;
+    bool negate = c >= 'A' && c <= 'Z';
+    char lower = static_cast<char>(negate ? c + 32 : c);
+    if (lower == 'p') {
+      std::size_t j = i_ + 2;
+      auto bad = [&](std::size_t end) {
+        Fail("invalid character class range: ", p_.substr(start, end - start));
+        return false;
+      };
+      if (j >= n_) return bad(n_);
+      std::string_view name;
+      if (p_[j] == '{') {
+        std::size_t close = p_.find('}', j);
+        if (close == std::string_view::npos) return bad(n_);
+        name = p_.substr(j + 1, close - j - 1);
+        i_ = close + 1;
+      } else {
+        name = p_.substr(j, 1);
+        i_ = j + 1;
+      }
+      if (!name.empty() && name[0] == '^') {
+        negate = !negate;
+        name.remove_prefix(1);
+      }
+      if (!CategoryClass(name, own)) return bad(i_);
+    } else {
+      i_ += 2;
+      if (lower == 'd') own = SetOf([](char32_t x) { return InRange(x, '0', '9'); });
+      if (lower == 's') {
+        own = SetOf([](char32_t x) { return x == '\t' || x == '\n' || x == '\f' || x == '\r' || x == ' '; });
+      }
+      if (lower == 'w') own = SetOf([](char32_t x) { return x < 0x80 && IsRegexWordByte(static_cast<uint8_t>(x)); });
+    }
+    if (f.fold) Fold(own);
+    if (negate) own.Invert();
+    set.Merge(own);
+    return true;
+  }
+
+  // An escape that stands for one character, at i.
+  bool SingleEscape(char32_t& cp) {
+    std::size_t start = i_;
+    auto bad = [&](std::size_t end) {
+      Fail("invalid escape sequence: ", p_.substr(start, std::min(end, n_) - start));
+      return false;
+    };
+    if (i_ + 1 >= n_) {
+      Fail("trailing \\");
+      return false;
+    }
+    char c = p_[i_ + 1];
+    auto octal = [&](std::size_t at) { return at < n_ && p_[at] >= '0' && p_[at] <= '7'; };
+    if (c == '0' || (c >= '1' && c <= '7' && octal(i_ + 2))) {
+      std::size_t j = i_ + 1;
+      cp = 0;
+      for (int k = 0; k < 3 && octal(j); ++k) cp = cp * 8 + static_cast<char32_t>(p_[j++] - '0');
+      i_ = j;
+      return true;
+    }
+    if (c == 'x') {
+      std::size_t j = i_ + 2;
+      if (j < n_ && p_[j] == '{') {
+        char32_t v = 0;
+        bool tooBig = false;
+        std::size_t first = ++j;
+        for (; j < n_ && HexValue(p_[j]) >= 0; ++j) {
+          v = v * 16 + static_cast<char32_t>(HexValue(p_[j]));
+          tooBig = tooBig || v > 0x10FFFF;
+          if (tooBig) v = 0x110000;
+        }
+        if (j >= n_ || p_[j] != '}' || j == first) return bad(j + 1);
+        if (tooBig) return bad(j);
+        cp = v;
+        i_ = j + 1;
+        return true;
+      }
+      if (j >= n_ || HexValue(p_[j]) < 0) return bad(j + 1);
+      if (j + 1 >= n_ || HexValue(p_[j + 1]) < 0) return bad(j + 2);
+      cp = static_cast<char32_t>(HexValue(p_[j]) * 16 + HexValue(p_[j + 1]));
+      i_ = j + 2;
+      return true;
+    }
+    static constexpr std::string_view Controls = "a\af\ft\tn\nr\rv\v";
+    std::size_t at = Controls.find(c);
+    if (at != std::string_view::npos && at % 2 == 0) {
+      cp = static_cast<uint8_t>(Controls[at + 1]);
+      i_ += 2;
+      return true;
+    }
+    auto b = static_cast<uint8_t>(c);
+    if (b < 0x80 && b != '\n' && !IsAsciiAlnum(c)) {
+      cp = b;
+      i_ += 2;
+      return true;
+    }
+    return bad(i_ + 2);
+  }
+
+  // One character of a class: a byte as typed, or an escape.
+  bool ClassCharacter(char32_t& cp) {
+    if (p_[i_] == '\\') return SingleEscape(cp);
+    cp = RegexCodePoint(static_cast<uint8_t>(p_[i_++]));
+    return true;
+  }
+
+  int Class(const Flags& f) {
+    std::size_t start = i_++;
+    bool negate = i_ < n_ && p_[i_] == '^';
+    if (negate) ++i_;
+    ByteSet set;
+    for (bool first = true;; first = false) {
+      if (i_ >= n_) return Fail("missing ]: ", p_.substr(start));
+      char c = p_[i_];
+      if (c == ']' && !first) {
+        ++i_;
+        break;
+      }
+      if (c == '[' && i_ + 1 < n_ && p_[i_ + 1] == ':') {
+        std::size_t close = p_.find(":]", i_ + 2);
+        if (close != std::string_view::npos) {
+          if (!PosixClass(p_.substr(i_ + 2, close - i_ - 2), set)) {
+            return Fail("invalid character class range: ", p_.substr(i_, close + 2 - i_));
+          }
+          i_ = close + 2;
+          continue;
+        }
+      }
+      if (c == '\\' && i_ + 1 < n_ && IsClassEscape(p_[i_ + 1])) {
+        if (!ClassEscape(set, f)) return -1;
+        continue;
+      }
+      std::size_t itemStart = i_;
+      char32_t lo, hi;
+      if (!ClassCharacter(lo)) return -1;
+      hi = lo;
+      if (i_ + 1 < n_ && p_[i_] == '-' && p_[i_ + 1] != ']') {
+        ++i_;
+        if (!ClassCharacter(hi)) return -1;
+        if (hi < lo) {
+          return Fail("invalid character class range: ", p_.substr(itemStart, i_ - itemStart));
+        }
+      }
+      AddRange(set, lo, hi);
+    }
+    if (f.fold) Fold(set);
+    if (negate) set.Invert();
+    return SetNode(set);
+  }
+
+  std::string_view p_;
+  std::size_t n_;
+  std::size_t i_ = 0;
+  RegexTree& t_;
+  std::vector<int> weights_;  // of each node: the counts of the repetitions nested in it, multiplied
+  std::string error_;
+  int depth_ = 0;
+};
+
+}  // namespace
+
+char32_t RegexCodePoint(uint8_t c) {
+  return c < 0x80 && c != '\n' ? c : Cp437ToUnicode(c);
+}
+
+std::string ParseRegex(std::string_view pattern, bool caseSensitive, RegexTree& tree) {
+  return Parser(pattern, tree).Run(!caseSensitive);
+}
+
+}  // namespace tome
