@@ -63,7 +63,6 @@ bool PikeVm::Find(std::string_view line, std::size_t from, std::size_t& start, s
   for (std::size_t at = from;; ++at) {
     // A match found stops new starts: only threads before it may still give a longer one.
     if (!matched) Add(*now, program_.start, static_cast<int>(at), line, at);
-    if (now->threads.empty()) break;
     next->size = 0;
     next->threads.clear();
     for (const Thread& t : now->threads) {
@@ -78,7 +77,7 @@ bool PikeVm::Find(std::string_view line, std::size_t from, std::size_t& start, s
         Add(*next, t.pc + 1, t.start, line, at + 1);
       }
     }
-    if (at >= line.size()) break;
+    if (at >= line.size() || (matched && next->threads.empty())) break;
     std::swap(now, next);
   }
   return matched;
