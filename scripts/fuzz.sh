@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Fuzzes for SECONDS in all, split between five targets: the reader on book
+# Fuzzes for SECONDS in all, split between seven targets: the reader on book
 # images and key scripts, the terminal frame against a model terminal (about
 # a third each), tomec's Markdown layout and the reader's start-up on damaged
 # programs and trailers (a sixth each), and tomec's HTML and EPUB reading and
-# the backend's terminfo entries and parameterized strings (a twelfth each,
-# from the reader's share). Builds them
+# the backend's terminfo entries and parameterized strings and the reader's
+# regular expressions against RE2 (a twelfth each, from the reader's share).
+# Builds them
 # with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer in
 # build-fuzz/, writes a fresh seed corpus for the reader, and runs each on what
 # earlier runs kept. Exits non-zero when a target fails, leaving the failing
@@ -43,14 +44,14 @@ if ! grep -q '^TOME_FUZZ:BOOL=ON$' "$build/CMakeCache.txt" 2>/dev/null; then
     -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 cmake --build "$build" --target reader_fuzz frame_fuzz markdown_fuzz startup_fuzz html_fuzz \
-  terminfo_fuzz fuzz_seeds
+  terminfo_fuzz regex_fuzz fuzz_seeds
 
 rm -rf "$work/seeds" "$work/startup-seeds"
 "$build/fuzz_seeds" "$work/seeds" "$work/startup-seeds"
 mkdir -p "$work/corpus" "$work/crashes"
 
 mkdir -p "$work/frame-corpus" "$work/markdown-corpus" "$work/startup-corpus" "$work/html-corpus" \
-  "$work/terminfo-corpus" "$work/terminfo-seeds"
+  "$work/terminfo-corpus" "$work/terminfo-seeds" "$work/regex-corpus"
 # Entries of both of tic's formats, with extended capabilities and without.
 for entry in x/xterm-256color t/tmux-256color s/screen l/linux v/vt100; do
   if [ -f "/lib/terminfo/$entry" ]; then cp "/lib/terminfo/$entry" "$work/terminfo-seeds/"; fi
@@ -60,8 +61,9 @@ startup_seconds=$((seconds / 6 + 1))
 frame_seconds=$(((seconds - markdown_seconds - startup_seconds) / 2))
 html_seconds=$((seconds / 12 + 1))
 terminfo_seconds=$((seconds / 12 + 1))
+regex_seconds=$((seconds / 12 + 1))
 reader_seconds=$((seconds - markdown_seconds - startup_seconds - frame_seconds - html_seconds -
-  terminfo_seconds))
+  terminfo_seconds - regex_seconds))
 
 # Runs a target with its log in fuzz-work/; says in one line what it did, and
 # shows the log's end when it failed.
@@ -101,3 +103,6 @@ run_target html_fuzz -max_total_time="$html_seconds" -max_len=8192 \
   -artifact_prefix="$work/crashes/html-" "$work/html-corpus" "$root/fuzz/html_seeds"
 run_target terminfo_fuzz -max_total_time="$terminfo_seconds" -max_len=8192 \
   -artifact_prefix="$work/crashes/terminfo-" "$work/terminfo-corpus" "$work/terminfo-seeds"
+# A pattern, a line end, and the line it is matched against.
+run_target regex_fuzz -max_total_time="$regex_seconds" -max_len=600 \
+  -artifact_prefix="$work/crashes/regex-" "$work/regex-corpus" "$root/fuzz/regex_seeds"

@@ -216,7 +216,9 @@ class Parser {
       long long v = 0;
       while (j < n_ && IsDigit(p_[j]) && j - first < 9) v = v * 10 + (p_[j++] - '0');
       out = static_cast<int>(v);
-      return j > first && (j >= n_ || !IsDigit(p_[j]));
+      // RE2 takes no count with a leading zero ("{01}" is four characters).
+      bool leadingZero = j - first > 1 && p_[first] == '0';
+      return j > first && !leadingZero && (j >= n_ || !IsDigit(p_[j]));
     };
     if (!number(min)) return 0;
     max = min;
@@ -285,9 +287,9 @@ class Parser {
         } else {
           ++i_;
         }
+        // Flags take no place: a repetition after them repeats what came before.
         if (flagsOnly) {
           f = inner;
-          repeatable = false;
           continue;
         }
         if (++depth_ > MaxDepth) return Fail("expression nests too deeply");
