@@ -86,6 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (re.Find(line, 0, start, end) != matches) Fail("RE2 differs on whether it matches", pattern);
   if (!matches) return 0;
   auto at = static_cast<std::size_t>(match.data() - text.data());
+  // RE2 steps by bytes: an empty match (\B) may fall inside a glyph's UTF-8.
+  auto insideGlyph = [&](std::size_t i) {
+    return i < text.size() && (static_cast<uint8_t>(text[i]) & 0xC0) == 0x80;
+  };
+  if (insideGlyph(at) || insideGlyph(at + match.size())) return 0;
   if (Utf8Of(line.substr(0, start)).size() != at ||
       Utf8Of(line.substr(0, end)).size() != at + match.size()) {
     Fail("RE2 finds another first match", pattern);

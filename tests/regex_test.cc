@@ -135,8 +135,9 @@ TEST(Regex, AgreesWithRE2OverTheGlyphsUnicode) {
       "\\PL+", "\\p{^N}", "\\pS", "[\\x{e0}-\\x{fc}]+", "\\x{25d9}", "[\xC4-\xDA]", "A[bc]",
       "(?i)AB", "(?i)\\p{Lu}", "(?i)[^a]", "[\\d\xE4]{2}", "a.{3}b", ".*a", "(a|b)*?b",
       "b(?:a|b){2}a", "(?U)a+b?", "\\Qa.b\\E|b+", "(?i:A)b", "\\x41", "[a\\-z]+",
+      "\\x{ca}", "\\W+", "[^k\\x{3c3}]+", "[[:^lower:]]", "\\P{Lu}+", "a(?i)*",
   };
-  const std::string alphabet = std::string("abAB1 _-.\x82\x90\xE4\xE5\xE8\xED\xC4\n\xFD", 19);
+  const std::string alphabet = std::string("abkAB1 _-.\x82\x88\x90\xE4\xE5\xE8\xED\xC4\n\xFD", 21);
   std::mt19937 random(437);
   std::vector<std::string> lines = {""};
   for (int k = 0; k < 300; ++k) {

@@ -11,25 +11,6 @@ namespace {
 constexpr int MaxRepeat = 1000;
 constexpr int MaxDepth = 1000;
 
-// The character each folds with, as Unicode's simple case folding joins the
-// glyphs: ASCII letters, the code page's accented pairs, and Σσ, Φφ.
-constexpr std::array<uint8_t, 256> Partner = [] {
-  std::array<uint8_t, 256> table{};
-  for (int c = 0; c < 256; ++c) table[c] = static_cast<uint8_t>(c);
-  for (int c = 'a'; c <= 'z'; ++c) {
-    table[c] = static_cast<uint8_t>(c - 32);
-    table[c - 32] = static_cast<uint8_t>(c);
-  }
-  constexpr uint8_t pairs[][2] = {{0x87, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E},
-                                  {0x86, 0x8F}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5},
-                                  {0xE5, 0xE4}, {0xED, 0xE8}};
-  for (const auto& p : pairs) {
-    table[p[0]] = p[1];
-    table[p[1]] = p[0];
-  }
-  return table;
-}();
-
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -45,68 +26,64 @@ bool IsAsciiAlnum(char c) {
   return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-void AddRange(ByteSet& set, char32_t lo, char32_t hi) {
-  for (int b = 0; b < 256; ++b) {
-    char32_t cp = RegexCodePoint(static_cast<uint8_t>(b));
-    if (cp >= lo && cp <= hi) set.Add(static_cast<uint8_t>(b));
-  }
-}
-
-template <typename Pred>
-ByteSet SetOf(Pred pred) {
+// The characters whose code point passes test(code point, category); with
+// fold, also those whose case partners do.
+template <typename Test>
+ByteSet SetOf(Test test, bool fold) {
   ByteSet set;
   for (int b = 0; b < 256; ++b) {
-    if (pred(RegexCodePoint(static_cast<uint8_t>(b)))) set.Add(static_cast<uint8_t>(b));
+    auto c = static_cast<uint8_t>(b);
+    if (test(RegexCodePoint(c), std::string_view(GlyphCategory(c)))) set.Add(c);
+  }
+  if (fold) {
+    for (const FoldPartner& p : FoldPartners()) {
+      if (test(p.cp, std::string_view(p.category))) set.Add(p.byte);
+    }
   }
   return set;
 }
 
-void Fold(ByteSet& set) {
-  ByteSet folded = set;
-  for (int b = 0; b < 256; ++b) {
-    if (set.Has(static_cast<uint8_t>(b))) folded.Add(Partner[b]);
-  }
-  set = folded;
+template <typename Test>
+ByteSet CodePointSet(Test test, bool fold) {
+  return SetOf([&](char32_t c, std::string_view) { return test(c); }, fold);
 }
 
-bool InRange(char32_t c, char32_t lo, char32_t hi) {
-  return c >= lo && c <= hi;
+// ASCII classes as pairs of first and last characters.
+ByteSet RangesSet(std::string_view ranges, bool fold) {
+  return CodePointSet([ranges](char32_t c) {
+    for (std::size_t i = 0; i + 1 < ranges.size(); i += 2) {
+      if (c >= static_cast<uint8_t>(ranges[i]) && c <= static_cast<uint8_t>(ranges[i + 1])) return true;
+    }
+    return false;
+  }, fold);
 }
+
+using namespace std::string_view_literals;
+
+constexpr std::string_view Digits = "09", Spaces = "\t\n\f\r  ", WordCharacters = "09AZaz__";
 
 // The POSIX class [:name:], ASCII-only as RE2 has it.
-bool PosixClass(std::string_view name, ByteSet& out) {
+bool PosixClass(std::string_view name, ByteSet& out, bool fold) {
+  static constexpr std::string_view Classes[][2] = {
+      {"alnum", "09AZaz"}, {"alpha", "AZaz"},        {"ascii", "\0\x7F"sv},
+      {"blank", "\t\t  "}, {"cntrl", "\0\x1F\x7F\x7F"sv}, {"digit", Digits},
+      {"graph", "!~"},     {"lower", "az"},          {"print", " ~"},
+      {"punct", "!/:@[`{~"}, {"space", "\t\r  "},    {"upper", "AZ"},
+      {"word", WordCharacters}, {"xdigit", "09AFaf"}};
   bool negate = !name.empty() && name[0] == '^';
   if (negate) name.remove_prefix(1);
-  auto lower = [](char32_t c) { return InRange(c, 'a', 'z'); };
-  auto upper = [](char32_t c) { return InRange(c, 'A', 'Z'); };
-  auto digit = [](char32_t c) { return InRange(c, '0', '9'); };
-  auto punct = [](char32_t c) {
-    return InRange(c, '!', '/') || InRange(c, ':', '@') || InRange(c, '[', '`') ||
-           InRange(c, '{', '~');
-  };
-  ByteSet set;
-  if (name == "alnum") set = SetOf([&](char32_t c) { return lower(c) || upper(c) || digit(c); });
-  else if (name == "alpha") set = SetOf([&](char32_t c) { return lower(c) || upper(c); });
-  else if (name == "ascii") set = SetOf([](char32_t c) { return c < 0x80; });
-  else if (name == "blank") set = SetOf([](char32_t c) { return c == ' ' || c == '\t'; });
-  else if (name == "cntrl") set = SetOf([](char32_t c) { return c < 0x20 || c == 0x7F; });
-  else if (name == "digit") set = SetOf(digit);
-  else if (name == "graph") set = SetOf([](char32_t c) { return InRange(c, '!', '~'); });
-  else if (name == "lower") set = SetOf(lower);
-  else if (name == "print") set = SetOf([](char32_t c) { return InRange(c, ' ', '~'); });
-  else if (name == "punct") set = SetOf(punct);
-  else if (name == "space") set = SetOf([](char32_t c) { return InRange(c, '\t', '\r') || c == ' '; });
-  else if (name == "upper") set = SetOf(upper);
-  else if (name == "word") set = SetOf([&](char32_t c) { return c < 0x80 && IsRegexWordByte(static_cast<uint8_t>(c)); });
-  else if (name == "xdigit") set = SetOf([](char32_t c) { return c < 0x80 && HexValue(static_cast<char>(c)) >= 0; });
-  else return false;
-  if (negate) set.Invert();
-  out.Merge(set);
-  return true;
+  for (const auto& [known, ranges] : Classes) {
+    if (name != known) continue;
+    ByteSet set = RangesSet(ranges, fold);
+    if (negate) set.Invert();
+    out.Merge(set);
+    return true;
+  }
+  return false;
 }
 
 // \p{name}: the general categories RE2 knows, of one or two letters, and Any.
-bool CategoryClass(std::string_view name, ByteSet& set) {
+bool CategoryClass(std::string_view name, ByteSet& set, bool fold) {
   static constexpr std::string_view Known[] = {
       "C",  "L",  "M",  "N",  "P",  "S",  "Z",  "Cc", "Cf", "Co", "Cs", "Ll", "Lm", "Lo", "Lt",
       "Lu", "Mc", "Me", "Mn", "Nd", "Nl", "No", "Pc", "Pd", "Pe", "Pf", "Pi", "Po", "Ps", "Sc",
@@ -116,10 +93,9 @@ bool CategoryClass(std::string_view name, ByteSet& set) {
     return true;
   }
   if (std::find(std::begin(Known), std::end(Known), name) == std::end(Known)) return false;
-  for (int b = 0; b < 256; ++b) {
-    std::string_view category = GlyphCategory(static_cast<uint8_t>(b));
-    if (name.size() == 1 ? category[0] == name[0] : category == name) set.Add(static_cast<uint8_t>(b));
-  }
+  set = SetOf([&](char32_t, std::string_view category) {
+    return name.size() == 1 ? category[0] == name[0] : category == name;
+  }, fold);
   return true;
 }
 
@@ -162,13 +138,7 @@ class Parser {
   }
 
   int Literal(char32_t cp, const Flags& f) {
-    RegexNode node;
-    node.kind = RegexNode::Bytes;
-    for (int b = 0; b < 256; ++b) {
-      if (RegexCodePoint(static_cast<uint8_t>(b)) == cp) node.set.Add(static_cast<uint8_t>(b));
-    }
-    if (f.fold) Fold(node.set);
-    return Add(std::move(node));
+    return SetNode(CodePointSet([cp](char32_t c) { return c == cp; }, f.fold));
   }
 
   int SetNode(const ByteSet& set) {
@@ -435,16 +405,12 @@ class Parser {
         negate = !negate;
         name.remove_prefix(1);
       }
-      if (!CategoryClass(name, own)) return bad(i_);
+      if (!CategoryClass(name, own, f.fold)) return bad(i_);
     } else {
       i_ += 2;
-      if (lower == 'd') own = SetOf([](char32_t x) { return InRange(x, '0', '9'); });
-      if (lower == 's') {
-        own = SetOf([](char32_t x) { return x == '\t' || x == '\n' || x == '\f' || x == '\r' || x == ' '; });
-      }
-      if (lower == 'w') own = SetOf([](char32_t x) { return x < 0x80 && IsRegexWordByte(static_cast<uint8_t>(x)); });
+      own = RangesSet(lower == 'd' ? Digits : lower == 's' ? Spaces : WordCharacters, f.fold);
     }
-    if (f.fold) Fold(own);
+    // Folded, then negated, as RE2 has it: (?i)\W does not take k for the Kelvin sign.
     if (negate) own.Invert();
     set.Merge(own);
     return true;
@@ -531,7 +497,7 @@ class Parser {
       if (c == '[' && i_ + 1 < n_ && p_[i_ + 1] == ':') {
         std::size_t close = p_.find(":]", i_ + 2);
         if (close != std::string_view::npos) {
-          if (!PosixClass(p_.substr(i_ + 2, close - i_ - 2), set)) {
+          if (!PosixClass(p_.substr(i_ + 2, close - i_ - 2), set, f.fold)) {
             return Fail("invalid character class range: ", p_.substr(i_, close + 2 - i_));
           }
           i_ = close + 2;
@@ -553,9 +519,8 @@ class Parser {
           return Fail("invalid character class range: ", p_.substr(itemStart, i_ - itemStart));
         }
       }
-      AddRange(set, lo, hi);
+      set.Merge(CodePointSet([lo, hi](char32_t x) { return x >= lo && x <= hi; }, f.fold));
     }
-    if (f.fold) Fold(set);
     if (negate) set.Invert();
     return SetNode(set);
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,14 @@ inline bool IsRegexWordByte(uint8_t c) {
 char32_t RegexCodePoint(uint8_t c);
 // The Unicode general category of the character, as "Lu".
 const char* GlyphCategory(uint8_t c);
+// A code point other than a byte's own that Unicode's case folding joins with
+// it (é with É, k with K and the Kelvin sign), and its category.
+struct FoldPartner {
+  uint8_t byte;
+  char32_t cp;
+  char category[3];
+};
+std::span<const FoldPartner> FoldPartners();
 
 // Leftmost-first matches by a Pike VM: threads in priority order, one step per character.
 class PikeVm {
