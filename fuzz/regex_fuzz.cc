@@ -62,12 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   if (error.empty()) {
     std::size_t start = 0, end = 0;
-    bool found = re.Find(line, 0, start, end);
+    bool found = re.FindByPikeVm(line, 0, start, end);
     if (found != re.HoldsMatch(line)) Fail("the DFA and the Pike VM differ", pattern);
     if (found && (start > end || end > line.size())) Fail("a match outside the line", pattern);
-    for (std::size_t from = 0, at, to; from <= line.size() && re.Find(line, from, at, to);
-         from = to > at ? to : to + 1) {
-      if (at < from || to < at || to > line.size()) Fail("a later match outside the line", pattern);
+    // Each match from each place, by the DFA and the Pike VM together and by the Pike VM alone.
+    for (std::size_t from = 0; from <= line.size(); ++from) {
+      std::size_t at = 0, to = 0, vmAt = 0, vmTo = 0;
+      bool later = re.Find(line, from, at, to);
+      if (later != re.FindByPikeVm(line, from, vmAt, vmTo) || (later && (at != vmAt || to != vmTo))) {
+        Fail("the DFA's window and the Pike VM differ", pattern);
+      }
+      if (later && (at < from || to < at || to > line.size())) Fail("a match outside the line", pattern);
     }
   }
   if (!error.empty() && oracle.ok() && !LeftOutOnPurpose(error)) {

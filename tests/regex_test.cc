@@ -106,24 +106,41 @@ TEST(Regex, FindsTheLeftmostFirstMatch) {
     std::string line = c.line;
     Regex re;
     ASSERT_EQ(re.Compile(c.pattern, HasCapital(c.pattern)), "") << c.pattern;
-    std::size_t start = 0, end = 0;
+    std::size_t start = 0, end = 0, vmStart = 0, vmEnd = 0;
     bool found = re.Find(line, 0, start, end);
     EXPECT_EQ(found, c.start >= 0) << c.pattern << " in " << c.line;
+    EXPECT_EQ(re.FindByPikeVm(line, 0, vmStart, vmEnd), found) << c.pattern << " in " << c.line;
     EXPECT_EQ(re.HoldsMatch(line), c.start >= 0) << c.pattern << " in " << c.line;
     if (found && c.start >= 0) {
       EXPECT_EQ(start, static_cast<std::size_t>(c.start)) << c.pattern << " in " << c.line;
       EXPECT_EQ(end, static_cast<std::size_t>(c.end)) << c.pattern << " in " << c.line;
+      EXPECT_EQ(vmStart, start);
+      EXPECT_EQ(vmEnd, end);
     }
   }
 }
 
 TEST(Regex, AMatchFromAPlaceSeesTheCharacterBefore) {
-  Regex re;
-  ASSERT_EQ(re.Compile("\\bx|^y", false), "");
-  std::size_t start, end;
-  EXPECT_FALSE(re.Find("axy", 1, start, end));
-  ASSERT_TRUE(re.Find("a x", 1, start, end));
-  EXPECT_EQ(start, 2u);
+  struct Case {
+    const char* pattern;
+    const char* line;
+    std::size_t from;
+    int start;  // -1: none
+  };
+  for (Case c : {Case{"\\bx|^y", "axy", 1, -1}, Case{"\\bx|^y", "a x", 1, 2},
+                 Case{"\\Bx", "ax x", 1, 1}, Case{"\\Bx", "ax x", 2, -1},
+                 Case{"[a-c]{2}", "abcabc", 1, 1}, Case{"(?:x|abc)a", "abcabca", 1, 3},
+                 Case{"\\w+ing", "sing, ring", 4, 6}}) {
+    Regex re;
+    ASSERT_EQ(re.Compile(c.pattern, false), "");
+    std::size_t start = 0, end, vmStart = 0;
+    EXPECT_EQ(re.Find(c.line, c.from, start, end), c.start >= 0) << c.pattern << " " << c.line;
+    EXPECT_EQ(re.FindByPikeVm(c.line, c.from, vmStart, end), c.start >= 0) << c.pattern;
+    if (c.start >= 0) {
+      EXPECT_EQ(start, static_cast<std::size_t>(c.start)) << c.pattern;
+      EXPECT_EQ(vmStart, start) << c.pattern;
+    }
+  }
 }
 
 TEST(Regex, AgreesWithRE2OverTheGlyphsUnicode) {
@@ -158,13 +175,16 @@ TEST(Regex, AgreesWithRE2OverTheGlyphsUnicode) {
       std::string text = Utf8Of(line);
       re2::StringPiece found;
       bool matches = oracle.Match(text, 0, text.size(), RE2::UNANCHORED, &found, 1);
-      std::size_t start = 0, end = 0;
+      std::size_t start = 0, end = 0, vmStart = 0, vmEnd = 0;
       ASSERT_EQ(re.Find(line, 0, start, end), matches) << pattern << " in " << text;
+      ASSERT_EQ(re.FindByPikeVm(line, 0, vmStart, vmEnd), matches) << pattern << " in " << text;
       ASSERT_EQ(re.HoldsMatch(line), matches) << pattern << " in " << text;
       if (!matches) continue;
       auto at = static_cast<std::size_t>(found.data() - text.data());
       EXPECT_EQ(Utf8Offset(line, start), at) << pattern << " in " << text;
       EXPECT_EQ(Utf8Offset(line, end), at + found.size()) << pattern << " in " << text;
+      EXPECT_EQ(vmStart, start) << pattern << " in " << text;
+      EXPECT_EQ(vmEnd, end) << pattern << " in " << text;
     }
   }
 }
@@ -179,7 +199,7 @@ TEST(Regex, TheDfaAgreesWithThePikeVmWhenItsCacheFills) {
     for (char& c : line) c = random() % 2 ? 'a' : 'b';
     line[200 - 18] = k % 2 ? 'b' : 'a';
     std::size_t start, end;
-    ASSERT_EQ(re.HoldsMatch(line), re.Find(line, 0, start, end)) << line;
+    ASSERT_EQ(re.HoldsMatch(line), re.FindByPikeVm(line, 0, start, end)) << line;
     ASSERT_EQ(re.HoldsMatch(line), k % 2 == 0) << line;
   }
 }
@@ -199,6 +219,7 @@ TEST(Regex, APatternThatWouldBacktrackIsAnsweredInOnePass) {
     std::size_t start, end;
     EXPECT_EQ(re.HoldsMatch(line), c.matches) << c.pattern;
     EXPECT_EQ(re.Find(line, 0, start, end), c.matches) << c.pattern;
+    EXPECT_EQ(re.FindByPikeVm(line, 0, start, end), c.matches) << c.pattern;
   }
 }
 

@@ -65,7 +65,7 @@ void LazyDfa::Flush() {
   flags_.clear();
   next_.clear();
   slots_.assign(64, -1);
-  start_ = Unknown;
+  std::fill(std::begin(start_), std::end(start_), Unknown);
   ++flushes_;
 }
 
@@ -107,12 +107,12 @@ int LazyDfa::StateFor(const std::vector<int>& kernel, uint8_t flags) {
   return s * stride_;
 }
 
-int LazyDfa::StartState() {
-  if (start_ == Unknown) {
+int LazyDfa::StartState(uint8_t flags) {
+  if (start_[flags] == Unknown) {
     scratch_.assign(1, program_.start);
-    start_ = StateFor(scratch_, AtStart);
+    start_[flags] = StateFor(scratch_, flags);
   }
-  return start_;
+  return start_[flags];
 }
 
 // Where state (an offset) goes on a character of class cls, or at the line's
@@ -177,19 +177,27 @@ int LazyDfa::Step(int state, int cls) {
   return to;
 }
 
-bool LazyDfa::HoldsMatch(std::string_view line) {
-  int state = StartState();
-  for (char ch : line) {
-    int to = next_[static_cast<std::size_t>(state + classOf_[static_cast<uint8_t>(ch)])];
+bool LazyDfa::FirstMatchEnd(std::string_view line, std::size_t from, std::size_t& end) {
+  uint8_t flags = from == 0 ? AtStart
+                  : program_.wordAssertions && IsRegexWordByte(static_cast<uint8_t>(line[from - 1]))
+                      ? AfterWordByte
+                      : 0;
+  int state = StartState(flags);
+  for (std::size_t i = from; i < line.size(); ++i) {
+    int cls = classOf_[static_cast<uint8_t>(line[i])];
+    int to = next_[static_cast<std::size_t>(state + cls)];
     if (to < 0) {
-      if (to == Matched) return true;
-      to = Step(state, classOf_[static_cast<uint8_t>(ch)]);
-      if (to == Matched) return true;
+      if (to != Matched) to = Step(state, cls);
+      if (to == Matched) {
+        end = i;
+        return true;
+      }
     }
     state = to;
   }
   int to = next_[static_cast<std::size_t>(state + stride_ - 1)];
   if (to == Unknown) to = Step(state, stride_ - 1);
+  end = line.size();
   return to == Matched;
 }
 

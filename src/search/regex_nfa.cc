@@ -27,30 +27,33 @@ PikeVm::PikeVm(const RegexProgram& program) : program_(program) {
 // keeps the run linear and a loop that takes nothing from going round.
 void PikeVm::Add(List& list, int pc, int start, std::string_view line, std::size_t at) {
   stack_.clear();
-  stack_.push_back(pc);
-  while (!stack_.empty()) {
+  for (;;) {
+    int slot = list.sparse[pc];
+    if (slot >= list.size || list.dense[slot] != pc) {
+      list.sparse[pc] = list.size;
+      list.dense[list.size++] = pc;
+      const RegexInst& inst = program_.insts[pc];
+      if (inst.op == RegexInst::Jump) {
+        pc = inst.x;
+        continue;
+      }
+      if (inst.op == RegexInst::Split) {
+        stack_.push_back(inst.y);
+        pc = inst.x;
+        continue;
+      }
+      if (inst.op == RegexInst::Assert) {
+        if (Holds(inst.assertion, line, at)) {
+          ++pc;
+          continue;
+        }
+      } else {
+        list.threads.push_back({pc, start});
+      }
+    }
+    if (stack_.empty()) return;
     pc = stack_.back();
     stack_.pop_back();
-    int slot = list.sparse[pc];
-    if (slot < list.size && list.dense[slot] == pc) continue;
-    list.sparse[pc] = list.size;
-    list.dense[list.size++] = pc;
-    const RegexInst& inst = program_.insts[pc];
-    switch (inst.op) {
-      case RegexInst::Jump:
-        stack_.push_back(inst.x);
-        break;
-      case RegexInst::Split:
-        stack_.push_back(inst.y);
-        stack_.push_back(inst.x);
-        break;
-      case RegexInst::Assert:
-        if (Holds(inst.assertion, line, at)) stack_.push_back(pc + 1);
-        break;
-      default:
-        list.threads.push_back({pc, start});
-        break;
-    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include "search/regex_program.h"
 
+#include <algorithm>
+
 #include "search/regex.h"
 
 namespace tome {
@@ -17,7 +19,58 @@ class Compiler {
     p_.start = 0;
     Node(t_.root);
     Emit(RegexInst::Match);
+    p_.longestMatch = Longest(t_.root);
+    p_.shortestMatch = Shortest(t_.root);
     return ok_;
+  }
+
+  int Shortest(int n) const {
+    const RegexNode& node = t_.nodes[n];
+    switch (node.kind) {
+      case RegexNode::Bytes:
+        return 1;
+      case RegexNode::Concat:
+      case RegexNode::Alternate: {
+        long long total = node.kind == RegexNode::Concat ? 0 : MaxRegexInsts;
+        for (int kid : node.kids) {
+          int k = Shortest(kid);
+          total = node.kind == RegexNode::Concat ? total + k : std::min<long long>(total, k);
+        }
+        return static_cast<int>(std::min<long long>(total, MaxRegexInsts));
+      }
+      case RegexNode::Repeat:
+        return static_cast<int>(
+            std::min<long long>(static_cast<long long>(Shortest(node.kids[0])) * node.min, MaxRegexInsts));
+      default:
+        return 0;
+    }
+  }
+
+  // The most characters node's matches take; -1 when there is no bound.
+  int Longest(int n) const {
+    const RegexNode& node = t_.nodes[n];
+    switch (node.kind) {
+      case RegexNode::Bytes:
+        return 1;
+      case RegexNode::Concat:
+      case RegexNode::Alternate: {
+        long long total = 0;
+        for (int kid : node.kids) {
+          int k = Longest(kid);
+          if (k < 0) return -1;
+          total = node.kind == RegexNode::Concat ? total + k : std::max<long long>(total, k);
+        }
+        return total > static_cast<long long>(MaxRegexInsts) ? -1 : static_cast<int>(total);
+      }
+      case RegexNode::Repeat: {
+        int k = Longest(node.kids[0]);
+        if (node.max < 0 && k != 0) return -1;
+        long long total = static_cast<long long>(k) * std::max(node.max, 0);
+        return k < 0 || total > static_cast<long long>(MaxRegexInsts) ? -1 : static_cast<int>(total);
+      }
+      default:
+        return 0;
+    }
   }
 
  private:
@@ -140,10 +193,27 @@ std::string Regex::Compile(std::string_view pattern, bool caseSensitive) {
 }
 
 bool Regex::HoldsMatch(std::string_view line) {
-  return dfa_ && dfa_->HoldsMatch(line);
+  std::size_t end;
+  return dfa_ && dfa_->FirstMatchEnd(line, 0, end);
 }
 
 bool Regex::Find(std::string_view line, std::size_t from, std::size_t& start, std::size_t& end) {
+  std::size_t firstEnd;
+  if (!dfa_ || from > line.size() || !dfa_->FirstMatchEnd(line, from, firstEnd)) return false;
+  // No match starts before the one that ends first, less the longest a match
+  // may be; when every match is as long, that one is the leftmost.
+  std::size_t longest = static_cast<std::size_t>(program_->longestMatch);
+  if (program_->longestMatch >= 0 && program_->shortestMatch == program_->longestMatch) {
+    start = firstEnd - longest;
+    end = firstEnd;
+    return true;
+  }
+  if (program_->longestMatch >= 0 && firstEnd - from > longest) from = firstEnd - longest;
+  return vm_->Find(line, from, start, end);
+}
+
+bool Regex::FindByPikeVm(std::string_view line, std::size_t from, std::size_t& start,
+                         std::size_t& end) {
   return vm_ && from <= line.size() && vm_->Find(line, from, start, end);
 }
 

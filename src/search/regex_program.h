@@ -65,6 +65,9 @@ struct RegexProgram {
   int start = 0;
   // It holds \b or \B: a state must know whether the last character was a word's.
   bool wordAssertions = false;
+  // The most characters a match takes (-1: no bound), and the fewest.
+  int longestMatch = -1;
+  int shortestMatch = 0;
 };
 
 inline constexpr std::size_t MaxRegexInsts = 50000;
@@ -118,14 +121,15 @@ class PikeVm {
 class LazyDfa {
  public:
   explicit LazyDfa(const RegexProgram& program);
-  bool HoldsMatch(std::string_view line);
+  // Where the first match that starts at `from` or after ends; false when none does.
+  bool FirstMatchEnd(std::string_view line, std::size_t from, std::size_t& end);
 
  private:
   static constexpr int Unknown = -1;
   static constexpr int Matched = -2;
   static constexpr std::size_t Budget = std::size_t{4} << 20;  // bytes of states and transitions
 
-  int StartState();
+  int StartState(uint8_t flags);
   int Step(int state, int cls);
   int StateFor(const std::vector<int>& kernel, uint8_t flags);
   void Flush();
@@ -139,7 +143,7 @@ class LazyDfa {
   std::vector<uint8_t> flags_;
   std::vector<int> next_;
   std::vector<int> slots_;  // open hash of the states, -1 free
-  int start_ = Unknown;
+  int start_[4] = {Unknown, Unknown, Unknown, Unknown};  // by flags
   int flushes_ = 0;
   std::vector<int> scratch_, stack_, mark_;
   int markEpoch_ = 0;
