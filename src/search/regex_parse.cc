@@ -33,11 +33,11 @@ ByteSet SetOf(Test test, bool fold) {
   ByteSet set;
   for (int b = 0; b < 256; ++b) {
     auto c = static_cast<uint8_t>(b);
-    if (test(RegexCodePoint(c), std::string_view(GlyphCategory(c)))) set.Add(c);
+    if (test(RegexCodePoint(c), std::string_view(GlyphCategory(c), 2))) set.Add(c);
   }
   if (fold) {
     for (const FoldPartner& p : FoldPartners()) {
-      if (test(p.cp, std::string_view(p.category))) set.Add(p.byte);
+      if (test(p.cp, std::string_view(p.category, 2))) set.Add(p.byte);
     }
   }
   return set;
@@ -139,6 +139,20 @@ class Parser {
 
   int Literal(char32_t cp, const Flags& f) {
     return SetNode(CodePointSet([cp](char32_t c) { return c == cp; }, f.fold));
+  }
+
+  // A character as typed: the byte, and its case partners.
+  int Typed(uint8_t c, const Flags& f) {
+    ByteSet set;
+    set.Add(c);
+    if (f.fold) {
+      // Partners are listed both ways: the bytes whose partner c is are c's.
+      char32_t cp = RegexCodePoint(c);
+      for (const FoldPartner& p : FoldPartners()) {
+        if (p.cp == cp) set.Add(p.byte);
+      }
+    }
+    return SetNode(set);
   }
 
   int SetNode(const ByteSet& set) {
@@ -243,7 +257,7 @@ class Parser {
       if (c == '\\' && i_ + 1 < n_ && p_[i_ + 1] == 'Q') {
         i_ += 2;
         while (i_ < n_ && !(p_[i_] == '\\' && i_ + 1 < n_ && p_[i_ + 1] == 'E')) {
-          kids.push_back(Literal(RegexCodePoint(static_cast<uint8_t>(p_[i_++])), f));
+          kids.push_back(Typed(static_cast<uint8_t>(p_[i_++]), f));
           repeatable = true;
         }
         if (i_ < n_) i_ += 2;
@@ -352,7 +366,7 @@ class Parser {
     }
     if (c != '\\') {
       ++i_;
-      return Literal(RegexCodePoint(static_cast<uint8_t>(c)), f);
+      return Typed(static_cast<uint8_t>(c), f);
     }
     if (i_ + 1 >= n_) return Fail("trailing \\");
     switch (p_[i_ + 1]) {
@@ -537,7 +551,12 @@ class Parser {
 }  // namespace
 
 char32_t RegexCodePoint(uint8_t c) {
-  return c < 0x80 && c != '\n' ? c : Cp437ToUnicode(c);
+  static const std::array<char32_t, 256> table = [] {
+    std::array<char32_t, 256> t{};
+    for (int b = 0; b < 256; ++b) t[b] = b < 0x80 && b != '\n' ? b : Cp437ToUnicode(static_cast<uint8_t>(b));
+    return t;
+  }();
+  return table[c];
 }
 
 std::string ParseRegex(std::string_view pattern, bool caseSensitive, RegexTree& tree) {
