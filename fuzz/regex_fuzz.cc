@@ -69,10 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (std::size_t from = 0; from <= line.size(); ++from) {
       std::size_t at = 0, to = 0, vmAt = 0, vmTo = 0;
       bool later = re.Find(line, from, at, to);
-      if (later != re.FindByPikeVm(line, from, vmAt, vmTo) || (later && (at != vmAt || to != vmTo))) {
+      if (later != re.FindByPikeVm(line, from, vmAt, vmTo) ||
+          (later && (at != vmAt || to != vmTo))) {
         Fail("the DFA's window and the Pike VM differ", pattern);
       }
-      if (later && (at < from || to < at || to > line.size())) Fail("a match outside the line", pattern);
+      if (later && (at < from || to < at || to > line.size()))
+        Fail("a match outside the line", pattern);
     }
   }
   if (!error.empty() && oracle.ok() && !LeftOutOnPurpose(error)) {

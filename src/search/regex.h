@@ -31,8 +31,7 @@ class Regex {
   // no longer than so many characters, the Pike VM starts that far before it.
   bool Find(std::string_view line, std::size_t from, std::size_t& start, std::size_t& end);
   // The same by the Pike VM alone, from `from`.
-  bool FindByPikeVm(std::string_view line, std::size_t from, std::size_t& start,
-                    std::size_t& end);
+  bool FindByPikeVm(std::string_view line, std::size_t from, std::size_t& start, std::size_t& end);
 
  private:
   std::unique_ptr<RegexProgram> program_;

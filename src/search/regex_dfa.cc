@@ -84,7 +84,8 @@ int LazyDfa::StateFor(const std::vector<int>& kernel, uint8_t flags) {
     }
   }
   std::size_t states = flags_.size();
-  std::size_t bytes = (kernels_.size() + kernel.size() + (states + 1) * (stride_ + 2)) * sizeof(int);
+  std::size_t bytes =
+      (kernels_.size() + kernel.size() + (states + 1) * (stride_ + 2)) * sizeof(int);
   if (bytes > Budget && states > 0) Flush();
   int s = static_cast<int>(flags_.size());
   kernels_.insert(kernels_.end(), kernel.begin(), kernel.end());
@@ -148,8 +149,9 @@ int LazyDfa::Step(int state, int cls) {
         break;
       case RegexInst::Assert: {
         bool holds = inst.assertion == AtLineStart ? (flags & AtStart) != 0
-                     : inst.assertion == AtLineEnd ? atEnd
-                                                   : (before != after) == (inst.assertion == AtWordBoundary);
+                     : inst.assertion == AtLineEnd
+                         ? atEnd
+                         : (before != after) == (inst.assertion == AtWordBoundary);
         if (holds) stack_.push_back(pc + 1);
         break;
       }

@@ -50,12 +50,15 @@ ByteSet CodePointSet(Test test, bool fold) {
 
 // ASCII classes as pairs of first and last characters.
 ByteSet RangesSet(std::string_view ranges, bool fold) {
-  return CodePointSet([ranges](char32_t c) {
-    for (std::size_t i = 0; i + 1 < ranges.size(); i += 2) {
-      if (c >= static_cast<uint8_t>(ranges[i]) && c <= static_cast<uint8_t>(ranges[i + 1])) return true;
-    }
-    return false;
-  }, fold);
+  return CodePointSet(
+      [ranges](char32_t c) {
+        for (std::size_t i = 0; i + 1 < ranges.size(); i += 2) {
+          if (c >= static_cast<uint8_t>(ranges[i]) && c <= static_cast<uint8_t>(ranges[i + 1]))
+            return true;
+        }
+        return false;
+      },
+      fold);
 }
 
 using namespace std::string_view_literals;
@@ -64,12 +67,20 @@ constexpr std::string_view Digits = "09", Spaces = "\t\n\f\r  ", WordCharacters 
 
 // The POSIX class [:name:], ASCII-only as RE2 has it.
 bool PosixClass(std::string_view name, ByteSet& out, bool fold) {
-  static constexpr std::string_view Classes[][2] = {
-      {"alnum", "09AZaz"}, {"alpha", "AZaz"},        {"ascii", "\0\x7F"sv},
-      {"blank", "\t\t  "}, {"cntrl", "\0\x1F\x7F\x7F"sv}, {"digit", Digits},
-      {"graph", "!~"},     {"lower", "az"},          {"print", " ~"},
-      {"punct", "!/:@[`{~"}, {"space", "\t\r  "},    {"upper", "AZ"},
-      {"word", WordCharacters}, {"xdigit", "09AFaf"}};
+  static constexpr std::string_view Classes[][2] = {{"alnum", "09AZaz"},
+                                                    {"alpha", "AZaz"},
+                                                    {"ascii", "\0\x7F"sv},
+                                                    {"blank", "\t\t  "},
+                                                    {"cntrl", "\0\x1F\x7F\x7F"sv},
+                                                    {"digit", Digits},
+                                                    {"graph", "!~"},
+                                                    {"lower", "az"},
+                                                    {"print", " ~"},
+                                                    {"punct", "!/:@[`{~"},
+                                                    {"space", "\t\r  "},
+                                                    {"upper", "AZ"},
+                                                    {"word", WordCharacters},
+                                                    {"xdigit", "09AFaf"}};
   bool negate = !name.empty() && name[0] == '^';
   if (negate) name.remove_prefix(1);
   for (const auto& [known, ranges] : Classes) {
@@ -85,17 +96,19 @@ bool PosixClass(std::string_view name, ByteSet& out, bool fold) {
 // \p{name}: the general categories RE2 knows, of one or two letters, and Any.
 bool CategoryClass(std::string_view name, ByteSet& set, bool fold) {
   static constexpr std::string_view Known[] = {
-      "C",  "L",  "M",  "N",  "P",  "S",  "Z",  "Cc", "Cf", "Co", "Cs", "Ll", "Lm", "Lo", "Lt",
-      "Lu", "Mc", "Me", "Mn", "Nd", "Nl", "No", "Pc", "Pd", "Pe", "Pf", "Pi", "Po", "Ps", "Sc",
-      "Sk", "Sm", "So", "Zl", "Zp", "Zs"};
+      "C",  "L",  "M",  "N",  "P",  "S",  "Z",  "Cc", "Cf", "Co", "Cs", "Ll",
+      "Lm", "Lo", "Lt", "Lu", "Mc", "Me", "Mn", "Nd", "Nl", "No", "Pc", "Pd",
+      "Pe", "Pf", "Pi", "Po", "Ps", "Sc", "Sk", "Sm", "So", "Zl", "Zp", "Zs"};
   if (name == "Any") {
     set.Invert();
     return true;
   }
   if (std::find(std::begin(Known), std::end(Known), name) == std::end(Known)) return false;
-  set = SetOf([&](char32_t, std::string_view category) {
-    return name.size() == 1 ? category[0] == name[0] : category == name;
-  }, fold);
+  set = SetOf(
+      [&](char32_t, std::string_view category) {
+        return name.size() == 1 ? category[0] == name[0] : category == name;
+      },
+      fold);
   return true;
 }
 
@@ -317,8 +330,9 @@ class Parser {
         return false;
       }
       std::string_view name = p_.substr(j + 2, close - j - 2);
-      if (name.empty() || !std::all_of(name.begin(), name.end(),
-                                       [](char c) { return IsNameByte(static_cast<uint8_t>(c)); })) {
+      if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) {
+            return IsNameByte(static_cast<uint8_t>(c));
+          })) {
         Fail("invalid named capture group: ", p_.substr(start, close + 1 - start));
         return false;
       }
@@ -370,11 +384,20 @@ class Parser {
     }
     if (i_ + 1 >= n_) return Fail("trailing \\");
     switch (p_[i_ + 1]) {
-      case 'b': i_ += 2; return AssertNode(AtWordBoundary);
-      case 'B': i_ += 2; return AssertNode(NotAtWordBoundary);
-      case 'A': i_ += 2; return AssertNode(AtLineStart);
-      case 'z': i_ += 2; return AssertNode(AtLineEnd);
-      default: break;
+      case 'b':
+        i_ += 2;
+        return AssertNode(AtWordBoundary);
+      case 'B':
+        i_ += 2;
+        return AssertNode(NotAtWordBoundary);
+      case 'A':
+        i_ += 2;
+        return AssertNode(AtLineStart);
+      case 'z':
+        i_ += 2;
+        return AssertNode(AtLineEnd);
+      default:
+        break;
     }
     if (IsClassEscape(p_[i_ + 1])) {
       ByteSet set;
@@ -543,7 +566,8 @@ class Parser {
   std::size_t n_;
   std::size_t i_ = 0;
   RegexTree& t_;
-  std::vector<int> weights_;  // of each node: the counts of the repetitions nested in it, multiplied
+  std::vector<int>
+      weights_;  // of each node: the counts of the repetitions nested in it, multiplied
   std::string error_;
   int depth_ = 0;
 };
@@ -553,7 +577,8 @@ class Parser {
 char32_t RegexCodePoint(uint8_t c) {
   static const std::array<char32_t, 256> table = [] {
     std::array<char32_t, 256> t{};
-    for (int b = 0; b < 256; ++b) t[b] = b < 0x80 && b != '\n' ? b : Cp437ToUnicode(static_cast<uint8_t>(b));
+    for (int b = 0; b < 256; ++b)
+      t[b] = b < 0x80 && b != '\n' ? b : Cp437ToUnicode(static_cast<uint8_t>(b));
     return t;
   }();
   return table[c];

@@ -39,8 +39,8 @@ class Compiler {
         return static_cast<int>(std::min<long long>(total, MaxRegexInsts));
       }
       case RegexNode::Repeat:
-        return static_cast<int>(
-            std::min<long long>(static_cast<long long>(Shortest(node.kids[0])) * node.min, MaxRegexInsts));
+        return static_cast<int>(std::min<long long>(
+            static_cast<long long>(Shortest(node.kids[0])) * node.min, MaxRegexInsts));
       default:
         return 0;
     }
@@ -66,7 +66,8 @@ class Compiler {
         int k = Longest(node.kids[0]);
         if (node.max < 0 && k != 0) return -1;
         long long total = static_cast<long long>(k) * std::max(node.max, 0);
-        return k < 0 || total > static_cast<long long>(MaxRegexInsts) ? -1 : static_cast<int>(total);
+        return k < 0 || total > static_cast<long long>(MaxRegexInsts) ? -1
+                                                                      : static_cast<int>(total);
       }
       default:
         return 0;
@@ -104,7 +105,8 @@ class Compiler {
       case RegexNode::Assert: {
         int at = Emit(RegexInst::Assert);
         if (at >= 0) p_.insts[at].assertion = node.assertion;
-        p_.wordAssertions |= node.assertion == AtWordBoundary || node.assertion == NotAtWordBoundary;
+        p_.wordAssertions |=
+            node.assertion == AtWordBoundary || node.assertion == NotAtWordBoundary;
         break;
       }
       case RegexNode::Concat:

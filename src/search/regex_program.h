@@ -137,12 +137,12 @@ class LazyDfa {
   const RegexProgram& program_;
   uint8_t classOf_[256];
   std::vector<uint8_t> representative_;  // a byte of each class
-  int stride_ = 0;                        // classes and one for the line's end
+  int stride_ = 0;                       // classes and one for the line's end
   // A state: the instructions it goes on from (before the empty moves) and flags.
   std::vector<int> kernelStart_, kernels_;
   std::vector<uint8_t> flags_;
   std::vector<int> next_;
-  std::vector<int> slots_;  // open hash of the states, -1 free
+  std::vector<int> slots_;                               // open hash of the states, -1 free
   int start_[4] = {Unknown, Unknown, Unknown, Unknown};  // by flags
   int flushes_ = 0;
   std::vector<int> scratch_, stack_, mark_;
