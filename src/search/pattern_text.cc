@@ -29,8 +29,7 @@ PieceTable packedPieces{};
 
 void SetPiece(Piece& p, std::string_view cp437) {
   std::memset(p.text, 0, sizeof p.text);
-  std::memcpy(p.text, cp437.data(), cp437.size());
-  p.length = static_cast<uint8_t>(cp437.size());
+  p.length = static_cast<uint8_t>(cp437.copy(p.text, sizeof p.text));
 }
 
 ClassRun::Step StepOf(std::string_view cp437, const ClassRun& run) {
