@@ -92,7 +92,8 @@ void ForEachMatch(Regex& re, std::string_view line, Found found) {
 
 int64_t CountIn(Regex& re, std::string_view line) {
   int64_t n = 0;
-  ForEachMatch(re, line, [&n](std::size_t, std::size_t) { ++n; });
+  // The forward DFA passes over a line without a match fastest.
+  if (re.HoldsMatch(line)) ForEachMatch(re, line, [&n](std::size_t, std::size_t) { ++n; });
   return n;
 }
 

@@ -26,16 +26,17 @@ class Regex {
   // Whether line holds a match (an empty one too); by the DFA.
   bool HoldsMatch(std::string_view line);
   // The leftmost-first match in line that starts at `from` or after, as
-  // [start, end). The line's ends are its ends for ^ $ \b. The DFA finds
-  // where the first match to end ends, and when the pattern's matches are
-  // no longer than so many characters, the Pike VM starts that far before it.
+  // [start, end). The line's ends are its ends for ^ $ \b. A DFA of the
+  // reversed pattern, reading from the line's end, finds where it starts, and
+  // the Pike VM, from there alone, where it ends; for a pattern whose matches
+  // are all as long, the DFA's first match end is enough.
   bool Find(std::string_view line, std::size_t from, std::size_t& start, std::size_t& end);
   // The same by the Pike VM alone, from `from`.
   bool FindByPikeVm(std::string_view line, std::size_t from, std::size_t& start, std::size_t& end);
 
  private:
-  std::unique_ptr<RegexProgram> program_;
-  std::unique_ptr<LazyDfa> dfa_;
+  std::unique_ptr<RegexProgram> program_, reversed_;
+  std::unique_ptr<LazyDfa> dfa_, reverseDfa_;
   std::unique_ptr<PikeVm> vm_;
 };
 

@@ -22,7 +22,7 @@ uint32_t HashOf(const int* kernel, std::size_t n, uint8_t flags) {
 
 // Bytes that every set of the program (and \b) treats alike share a class,
 // and the states' transitions are kept by class.
-LazyDfa::LazyDfa(const RegexProgram& program) : program_(program) {
+LazyDfa::LazyDfa(const RegexProgram& program, bool reverse) : program_(program), reverse_(reverse) {
   std::vector<ByteSet> sets;
   for (const RegexInst& inst : program.insts) {
     if (inst.op == RegexInst::Bytes) sets.push_back(inst.set);
@@ -64,6 +64,7 @@ void LazyDfa::Flush() {
   kernels_.clear();
   flags_.clear();
   next_.clear();
+  matchOn_.clear();
   slots_.assign(64, -1);
   std::fill(std::begin(start_), std::end(start_), Unknown);
   ++flushes_;
@@ -92,6 +93,7 @@ int LazyDfa::StateFor(const std::vector<int>& kernel, uint8_t flags) {
   kernelStart_.push_back(static_cast<int>(kernels_.size()));
   flags_.push_back(flags);
   next_.resize(next_.size() + static_cast<std::size_t>(stride_), Unknown);
+  if (reverse_) matchOn_.resize(next_.size(), 0);
   if (flags_.size() * 2 > slots_.size()) {
     slots_.assign(slots_.size() * 2, -1);
     for (int k = 0; k < s; ++k) {
@@ -133,7 +135,7 @@ int LazyDfa::Step(int state, int cls) {
   stack_.assign(kernels_.begin() + kernelStart_[s], kernels_.begin() + kernelStart_[s + 1]);
   scratch_.clear();
   bool matched = false;
-  while (!stack_.empty() && !matched) {
+  while (!stack_.empty() && (!matched || reverse_)) {
     int pc = stack_.back();
     stack_.pop_back();
     if (mark_[pc] == markEpoch_) continue;
@@ -163,8 +165,9 @@ int LazyDfa::Step(int state, int cls) {
         break;
     }
   }
+  stepMatched_ = matched;
   int to = matched ? Matched : NoMatch;
-  if (!matched && !atEnd) {
+  if ((!matched || reverse_) && !atEnd) {
     // Unanchored: a match may start at every character.
     scratch_.push_back(program_.start);
     std::sort(scratch_.begin(), scratch_.end());
@@ -176,7 +179,33 @@ int LazyDfa::Step(int state, int cls) {
     if (flushes != flushes_) return to;
   }
   next_[static_cast<std::size_t>(state + cls)] = to;
+  if (reverse_) matchOn_[static_cast<std::size_t>(state + cls)] = matched;
   return to;
+}
+
+// Reads line from its end down to `from`: the state at each place tells
+// whether a match of the reversed pattern ends there, so one of the pattern starts there.
+bool LazyDfa::LeftmostStart(std::string_view line, std::size_t from, std::size_t& start) {
+  int state = StartState(AtStart);
+  bool found = false;
+  for (std::size_t at = line.size();; --at) {
+    int cls = at > 0 ? classOf_[static_cast<uint8_t>(line[at - 1])] : stride_ - 1;
+    auto edge = static_cast<std::size_t>(state + cls);
+    int to = next_[edge];
+    bool matched;
+    if (to == Unknown) {
+      to = Step(state, cls);
+      matched = stepMatched_;
+    } else {
+      matched = to == Matched || (to >= 0 && matchOn_[edge]);
+    }
+    if (matched) {
+      start = at;
+      found = true;
+    }
+    if (at == from) return found;
+    state = to;
+  }
 }
 
 bool LazyDfa::FirstMatchEnd(std::string_view line, std::size_t from, std::size_t& end) {

@@ -57,7 +57,8 @@ void PikeVm::Add(List& list, int pc, int start, std::string_view line, std::size
   }
 }
 
-bool PikeVm::Find(std::string_view line, std::size_t from, std::size_t& start, std::size_t& end) {
+bool PikeVm::Find(std::string_view line, std::size_t from, std::size_t& start, std::size_t& end,
+                  bool anchored) {
   List* now = &lists_[0];
   List* next = &lists_[1];
   now->size = 0;
@@ -65,7 +66,8 @@ bool PikeVm::Find(std::string_view line, std::size_t from, std::size_t& start, s
   bool matched = false;
   for (std::size_t at = from;; ++at) {
     // A match found stops new starts: only threads before it may still give a longer one.
-    if (!matched) Add(*now, program_.start, static_cast<int>(at), line, at);
+    if (!matched && (!anchored || at == from))
+      Add(*now, program_.start, static_cast<int>(at), line, at);
     next->size = 0;
     next->threads.clear();
     for (const Thread& t : now->threads) {
@@ -80,7 +82,7 @@ bool PikeVm::Find(std::string_view line, std::size_t from, std::size_t& start, s
         Add(*next, t.pc + 1, t.start, line, at + 1);
       }
     }
-    if (at >= line.size() || (matched && next->threads.empty())) break;
+    if (at >= line.size() || ((matched || anchored) && next->threads.empty())) break;
     std::swap(now, next);
   }
   return matched;

@@ -179,6 +179,17 @@ bool CompileRegex(const RegexTree& tree, RegexProgram& program) {
   return Compiler(tree, program).Run();
 }
 
+void ReverseRegex(RegexTree& tree) {
+  for (RegexNode& node : tree.nodes) {
+    if (node.kind == RegexNode::Concat) std::reverse(node.kids.begin(), node.kids.end());
+    if (node.kind == RegexNode::Assert && node.assertion == AtLineStart) {
+      node.assertion = AtLineEnd;
+    } else if (node.kind == RegexNode::Assert && node.assertion == AtLineEnd) {
+      node.assertion = AtLineStart;
+    }
+  }
+}
+
 Regex::Regex() = default;
 Regex::~Regex() = default;
 
@@ -188,9 +199,14 @@ std::string Regex::Compile(std::string_view pattern, bool caseSensitive) {
   if (!error.empty()) return error;
   auto program = std::make_unique<RegexProgram>();
   if (!CompileRegex(tree, *program)) return "pattern too large - compile failed";
-  dfa_ = std::make_unique<LazyDfa>(*program);
+  ReverseRegex(tree);
+  auto reversed = std::make_unique<RegexProgram>();
+  if (!CompileRegex(tree, *reversed)) return "pattern too large - compile failed";
+  dfa_ = std::make_unique<LazyDfa>(*program, false);
+  reverseDfa_ = std::make_unique<LazyDfa>(*reversed, true);
   vm_ = std::make_unique<PikeVm>(*program);
   program_ = std::move(program);
+  reversed_ = std::move(reversed);
   return {};
 }
 
@@ -200,18 +216,16 @@ bool Regex::HoldsMatch(std::string_view line) {
 }
 
 bool Regex::Find(std::string_view line, std::size_t from, std::size_t& start, std::size_t& end) {
-  std::size_t firstEnd;
-  if (!dfa_ || from > line.size() || !dfa_->FirstMatchEnd(line, from, firstEnd)) return false;
-  // No match starts before the one that ends first, less the longest a match
-  // may be; when every match is as long, that one is the leftmost.
-  std::size_t longest = static_cast<std::size_t>(program_->longestMatch);
+  if (!dfa_ || from > line.size()) return false;
+  // When every match is as long, the one that ends first is the leftmost.
   if (program_->longestMatch >= 0 && program_->shortestMatch == program_->longestMatch) {
-    start = firstEnd - longest;
-    end = firstEnd;
+    if (!dfa_->FirstMatchEnd(line, from, end)) return false;
+    start = end - static_cast<std::size_t>(program_->longestMatch);
     return true;
   }
-  if (program_->longestMatch >= 0 && firstEnd - from > longest) from = firstEnd - longest;
-  return vm_->Find(line, from, start, end);
+  // Else the reverse DFA finds where the leftmost match starts, and the Pike VM
+  // runs only from there, for the end that the priorities give.
+  return reverseDfa_->LeftmostStart(line, from, from) && vm_->Find(line, from, start, end, true);
 }
 
 bool Regex::FindByPikeVm(std::string_view line, std::size_t from, std::size_t& start,

@@ -74,6 +74,8 @@ inline constexpr std::size_t MaxRegexInsts = 50000;
 
 // False when the program would pass MaxRegexInsts.
 bool CompileRegex(const RegexTree& tree, RegexProgram& program);
+// The tree of the pattern read backward: concatenations reversed, ^ and $ swapped.
+void ReverseRegex(RegexTree& tree);
 
 // Whether c counts as a word character for \b, \w: ASCII letters, digits and "_".
 inline bool IsRegexWordByte(uint8_t c) {
@@ -98,7 +100,9 @@ std::span<const FoldPartner> FoldPartners();
 class PikeVm {
  public:
   explicit PikeVm(const RegexProgram& program);
-  bool Find(std::string_view line, std::size_t from, std::size_t& start, std::size_t& end);
+  // Anchored: only a match that starts at `from`.
+  bool Find(std::string_view line, std::size_t from, std::size_t& start, std::size_t& end,
+            bool anchored = false);
 
  private:
   struct Thread {
@@ -120,9 +124,12 @@ class PikeVm {
 // Whether a line holds a match, by a DFA built as the lines need its states.
 class LazyDfa {
  public:
-  explicit LazyDfa(const RegexProgram& program);
+  // A reverse one reads lines from their end, for the program of the reversed pattern.
+  LazyDfa(const RegexProgram& program, bool reverse);
   // Where the first match that starts at `from` or after ends; false when none does.
   bool FirstMatchEnd(std::string_view line, std::size_t from, std::size_t& end);
+  // Reverse: where the leftmost match that starts at `from` or after starts.
+  bool LeftmostStart(std::string_view line, std::size_t from, std::size_t& start);
 
  private:
   static constexpr int Unknown = -1;
@@ -135,6 +142,10 @@ class LazyDfa {
   void Flush();
 
   const RegexProgram& program_;
+  const bool reverse_;
+  // Reverse: a match ends where the transition starts (it does not stop the scan).
+  std::vector<uint8_t> matchOn_;
+  bool stepMatched_ = false;
   uint8_t classOf_[256];
   std::vector<uint8_t> representative_;  // a byte of each class
   int stride_ = 0;                       // classes and one for the line's end
