@@ -120,7 +120,7 @@ class Output {
   void Pad(int count, char c) {
     for (; count > 0 && !full_; --count) Add(c);
   }
-  // What printf writes for a specification it does not know: the flags it
+  // What printf writes for a conversion it does not know: the flags it
   // read, the width and precision, then the rest of the format as it stands.
   void AddUnknown(const Format& f, std::string_view s, std::size_t end) {
     Add('%');
