@@ -151,10 +151,6 @@ std::size_t SkipGroup(std::string_view p, std::size_t i) {
   return i;
 }
 
-std::array<bool, 256> ClassMembers(std::string_view atom) {
-  return RegexClassMembers(atom);
-}
-
 // The mask bits the characters give in the upper-cased text; a tab is eight blanks there.
 uint64_t MaskBits(const std::array<bool, 256>& members) {
   uint64_t bits = 0;
@@ -296,13 +292,13 @@ PatternFacts FactsOf(std::string_view p) {
       }
       std::size_t next = SkipEscape(p, i);
       if (i + 1 < p.size() && IsClassEscape(p[i + 1])) {
-        members = ClassMembers(p.substr(i, next - i));
+        members = RegexClassMembers(p.substr(i, next - i));
         pendingClass = MaskBits(members);
       }
       i = next;
     } else if (c == '[') {
       std::size_t next = std::min(p.size(), SkipClass(p, i));
-      members = ClassMembers(p.substr(i, next - i));
+      members = RegexClassMembers(p.substr(i, next - i));
       pendingClass = MaskBits(members);
       i = next;
     } else if (c == '(') {
